@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+/** What a file dialog is asked to show; the filter is in "Text|*.ext|Text|*.ext" form. */
+struct TFileDialogOptions {
+    QString title;
+    QString filter;
+    QString defaultExt;
+    QString initialPath; // directory, or a file whose directory is used and whose name is preset
+    bool hideReadOnly = true;
+};
+
+/**
+ * Every modal window the program opens goes through this seam, so tests can
+ * answer dialogs without a window ever blocking.
+ */
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+
+    /** Shows a modal message box and returns the button pressed. */
+    virtual QMessageBox::StandardButton messageBox(QWidget* parent, const QString& text, const QString& caption,
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+        = 0;
+
+    /** Asks for an existing file to open; an empty result means the user cancelled. */
+    virtual QString openFileName(QWidget* parent, const TFileDialogOptions& options) = 0;
+
+    /** Asks for a file to save to; an empty result means the user cancelled. */
+    virtual QString saveFileName(QWidget* parent, const TFileDialogOptions& options) = 0;
+};
+
+/** The real dialogs, on screen. */
+class TQtDialogs : public TDialogs {
+public:
+    QMessageBox::StandardButton messageBox(QWidget* parent, const QString& text, const QString& caption,
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
+    QString openFileName(QWidget* parent, const TFileDialogOptions& options) override;
+    QString saveFileName(QWidget* parent, const TFileDialogOptions& options) override;
+};
+
+/**
+ * Turns a "Text|pattern|Text|pattern" filter into Qt's "Text (pattern);;..." form.
+ * Patterns separated by ";" become space separated.
+ */
+QString QtFileFilter(const QString& filter);
