@@ -1,0 +1,86 @@
+#include "app/FilenameEdit.h"
+
+#include "app/Dialogs.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QUrl>
+
+TFilenameEdit::TFilenameEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setAcceptDrops(true);
+    QAction* browseAction = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    browseAction->setObjectName(QStringLiteral("browse"));
+    browseAction->setToolTip(tr("Browse (Alt+Down)"));
+    connect(browseAction, &QAction::triggered, this, &TFilenameEdit::browse);
+}
+
+void TFilenameEdit::browse()
+{
+    if (!m_dialogs)
+        return;
+    TFileDialogOptions options;
+    options.title = m_title;
+    options.filter = m_filter;
+    options.defaultExt = m_defaultExt;
+    options.initialPath = text();
+    options.hideReadOnly = true;
+    const QString chosen = m_dialogs->openFileName(this, options);
+    if (!chosen.isEmpty())
+        setText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
+}
+
+void TFilenameEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        browse();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+static QString FirstDroppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    const QList<QUrl> urls = mime->urls();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+void TFilenameEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        QLineEdit::dragEnterEvent(event);
+}
+
+void TFilenameEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        QLineEdit::dragMoveEvent(event);
+}
+
+void TFilenameEdit::dropEvent(QDropEvent* event)
+{
+    const QString file = FirstDroppedFile(event->mimeData());
+    if (file.isEmpty()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    setText(QDir::toNativeSeparators(file));
+    event->acceptProposedAction();
+}

@@ -1,0 +1,804 @@
+#include "app/MainForm.h"
+
+#include "app/Error.h"
+#include "app/FilenameEdit.h"
+#include "app/OutputConsole.h"
+#include "app/Tag.h"
+#include "fuses/FuseFile.h"
+#include "fuses/FuseModel.h"
+#include "fuses/IntegerText.h"
+#include "fuses/PartDescription.h"
+#include "operations/AvrdudeVersion.h"
+#include "operations/ChildProcess.h"
+#include "operations/CommandLine.h"
+#include "operations/FuseReadback.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+const QString kFuseCaption = QStringLiteral("熔丝位设置");
+const QString kFuseFileFilter = QStringLiteral("*.fuse|*.fuse|All files(*.*)|*.*");
+
+// Design captions of the bit boxes, bit 0 first; a part description replaces them.
+const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
+    { "CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "BODEN", "BODLEVEL" },
+    { "BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "CKOPT", "SPIEN", "JTAGEN", "OCDEN" },
+    { "SELFPRGEN", "M103C", "", "", "", "", "", "" },
+    { "LB1", "LB2", "BLB01", "BLB02", "BLB11", "BLB12", "NA", "NA" },
+};
+const int kBitBoxWidths[FuseGroupCount] = { 82, 81, 71, 54 };
+
+template <class W>
+W* Place(W* widget, const char* name, int x, int y, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h)
+{
+    return Place(new QGroupBox(caption, parent), name, x, y, w, h);
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h,
+    bool checked = false)
+{
+    auto* box = Place(new QCheckBox(caption, parent), name, x, y, w, h);
+    box->setChecked(checked);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x)
+{
+    return Place(new QPushButton(caption, parent), name, x, 473, 75, 23);
+}
+
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& caption, int x)
+{
+    auto* button = Place(new QToolButton(parent), name, x, 218, 52, 22);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, int y, const QStringList& items)
+{
+    auto* list = Place(new QComboBox(parent), name, 8, y, 120, 21);
+    list->addItems(items);
+    return list;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int x, int width)
+{
+    return Place(new QLabel(caption, parent), name, x, 3, width, 13);
+}
+
+TFilenameEdit* MakeFilenameEdit(QWidget* parent, const char* name, const QString& filter)
+{
+    auto* edit = Place(new TFilenameEdit(parent), name, 8, 18, 343, 21);
+    edit->setDialogTitle(QStringLiteral("打开..."));
+    edit->setDefaultExt(QStringLiteral("hex"));
+    edit->setFilter(filter);
+    return edit;
+}
+
+// Selects an item without raising the list's change event; an index outside
+// the list leaves nothing selected.
+void SelectIndex(QComboBox* list, int index)
+{
+    const QSignalBlocker blocker(list);
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+QString AppDirOfExecutable()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString& appDir, std::unique_ptr<TDialogs> dialogs, QWidget* parent)
+    : QWidget(parent)
+    , FAppDir(appDir.isEmpty() ? AppDirOfExecutable() : appDir)
+    , FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
+{
+    if (!FAppDir.endsWith(QLatin1Char('/')) && !FAppDir.endsWith(QDir::separator()))
+        FAppDir += QDir::separator();
+    CreateControls();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("QELTA 1.1"));
+    // A fixed-size dialog frame: close and context-help boxes, no minimize or maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(519, 503);
+    move(318, 92);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    GroupBox1 = MakeGroupBox(this, "GroupBox1", QStringLiteral("FLASH"), 8, 6, 359, 51);
+    edFlash = MakeFilenameEdit(GroupBox1, "edFlash", QStringLiteral("All files (*.hex)|*.hex|*.hex|*.hex"));
+    GroupBox2 = MakeGroupBox(this, "GroupBox2", QStringLiteral("EEPROM"), 8, 64, 359, 54);
+    edEeprom = MakeFilenameEdit(GroupBox2, "edEeprom",
+        QStringLiteral("All files (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep"));
+    edFlash->setDialogs(FDialogs.get());
+    edEeprom->setDialogs(FDialogs.get());
+
+    GroupBox3 = MakeGroupBox(this, "GroupBox3", QStringLiteral("编程器及器件"), 372, 6, 139, 112);
+    cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, { QStringLiteral("PonyProg"), QStringLiteral("USBasp") });
+    cbPort = MakeList(GroupBox3, "cbPort", 50,
+        { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
+    cbMCU = MakeList(GroupBox3, "cbMCU", 82,
+        { QStringLiteral("ATmega8"), QStringLiteral("ATmega16"), QStringLiteral("ATmega32"),
+            QStringLiteral("ATmega48"), QStringLiteral("ATmega64"), QStringLiteral("ATmega88"),
+            QStringLiteral("ATmega128"), QStringLiteral("ATmega168") });
+    cbMCU->setCurrentIndex(-1);
+
+    gbxFuse = MakeGroupBox(this, "gbxFuse", kFuseCaption, 8, 121, 359, 243);
+    plFuse = Place(new QFrame(gbxFuse), "plFuse", 8, 16, 343, 20);
+    plFuse->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    MakeLabel(plFuse, "Label1", QStringLiteral("低字节:"), 17, 41);
+    lbLow = MakeLabel(plFuse, "lbLow", QStringLiteral("0xFF"), 58, 26);
+    MakeLabel(plFuse, "Label3", QStringLiteral("高字节:"), 96, 41);
+    lbHigh = MakeLabel(plFuse, "lbHigh", QStringLiteral("0xFF"), 137, 26);
+    MakeLabel(plFuse, "Label5", QStringLiteral("扩展位:"), 175, 41);
+    lbExt = MakeLabel(plFuse, "lbExt", QStringLiteral("0xFF"), 216, 26);
+    MakeLabel(plFuse, "Label7", QStringLiteral("加密位:"), 254, 41);
+    lbLock = MakeLabel(plFuse, "lbLock", QStringLiteral("0xFF"), 295, 26);
+
+    gbxLowByte = MakeGroupBox(gbxFuse, "gbxLowByte", QStringLiteral("熔丝低位"), 8, 39, 90, 179);
+    gbxHighByte = MakeGroupBox(gbxFuse, "gbxHighByte", QStringLiteral("熔丝高位"), 101, 39, 90, 179);
+    gbxExtByte = MakeGroupBox(gbxFuse, "gbxExtByte", QStringLiteral("扩展位"), 194, 39, 90, 179);
+    gbxLockByte = MakeGroupBox(gbxFuse, "gbxLockByte", QStringLiteral("加密位"), 287, 39, 65, 179);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        QGroupBox* box = FuseGroupBox(group);
+        SetTag(box, 0);
+        for (int bit = 0; bit < FuseBitCount; ++bit) {
+            const QByteArray name = FuseGroups()[group].prefix + QByteArray::number(bit);
+            const int width = (group == fgExt && bit == 0) ? 82 : kBitBoxWidths[group];
+            QCheckBox* check = MakeCheckBox(box, name.constData(), QString::fromLatin1(kDesignBitCaptions[group][bit]),
+                6, 16 + (7 - bit) * 20, width, 17);
+            SetTag(check, 0);
+            FFuseBoxes[group][bit] = check;
+        }
+    }
+    sbnRead = MakeSpeedButton(gbxFuse, "sbnRead", QStringLiteral("读出(&G)"), 83);
+    sbnWrite = MakeSpeedButton(gbxFuse, "sbnWrite", QStringLiteral("写入(&W)"), 137);
+    sbnDefault = MakeSpeedButton(gbxFuse, "sbnDefault", QStringLiteral("默认(&D)"), 191);
+    sbnSave = MakeSpeedButton(gbxFuse, "sbnSave", QStringLiteral("保存(&S)"), 245);
+    sbnLoad = MakeSpeedButton(gbxFuse, "sbnLoad", QStringLiteral("加载(&L)"), 300);
+
+    GroupBox9 = MakeGroupBox(this, "GroupBox9", QStringLiteral("编程选项"), 372, 121, 139, 182);
+    ckbVerify = MakeCheckBox(GroupBox9, "ckbVerify", QStringLiteral("芯片检验"), 6, 16, 115, 17, true);
+    ckbErase = MakeCheckBox(GroupBox9, "ckbErase", QStringLiteral("芯片擦除"), 6, 36, 115, 17, true);
+    ckbFlash = MakeCheckBox(GroupBox9, "ckbFlash", QStringLiteral("编程FLASH"), 6, 56, 115, 17, true);
+    ckbEerpom = MakeCheckBox(GroupBox9, "ckbEerpom", QStringLiteral("编程EEPROM"), 6, 76, 115, 17, true);
+    ckbFuse = MakeCheckBox(GroupBox9, "ckbFuse", QStringLiteral("编程熔丝位"), 6, 96, 115, 17, true);
+    ckbLock = MakeCheckBox(GroupBox9, "ckbLock", QStringLiteral("编程加密位"), 6, 116, 115, 17, true);
+    ckbProgress = MakeCheckBox(GroupBox9, "ckbProgress", QStringLiteral("显示进度条"), 6, 136, 115, 17, true);
+    ckbDelay = MakeCheckBox(GroupBox9, "ckbDelay", QStringLiteral("显示设备信息"), 6, 156, 115, 17);
+
+    GroupBox5 = MakeGroupBox(this, "GroupBox5", QStringLiteral("退出模式"), 372, 306, 139, 58);
+    ckbReset = MakeCheckBox(GroupBox5, "ckbReset", QStringLiteral("复位"), 6, 16, 50, 17);
+    ckbNoReset = MakeCheckBox(GroupBox5, "ckbNoReset", QStringLiteral("不复位"), 70, 16, 60, 17);
+    ckbVCC = MakeCheckBox(GroupBox5, "ckbVCC", QStringLiteral("电源"), 6, 36, 50, 17);
+    ckbNoVCC = MakeCheckBox(GroupBox5, "ckbNoVCC", QStringLiteral("关电源"), 70, 36, 60, 17);
+
+    mmOutput = Place(new TOutputConsole(this), "mmOutput", 8, 370, 502, 98);
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", QStringLiteral("总在最上面"), 8, 476, 82, 17);
+    btnErase = MakeButton(this, "btnErase", QStringLiteral("擦除(&E)"), 115);
+    btnProgram = MakeButton(this, "btnProgram", QStringLiteral("编程(&P)"), 195);
+    btnVerify = MakeButton(this, "btnVerify", QStringLiteral("校验(&V)"), 275);
+    btnRead = MakeButton(this, "btnRead", QStringLiteral("读取(&R)"), 355);
+    btnExit = MakeButton(this, "btnExit", QStringLiteral("退出(&X)"), 435);
+    btnStop = MakeButton(this, "btnStop", QStringLiteral("停止(&S)"), 435);
+    btnStop->setVisible(false);
+    btnProgram->setDefault(true);
+
+    JvCreateProcess1 = new TChildProcess(this);
+    JvCreateProcess1->setObjectName(QStringLiteral("JvCreateProcess1"));
+    JvCreateProcess2 = new TChildProcess(this);
+    JvCreateProcess2->setObjectName(QStringLiteral("JvCreateProcess2"));
+    SetTag(JvCreateProcess1, 0);
+    SetTag(JvCreateProcess2, 0);
+
+    // Tab order: the window's children in their order, each group box's
+    // controls top to bottom, the bit boxes from bit 0 up.
+    QList<QWidget*> order { edFlash, edEeprom, cbProgrammer, cbPort, cbMCU };
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        for (int bit = 0; bit < FuseBitCount; ++bit)
+            order << FFuseBoxes[group][bit];
+    }
+    order << ckbVerify << ckbErase << ckbFlash << ckbEerpom << ckbFuse << ckbLock << ckbProgress << ckbDelay
+          << btnErase << btnProgram << btnVerify << btnRead << btnExit << ckbReset << ckbNoReset << ckbNoVCC
+          << ckbVCC << mmOutput << btnStop << CheckBox1;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TMainForm::ConnectHandlers()
+{
+    auto on = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
+        connect(sender, signal, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+    };
+    on(btnExit, &QPushButton::clicked, &TMainForm::btnExitClick);
+    on(CheckBox1, &QCheckBox::toggled, &TMainForm::CheckBox1Click);
+    on(cbMCU, &QComboBox::activated, &TMainForm::cbMCUChange);
+    on(cbProgrammer, &QComboBox::activated, &TMainForm::cbProgrammerChange);
+    on(btnProgram, &QPushButton::clicked, &TMainForm::btnProgramClick);
+    on(btnRead, &QPushButton::clicked, &TMainForm::btnReadClick);
+    on(btnVerify, &QPushButton::clicked, &TMainForm::btnVerifyClick);
+    on(btnErase, &QPushButton::clicked, &TMainForm::btnEraseClick);
+    on(btnStop, &QPushButton::clicked, &TMainForm::btnStopClick);
+    on(sbnRead, &QToolButton::clicked, &TMainForm::sbnReadClick);
+    on(sbnWrite, &QToolButton::clicked, &TMainForm::sbnWriteClick);
+    on(sbnDefault, &QToolButton::clicked, &TMainForm::sbnDefaultClick);
+    on(sbnSave, &QToolButton::clicked, &TMainForm::sbnSaveClick);
+    on(sbnLoad, &QToolButton::clicked, &TMainForm::sbnLoadClick);
+
+    connect(JvCreateProcess1, &TChildProcess::read, this,
+        [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess1Read(s, startsOnNewLine); }); });
+    connect(JvCreateProcess1, &TChildProcess::terminated, this,
+        [this](int exitCode) { Guard([&] { JvCreateProcess1Terminate(exitCode); }); });
+    connect(JvCreateProcess2, &TChildProcess::read, this,
+        [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess2Read(s, startsOnNewLine); }); });
+    connect(JvCreateProcess2, &TChildProcess::terminated, this,
+        [this](int exitCode) { Guard([&] { JvCreateProcess2Terminate(exitCode); }); });
+}
+
+// ---------------------------------------------------------------------------
+// Window-level routines
+
+void TMainForm::FormCreate()
+{
+    // Each step is guarded on its own: one that fails is reported and the
+    // later ones still run, so the settings are loaded (and not overwritten
+    // with the design defaults at close) even when the driver check fails.
+    Guard([this] { HookFuseBoxes(); });
+    Guard([this] { FDriverOutput.emplace(); });
+    Guard([this] { CheckPortDriver(); });
+    Guard([this] { SetWindowFont(); });
+    Guard([this] { LoadSettings(); });
+    Guard([this] { cbMCUChange(); });
+}
+
+void TMainForm::SetWindowFont()
+{
+    // The layout is drawn for Tahoma 8; where Tahoma is missing, narrow
+    // fonts of the same size keep the captions inside their boxes, and the
+    // CJK font covers the Chinese captions.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+            { QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow"),
+                QStringLiteral("Arial"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC") });
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+}
+
+void TMainForm::FormClose()
+{
+    FClosing = true;
+    Guard([this] { SaveSettings(); });
+    FDriverOutput.reset();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // Closing is never refused, and a running avrdude is left to finish.
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, or else the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* target = focused ? focused : btnProgram;
+        if (target->isVisible() && target->isEnabled())
+            target->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::btnExitClick()
+{
+    close();
+}
+
+void TMainForm::CheckBox1Click()
+{
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, CheckBox1->isChecked());
+    if (wasVisible)
+        show();
+}
+
+QMessageBox::StandardButton TMainForm::ShowMessageBox(const QString& text, const QString& caption,
+    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+{
+    return FDialogs->messageBox(this, text, caption, icon, buttons);
+}
+
+void TMainForm::ShowErrorBox(const QString& message)
+{
+    FDialogs->messageBox(this, ErrorBoxText(message), QCoreApplication::applicationName(), QMessageBox::Critical,
+        QMessageBox::Ok);
+}
+
+void TMainForm::ReportError(const std::exception& error)
+{
+    if (auto* own = dynamic_cast<const QeltaError*>(&error))
+        ShowErrorBox(own->message());
+    else
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+}
+
+// ---------------------------------------------------------------------------
+// Fuse bit model
+
+QGroupBox* TMainForm::FuseGroupBox(int group) const
+{
+    QGroupBox* const boxes[FuseGroupCount] = { gbxLowByte, gbxHighByte, gbxExtByte, gbxLockByte };
+    return boxes[group];
+}
+
+QLabel* TMainForm::FuseLabel(int group) const
+{
+    QLabel* const labels[FuseGroupCount] = { lbLow, lbHigh, lbExt, lbLock };
+    return labels[group];
+}
+
+QCheckBox* TMainForm::FuseBox(const QString& prefix, int bit) const
+{
+    const int group = FuseGroupOfPrefix(prefix);
+    if (group < 0 || bit < 0 || bit >= FuseBitCount)
+        throw QeltaError(QStringLiteral("No bit box named %1%2").arg(prefix).arg(bit));
+    return FFuseBoxes[group][bit];
+}
+
+int TMainForm::GetFuseByte(const QString& prefix) const
+{
+    TFuseBits bits;
+    for (int n = 0; n < FuseBitCount; ++n) {
+        const QCheckBox* box = FuseBox(prefix, n);
+        bits[n] = { box->isChecked(), Tag(box) != -1 };
+    }
+    return FuseByteOf(FuseGroupOfPrefix(prefix), bits, cbMCU->currentIndex());
+}
+
+void TMainForm::SetFuseByte(const QString& prefix, int value)
+{
+    TFuseBits bits;
+    for (int n = 0; n < FuseBitCount; ++n)
+        bits[n].present = Tag(FuseBox(prefix, n)) != -1;
+    const auto checked = CheckedForByte(bits, value);
+    // Each box that changes refreshes its group's label through its own event.
+    for (int n = 0; n < FuseBitCount; ++n)
+        FuseBox(prefix, n)->setChecked(checked[n]);
+}
+
+void TMainForm::UpdateFuseLabel(int group)
+{
+    FuseLabel(group)->setText(ByteText(GetFuseByte(QLatin1String(FuseGroups()[group].prefix))));
+}
+
+void TMainForm::UpdateLowLabel()
+{
+    UpdateFuseLabel(fgLow);
+}
+
+void TMainForm::UpdateHighLabel()
+{
+    UpdateFuseLabel(fgHigh);
+}
+
+void TMainForm::UpdateExtLabel()
+{
+    UpdateFuseLabel(fgExt);
+}
+
+void TMainForm::UpdateLockLabel()
+{
+    UpdateFuseLabel(fgLock);
+}
+
+void TMainForm::HookFuseBoxes()
+{
+    void (TMainForm::*const refreshers[FuseGroupCount])() = { &TMainForm::UpdateLowLabel, &TMainForm::UpdateHighLabel,
+        &TMainForm::UpdateExtLabel, &TMainForm::UpdateLockLabel };
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const auto refresh = refreshers[group];
+        for (QCheckBox* box : FFuseBoxes[group]) {
+            // toggled, not clicked: a change made by the program refreshes the label too.
+            connect(box, &QCheckBox::toggled, this, [this, refresh] { Guard([this, refresh] { (this->*refresh)(); }); });
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Part descriptions
+
+void TMainForm::cbMCUChange()
+{
+    LoadPartDescription();
+}
+
+void TMainForm::LoadPartDescription()
+{
+    const QString path = FAppDir + QStringLiteral("part") + QDir::separator() + cbMCU->currentText()
+        + QStringLiteral("sl.xml");
+    // A missing or unreadable file leaves the previous device's boxes as they are.
+    if (const std::optional<TPartDescription> part = ReadPartDescription(path)) {
+        for (int group = 0; group < FuseGroupCount; ++group)
+            SetTag(FuseGroupBox(group), part->groupPresent[group] ? 0 : 1);
+        for (int group = 0; group < FuseGroupCount; ++group) {
+            for (int bit = 0; bit < FuseBitCount; ++bit)
+                LoadBitBox(FFuseBoxes[group][bit], part->bits[group][bit]);
+        }
+    }
+    for (int group = 0; group < FuseGroupCount; ++group)
+        UpdateFuseLabel(group);
+}
+
+void TMainForm::LoadBitBox(QCheckBox* box, const TPartBit& bit)
+{
+    if (bit.present) {
+        box->setText(bit.name);
+        box->setToolTip(bit.description);
+        box->setChecked(bit.programmedByDefault);
+        // Turning these off through a serial programmer locks it out of the chip for good.
+        const bool locked = bit.name == QLatin1String("SPIEN") || bit.name == QLatin1String("RSTDISBL");
+        box->setEnabled(!locked);
+        SetTag(box, 0);
+    } else {
+        box->setChecked(false);
+        box->setEnabled(false);
+        box->setText(QString());
+        box->setToolTip(QString());
+        SetTag(box, -1);
+    }
+}
+
+void TMainForm::sbnDefaultClick()
+{
+    gbxFuse->setTitle(kFuseCaption);
+    LoadPartDescription();
+}
+
+// ---------------------------------------------------------------------------
+// Fuse settings files
+
+QString TMainForm::MakeFuseFileText() const
+{
+    std::array<bool, FuseGroupCount> present {};
+    std::array<std::uint8_t, FuseGroupCount> bytes {};
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        present[group] = Tag(FuseGroupBox(group)) == 0;
+        bytes[group] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[group].prefix)));
+    }
+    return ::MakeFuseFileText(present, bytes);
+}
+
+static TFileDialogOptions FuseFileDialogOptions()
+{
+    TFileDialogOptions options;
+    options.filter = kFuseFileFilter;
+    options.defaultExt = QStringLiteral("fuse");
+    options.hideReadOnly = true;
+    return options;
+}
+
+void TMainForm::sbnSaveClick()
+{
+    const QString fileName = FDialogs->saveFileName(this, FuseFileDialogOptions());
+    if (fileName.isEmpty())
+        return;
+    WriteFuseFile(fileName, MakeFuseFileText());
+    gbxFuse->setTitle(kFuseCaption + QStringLiteral(" - ") + FuseFileBaseName(fileName));
+}
+
+void TMainForm::sbnLoadClick()
+{
+    const QString fileName = FDialogs->openFileName(this, FuseFileDialogOptions());
+    if (fileName.isEmpty())
+        return;
+    gbxFuse->setTitle(kFuseCaption + QStringLiteral(" - ") + FuseFileBaseName(fileName));
+    LoadFuseFile(fileName);
+}
+
+void TMainForm::LoadFuseFile(const QString& fileName)
+{
+    // A file that is not XML leaves the boxes and flags as they are.
+    const auto elements = ReadFuseFileElements(fileName);
+    if (!elements)
+        return;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const std::optional<QString>& text = (*elements)[group];
+        SetTag(FuseGroupBox(group), text ? 0 : 1);
+        if (text)
+            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), StrToInt(*text));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+void TMainForm::BuildCommandLine(int kind)
+{
+    TCommandOptions options;
+    options.appDir = FAppDir;
+    options.mcuIndex = cbMCU->currentIndex();
+    options.programmerIndex = cbProgrammer->currentIndex();
+    options.portText = cbPort->currentText();
+    options.verify = ckbVerify->isChecked();
+    options.erase = ckbErase->isChecked();
+    options.progress = ckbProgress->isChecked();
+    options.delay = ckbDelay->isChecked();
+    options.flash = ckbFlash->isChecked();
+    options.eeprom = ckbEerpom->isChecked();
+    options.fuse = ckbFuse->isChecked();
+    options.lock = ckbLock->isChecked();
+    options.flashText = edFlash->text();
+    options.eepromText = edEeprom->text();
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        options.groupPresent[group] = Tag(FuseGroupBox(group)) == 0;
+        options.fuseBytes[group] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[group].prefix)));
+    }
+    options.reset = ckbReset->isChecked();
+    options.noReset = ckbNoReset->isChecked();
+    options.vcc = ckbVCC->isChecked();
+    options.noVcc = ckbNoVCC->isChecked();
+    // Only a fuse write carries "-u", and only avrdude before 7.0 wants it.
+    if (kind == opFuseWrite)
+        options.passSafemodeOff = NeedsSafemodeOff(AvrdudeVersion(AvrdudePath(FAppDir)));
+
+    const TCommandLine line = ::BuildCommandLine(options, kind);
+    FCmdLine = line.display;
+    FCmdProgram = line.program;
+    FCmdArguments = line.arguments;
+}
+
+void TMainForm::StartOperation(int kind)
+{
+    BuildCommandLine(kind);
+    JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
+    JvCreateProcess1->start();
+    UpdateButtons();
+    AddOutputLine(FCmdLine, true);
+}
+
+void TMainForm::btnProgramClick()
+{
+    const QString caption = QStringLiteral("提示");
+    if (!QFileInfo(edFlash->text()).isFile()) {
+        ShowMessageBox(QStringLiteral("Flash文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
+        return;
+    }
+    if (!edEeprom->text().trimmed().isEmpty() && !QFileInfo(edEeprom->text()).isFile()) {
+        ShowMessageBox(QStringLiteral("EEPROM文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
+        return;
+    }
+    StartOperation(opProgram);
+}
+
+void TMainForm::btnReadClick()
+{
+    SetTag(JvCreateProcess1, 1);
+    StartOperation(opRead);
+}
+
+void TMainForm::btnVerifyClick()
+{
+    StartOperation(opVerify);
+}
+
+void TMainForm::btnEraseClick()
+{
+    StartOperation(opErase);
+}
+
+void TMainForm::sbnReadClick()
+{
+    gbxFuse->setTitle(kFuseCaption);
+    SetTag(JvCreateProcess1, 1);
+    StartOperation(opFuseRead);
+}
+
+void TMainForm::sbnWriteClick()
+{
+    StartOperation(opFuseWrite);
+}
+
+void TMainForm::btnStopClick()
+{
+    JvCreateProcess1->stop();
+}
+
+void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
+{
+    if (startsOnNewLine)
+        AddOutputLine(s, false);
+    else
+        ReplaceLastOutputLine(s);
+}
+
+void TMainForm::JvCreateProcess1Terminate(int /*exitCode*/)
+{
+    UpdateButtons();
+    if (Tag(JvCreateProcess1) == 1)
+        ApplyFuseReadback();
+}
+
+void TMainForm::ApplyFuseReadback()
+{
+    // Every group is handled even when one file cannot be read; the first
+    // such error is reported once the flag is reset. An unreadable file is
+    // left in place rather than taken as a value.
+    QString firstError;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString path = BinFilePath(FAppDir, QLatin1String(FuseGroups()[group].readbackFile));
+        try {
+            const std::optional<int> value = ReadbackFileValue(path);
+            if (!value)
+                continue;
+            if (Tag(FuseGroupBox(group)) == 0)
+                SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *value);
+            QFile file(path);
+            if (!file.remove() && firstError.isEmpty())
+                firstError = QStringLiteral("Cannot delete file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        } catch (const QeltaError& error) {
+            if (firstError.isEmpty())
+                firstError = error.message();
+        }
+    }
+    SetTag(JvCreateProcess1, 0);
+    if (!firstError.isEmpty())
+        throw QeltaError(firstError);
+}
+
+void TMainForm::AddOutputLine(const QString& text, bool clear)
+{
+    mmOutput->addLine(text, clear);
+}
+
+void TMainForm::ReplaceLastOutputLine(const QString& text)
+{
+    mmOutput->replaceLastLine(text);
+}
+
+void TMainForm::UpdateButtons()
+{
+    const bool ready = !JvCreateProcess1->isRunning();
+    for (QWidget* control : std::initializer_list<QWidget*> { btnErase, btnProgram, btnVerify, btnRead, sbnRead,
+             sbnWrite, sbnDefault, sbnLoad, sbnSave })
+        control->setEnabled(ready);
+    btnExit->setVisible(ready);
+    btnStop->setVisible(!ready);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+static QString SettingsPath(const QString& appDir)
+{
+    return appDir + QStringLiteral("config.ini");
+}
+
+void TMainForm::LoadSettings()
+{
+    const TIniFile ini(SettingsPath(FAppDir));
+    const TSettings settings = ReadSettings(ini);
+    SelectIndex(cbProgrammer, settings.programmer);
+    cbProgrammerChange();
+    SelectIndex(cbPort, settings.port);
+    SelectIndex(cbMCU, settings.mcu);
+    edFlash->setFileName(settings.flash);
+    edEeprom->setFileName(settings.eeprom);
+}
+
+void TMainForm::SaveSettings()
+{
+    TIniFile ini(SettingsPath(FAppDir));
+    TSettings settings;
+    settings.programmer = cbProgrammer->currentIndex();
+    settings.port = cbPort->currentIndex();
+    settings.mcu = cbMCU->currentIndex();
+    settings.flash = edFlash->FileName();
+    settings.eeprom = edEeprom->FileName();
+    WriteSettings(ini, settings);
+    ini.save();
+}
+
+void TMainForm::cbProgrammerChange()
+{
+    const QSignalBlocker blocker(cbPort);
+    cbPort->clear();
+    cbPort->addItems(PortItems(cbProgrammer->currentIndex()));
+    cbPort->setCurrentIndex(0);
+}
+
+// ---------------------------------------------------------------------------
+// Port driver check
+
+static QString DriverScript(const QString& appDir, const char* baseName)
+{
+#ifdef Q_OS_WIN
+    return BinFilePath(appDir, QLatin1String(baseName) + QStringLiteral(".bat"));
+#else
+    return BinFilePath(appDir, QLatin1String(baseName) + QStringLiteral(".sh"));
+#endif
+}
+
+void TMainForm::CheckPortDriver()
+{
+    FDriverOutput->clear();
+    SetTag(JvCreateProcess2, 1);
+    JvCreateProcess2->setCommand(DriverScript(FAppDir, "status_giveio"), {});
+    JvCreateProcess2->start();
+}
+
+void TMainForm::InstallPortDriver()
+{
+    FDriverOutput->clear();
+    SetTag(JvCreateProcess2, 0);
+    JvCreateProcess2->setCommand(DriverScript(FAppDir, "install_giveio"), {});
+    JvCreateProcess2->start();
+}
+
+bool TMainForm::DriverOutputContains(const QString& text) const
+{
+    if (!FDriverOutput)
+        return false;
+    for (auto line = FDriverOutput->crbegin(); line != FDriverOutput->crend(); ++line) {
+        if (line->contains(text))
+            return true;
+    }
+    return false;
+}
+
+void TMainForm::JvCreateProcess2Read(const QString& s, bool startsOnNewLine)
+{
+    // Once the window has begun closing the captured lines are gone.
+    if (FClosing || !FDriverOutput || Tag(JvCreateProcess2) != 1)
+        return;
+    if (startsOnNewLine || FDriverOutput->isEmpty())
+        FDriverOutput->append(s);
+    else
+        FDriverOutput->last() = s;
+}
+
+void TMainForm::JvCreateProcess2Terminate(int /*exitCode*/)
+{
+    if (FClosing)
+        return;
+    if (Tag(JvCreateProcess2) == 1 && !DriverOutputContains(QStringLiteral("ok.")))
+        InstallPortDriver();
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QMessageBox>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class TChildProcess;
+class TFilenameEdit;
+class TOutputConsole;
+struct TPartBit;
+
+/**
+ * The program's one window. It owns every control and the two child-process
+ * runners, and keeps the program's event handlers under their usual names;
+ * each handler reads the controls, calls the plain classes that know the
+ * formats and rules (command line, fuse model, part and fuse files, settings)
+ * and writes the result back.
+ *
+ * Every handler runs guarded: an error raised inside it ends the handler and
+ * is shown in the application's error box, and the program carries on.
+ */
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    /**
+     * Builds the window and runs FormCreate. appDir is the folder the
+     * companions (bin/, part/, config.ini) are looked for in, ending in a
+     * separator; empty means the executable's folder. dialogs is the seam all
+     * modal windows go through; null means the real ones.
+     */
+    explicit TMainForm(const QString& appDir = QString(), std::unique_ptr<TDialogs> dialogs = nullptr,
+        QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Window-level routines.
+    QString GetAppDir() const { return FAppDir; }
+    QMessageBox::StandardButton ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    void FormCreate();
+    void FormClose();
+    void btnExitClick();
+    void CheckBox1Click();
+
+    // Fuse bit model.
+    int GetFuseByte(const QString& prefix) const;
+    void SetFuseByte(const QString& prefix, int value);
+    void UpdateLowLabel();
+    void UpdateHighLabel();
+    void UpdateExtLabel();
+    void UpdateLockLabel();
+    void HookFuseBoxes();
+    /** The bit box prefix + digit names, e.g. FuseBox("ckbLow", 0) is ckbLow0. */
+    QCheckBox* FuseBox(const QString& prefix, int bit) const;
+
+    // Part descriptions and fuse settings files.
+    void cbMCUChange();
+    void LoadPartDescription();
+    void LoadBitBox(QCheckBox* box, const TPartBit& bit);
+    void sbnDefaultClick();
+    void sbnSaveClick();
+    void sbnLoadClick();
+    QString MakeFuseFileText() const;
+    void LoadFuseFile(const QString& fileName);
+
+    // Operations.
+    void BuildCommandLine(int kind);
+    void btnProgramClick();
+    void btnReadClick();
+    void btnVerifyClick();
+    void btnEraseClick();
+    void sbnReadClick();
+    void sbnWriteClick();
+    void btnStopClick();
+    void JvCreateProcess1Read(const QString& s, bool startsOnNewLine);
+    void JvCreateProcess1Terminate(int exitCode);
+    void AddOutputLine(const QString& text, bool clear);
+    void ReplaceLastOutputLine(const QString& text);
+    void UpdateButtons();
+    void ApplyFuseReadback();
+
+    // Settings and the port driver check.
+    void LoadSettings();
+    void SaveSettings();
+    void cbProgrammerChange();
+    void CheckPortDriver();
+    void InstallPortDriver();
+    bool DriverOutputContains(const QString& text) const;
+    void JvCreateProcess2Read(const QString& s, bool startsOnNewLine);
+    void JvCreateProcess2Terminate(int exitCode);
+
+    /** The last avrdude command line built, as shown in the console. */
+    QString FCmdLine;
+    /** The captured lines of the driver status script; exists from FormCreate to FormClose. */
+    std::optional<QStringList> FDriverOutput;
+
+    /** Runs a handler: an error it raises ends it and is shown in the error box. */
+    template <class Handler>
+    void Guard(Handler&& handler);
+
+    /** Shows the application's error box for a message. */
+    void ShowErrorBox(const QString& message);
+    /** Shows the error box for an error a handler raised. */
+    void ReportError(const std::exception& error);
+
+    TDialogs& Dialogs() const { return *FDialogs; }
+
+    // Controls, under the names the program's logic uses.
+    QGroupBox* GroupBox1 = nullptr;
+    TFilenameEdit* edFlash = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    TFilenameEdit* edEeprom = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QComboBox* cbProgrammer = nullptr;
+    QComboBox* cbPort = nullptr;
+    QComboBox* cbMCU = nullptr;
+    QGroupBox* gbxFuse = nullptr;
+    QFrame* plFuse = nullptr;
+    QLabel* lbLow = nullptr;
+    QLabel* lbHigh = nullptr;
+    QLabel* lbExt = nullptr;
+    QLabel* lbLock = nullptr;
+    QGroupBox* gbxLowByte = nullptr;
+    QGroupBox* gbxHighByte = nullptr;
+    QGroupBox* gbxExtByte = nullptr;
+    QGroupBox* gbxLockByte = nullptr;
+    QToolButton* sbnRead = nullptr;
+    QToolButton* sbnWrite = nullptr;
+    QToolButton* sbnDefault = nullptr;
+    QToolButton* sbnSave = nullptr;
+    QToolButton* sbnLoad = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    QCheckBox* ckbVerify = nullptr;
+    QCheckBox* ckbErase = nullptr;
+    QCheckBox* ckbFlash = nullptr;
+    QCheckBox* ckbEerpom = nullptr;
+    QCheckBox* ckbFuse = nullptr;
+    QCheckBox* ckbLock = nullptr;
+    QCheckBox* ckbProgress = nullptr;
+    QCheckBox* ckbDelay = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QCheckBox* ckbReset = nullptr;
+    QCheckBox* ckbNoReset = nullptr;
+    QCheckBox* ckbVCC = nullptr;
+    QCheckBox* ckbNoVCC = nullptr;
+    TOutputConsole* mmOutput = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* btnErase = nullptr;
+    QPushButton* btnProgram = nullptr;
+    QPushButton* btnVerify = nullptr;
+    QPushButton* btnRead = nullptr;
+    QPushButton* btnExit = nullptr;
+    QPushButton* btnStop = nullptr;
+    TChildProcess* JvCreateProcess1 = nullptr;
+    TChildProcess* JvCreateProcess2 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void SetWindowFont();
+    void ConnectHandlers();
+    void StartOperation(int kind);
+    void UpdateFuseLabel(int group);
+    QGroupBox* FuseGroupBox(int group) const;
+    QLabel* FuseLabel(int group) const;
+
+    QString FAppDir;
+    QString FCmdProgram;
+    QStringList FCmdArguments;
+    std::unique_ptr<TDialogs> FDialogs;
+    QCheckBox* FFuseBoxes[4][8] = {};
+    bool FClosing = false;
+};
+
+template <class Handler>
+void TMainForm::Guard(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ReportError(error);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTimer>
+
+/**
+ * The output console: a read-only, word-wrapped text box without scroll bars that always shows
+ * its end.
+ *
+ * The program treats it as a list of lines. lines() is exact after every call; the text on
+ * screen catches up a moment later in one batched edit, so adding or replacing a line costs the
+ * same however much the console already holds, even with a child printing megabytes.
+ */
+class TOutputConsole : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    /** How long changes are gathered before the screen is brought up to date. */
+    static constexpr int SyncDelayMs = 40;
+
+    explicit TOutputConsole(QWidget* parent = nullptr);
+
+    /** Appends text as a new last line; with clear, all lines are removed first. */
+    void addLine(const QString& text, bool clear);
+
+    /** Replaces the last line with text; with no line yet, the text becomes the first line. */
+    void replaceLastLine(const QString& text);
+
+    /** The console's lines, up to date after every call. */
+    const QStringList& lines() const { return m_lines; }
+
+    /** Brings the text box up to date now instead of at the next sync. */
+    void flush();
+
+private:
+    void scheduleSync();
+
+    QStringList m_lines;
+    QTimer m_syncTimer;
+    // What the document shows: its first m_shownCount lines equal m_lines, except that the last
+    // of them is stale when m_lastShownStale is set. m_resetPending: the document must be
+    // rebuilt from scratch (after a clear).
+    qsizetype m_shownCount = 0;
+    bool m_lastShownStale = false;
+    bool m_resetPending = false;
+};

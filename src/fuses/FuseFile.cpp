@@ -1,0 +1,63 @@
+#include "fuses/FuseFile.h"
+
+#include "app/Error.h"
+#include "fuses/FuseModel.h"
+#include "fuses/PartDescription.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+// The line is written by hand rather than through QDomDocument or
+// QXmlStreamWriter: the file must stay byte for byte the one-line form other
+// copies of the program read and write, which neither writer produces
+// (they add declarations, indentation or self-closing tags).
+QString MakeFuseFileText(const std::array<bool, 4>& groupPresent, const std::array<std::uint8_t, 4>& bytes)
+{
+    QString text = QStringLiteral("<fuse>");
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (!groupPresent[group])
+            continue;
+        const QString element = QLatin1String(FuseGroups()[group].fileElement);
+        text += QLatin1Char('<') + element + QLatin1Char('>') + QString::number(bytes[group]) + QLatin1String("</")
+            + element + QLatin1Char('>');
+    }
+    return text + QStringLiteral("</fuse>");
+}
+
+void WriteFuseFile(const QString& path, const QString& line)
+{
+    // QSaveFile writes a temporary file beside the target and renames it over
+    // the old one only after everything was written, so a full disk or a
+    // folder that can't be written leaves the previous settings intact.
+    QSaveFile file(path);
+    const QByteArray bytes = line.toLatin1() + "\r\n";
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        throw QeltaError(QStringLiteral("Cannot save the fuse settings file %1: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+}
+
+std::optional<std::array<std::optional<QString>, 4>> ReadFuseFileElements(const QString& path)
+{
+    const std::optional<QDomDocument> document = LoadXmlDocument(path);
+    if (!document)
+        return std::nullopt;
+    const QDomElement root = document->documentElement();
+
+    std::array<std::optional<QString>, 4> elements;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QDomElement element = root.firstChildElement(QLatin1String(FuseGroups()[group].fileElement));
+        if (!element.isNull())
+            elements[group] = element.text();
+    }
+    return elements;
+}
+
+QString FuseFileBaseName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.left(dot);
+}

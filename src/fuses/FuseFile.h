@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+/**
+ * The one line of a fuse settings file: "<fuse>", then for each present group
+ * in the order low, high, extended, lock its element ("<lowbyte>225</lowbyte>")
+ * with the byte in decimal, then "</fuse>". No declaration, no white space.
+ */
+QString MakeFuseFileText(const std::array<bool, 4>& groupPresent, const std::array<std::uint8_t, 4>& bytes);
+
+/**
+ * Replaces the file's content with the line and a CR LF, as ASCII. The old
+ * file stays as it was unless the new one was completely written; on failure
+ * throws QeltaError naming the file and the system's reason.
+ */
+void WriteFuseFile(const QString& path, const QString& line);
+
+/**
+ * The texts of the root's first "lowbyte", "highbyte", "extbyte" and
+ * "lockbyte" child elements (nullopt for a group without one), whatever the
+ * root is called and whatever else the file holds. nullopt when the file
+ * can't be read or is not a well-formed XML document with a root element.
+ */
+std::optional<std::array<std::optional<QString>, 4>> ReadFuseFileElements(const QString& path);
+
+/** The file name without its folder, cut before the first "."; empty when the name has no ".". */
+QString FuseFileBaseName(const QString& path);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+/**
+ * Reads an integer the way the program's file formats write it: optional
+ * leading white space (any character up to and including the blank), an
+ * optional "+" or "-", then decimal digits, or hexadecimal digits after "$",
+ * "0x" or "0X" (the sign goes before the prefix). Nothing may follow the
+ * digits. The value, sign included, must fit a signed 32-bit integer in both
+ * bases: "$FFFFFFFF" is rejected rather than wrapped round to -1, and
+ * "-$80000000" is the smallest hexadecimal value.
+ *
+ * Throws QeltaError "'<text>' is not a valid integer value" when the text is
+ * not such an integer.
+ */
+int StrToInt(const QString& text);
+
+/** As StrToInt, but returns def instead of throwing when the text is not an integer. */
+int StrToIntDef(const QString& text, int def);
+
+/** As StrToInt; returns false and leaves value alone when the text is not an integer. */
+bool TryStrToInt(const QString& text, int& value);

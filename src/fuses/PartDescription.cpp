@@ -1,0 +1,109 @@
+#include "fuses/PartDescription.h"
+
+#include "fuses/FuseModel.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace {
+
+// A generous cap on entity expansion: the program's own files use none, and
+// "billion laughs" style documents stop here instead of eating memory.
+constexpr qint64 EntityExpansionLimit = 4096;
+
+/** Child nodes as the program counts them: whitespace-only text between elements is not a child. */
+std::vector<QDomNode> SignificantChildren(const QDomNode& node)
+{
+    std::vector<QDomNode> children;
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isText() && !child.isCDATASection() && child.nodeValue().trimmed().isEmpty())
+            continue;
+        children.push_back(child);
+    }
+    return children;
+}
+
+/** The text content of a node: all text below an element, the value of anything else. */
+QString NodeText(const QDomNode& node)
+{
+    return node.isElement() ? node.toElement().text() : node.nodeValue();
+}
+
+QDomElement SelectAlong(const QDomElement& from, const QStringList& steps, int step)
+{
+    if (step == steps.size())
+        return from;
+    // Trying every match of this step before moving on finds the match that
+    // comes first in document order, as an XPath selection would.
+    for (QDomElement child = from.firstChildElement(steps[step]); !child.isNull();
+         child = child.nextSiblingElement(steps[step])) {
+        const QDomElement found = SelectAlong(child, steps, step + 1);
+        if (!found.isNull())
+            return found;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QDomDocument> LoadXmlDocument(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Reading one byte beyond the limit tells an oversized file from one that
+    // is exactly at it, and also bounds devices and pipes that report no size.
+    const QByteArray data = file.read(MaxXmlFileSize + 1);
+    if (data.size() > MaxXmlFileSize || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+
+    // QXmlStreamReader never fetches external entities (it reports them as
+    // unresolved references) and caps the expansion of internal ones.
+    QXmlStreamReader reader(data);
+    reader.setEntityExpansionLimit(EntityExpansionLimit);
+    QDomDocument document;
+    if (!document.setContent(&reader, false))
+        return std::nullopt;
+    if (document.documentElement().isNull())
+        return std::nullopt;
+    return document;
+}
+
+QDomElement SelectElement(const QDomElement& from, const QString& path)
+{
+    if (from.isNull())
+        return {};
+    return SelectAlong(from, path.split(QLatin1Char('/')), 0);
+}
+
+std::optional<TPartDescription> ReadPartDescription(const QString& path)
+{
+    const std::optional<QDomDocument> document = LoadXmlDocument(path);
+    if (!document)
+        return std::nullopt;
+    const QDomElement root = document->documentElement();
+
+    TPartDescription part;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString groupPath = QLatin1String(FuseGroups()[group].partPath);
+        part.groupPresent[group] = !SelectElement(root, groupPath).isNull();
+        // The lock byte's bits are LOCKBIT0..7, the fuse bytes' FUSE0..7.
+        const QString bitPrefix = group == fgLock ? QStringLiteral("LOCKBIT") : QStringLiteral("FUSE");
+        for (int n = 0; n < FuseBitCount; ++n) {
+            const QDomElement node = SelectElement(root, groupPath + QLatin1Char('/') + bitPrefix + QString::number(n));
+            if (node.isNull())
+                continue;
+            const std::vector<QDomNode> children = SignificantChildren(node);
+            TPartBit& bit = part.bits[group][n];
+            bit.present = true;
+            if (children.size() > 0)
+                bit.name = NodeText(children[0]);
+            if (children.size() > 1)
+                bit.description = NodeText(children[1]);
+            bit.programmedByDefault = children.size() >= 3 && NodeText(children[2]) == QLatin1String("0");
+        }
+    }
+    return part;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+/** What a part description says about one bit box. */
+struct TPartBit {
+    bool present = false;
+    QString name;
+    QString description; // shown as the bit box's tooltip
+    bool programmedByDefault = false;
+};
+
+/** What a part description says about the four fuse groups, indexed like TFuseGroup. */
+struct TPartDescription {
+    std::array<bool, 4> groupPresent {};           // low, high, ext, lock
+    std::array<std::array<TPartBit, 8>, 4> bits {}; // [group][bit]
+};
+
+/** Files above this size are not XML the program writes or ships; they are refused unread. */
+constexpr qint64 MaxXmlFileSize = 4 * 1024 * 1024;
+
+/**
+ * Loads a small XML file into a document. nullopt when the file is missing,
+ * unreadable, larger than MaxXmlFileSize, not well-formed or has no root
+ * element. Nothing outside the file is ever fetched and entity expansion is
+ * capped, so a hostile file costs at most its own size.
+ */
+std::optional<QDomDocument> LoadXmlDocument(const QString& path);
+
+/**
+ * The first element reached from `from` along a path of child element names
+ * ("FUSE/LOW/FUSE0"), first in document order among all matches; null when
+ * there is none.
+ */
+QDomElement SelectElement(const QDomElement& from, const QString& path);
+
+/**
+ * Reads a part description. A bit node is present whatever it holds: its
+ * first child's text is the name, the second's the description, and it is
+ * programmed by default only when it has at least three children and the
+ * third's text is exactly "0". A bit node without any child is present with
+ * an empty name. nullopt when the file can't be used (see LoadXmlDocument).
+ */
+std::optional<TPartDescription> ReadPartDescription(const QString& path);

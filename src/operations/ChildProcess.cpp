@@ -1,0 +1,196 @@
+#include "operations/ChildProcess.h"
+
+#include "app/Error.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+// ---- Platform spot -------------------------------------------------------------------------
+// The child must outlive the program when the window closes during a run (see ~TChildProcess).
+// On Unix-like systems a child whose output pipe has been closed is killed by SIGPIPE at its
+// next write, so children start with SIGPIPE ignored: their writes then just fail. Windows has
+// no such signal, and QProcess already creates console children of a GUI program without a
+// window.
+#ifdef Q_OS_UNIX
+#include <csignal>
+
+static void PrepareChild(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
+}
+#else
+static void PrepareChild(QProcess&) { }
+#endif
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Processes whose runner was destroyed while they ran. They are kept, not deleted, because
+// deleting a QProcess kills its child. Each one deletes itself once its child has ended; the
+// list is never freed so leak checkers see the survivors at exit as reachable.
+std::vector<QProcess*>& ParkedProcesses()
+{
+    static auto* parked = new std::vector<QProcess*>;
+    return *parked;
+}
+
+void Park(QProcess* process)
+{
+    process->disconnect();
+    // Nobody reads the output any more: close our end so it does not pile up in memory.
+    process->closeReadChannel(QProcess::StandardOutput);
+    ParkedProcesses().push_back(process);
+    QObject::connect(process, &QObject::destroyed, [process] {
+        auto& parked = ParkedProcesses();
+        parked.erase(std::remove(parked.begin(), parked.end(), process), parked.end());
+    });
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+// QProcess reports a failed start only as text, which on every platform ends with the system's
+// own message for the error code (qt_error_string). Finding that message gives the code back.
+int SystemErrorCodeOf(const QString& processError)
+{
+    for (int code = 1; code < 1024; ++code) {
+        const QString text = qt_error_string(code);
+        if (!text.isEmpty() && processError.endsWith(text))
+            return code;
+    }
+    return -1;
+}
+
+} // namespace
+
+TChildProcess::TChildProcess(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TChildProcess::~TChildProcess()
+{
+    if (!m_process)
+        return;
+    m_process->disconnect(this);
+    if (m_process->state() != QProcess::NotRunning)
+        Park(m_process);
+    else
+        delete m_process;
+}
+
+void TChildProcess::setCommand(const QString& program, const QStringList& arguments)
+{
+    m_program = program;
+    m_arguments = arguments;
+}
+
+void TChildProcess::start()
+{
+    if (m_process)
+        throw QeltaError(QStringLiteral("Cannot perform this operation when process is running"));
+
+    // No parent: whether the QProcess is deleted (which kills a running child) is decided here.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    PrepareChild(*process);
+    process->setProgram(m_program);
+    process->setArguments(m_arguments);
+    process->start(QIODevice::ReadWrite);
+    // Waits only until the child exists (or failed to); no output is handled meanwhile.
+    if (!process->waitForStarted(-1)) {
+        const QString error = process->errorString();
+        delete process;
+        const int code = SystemErrorCodeOf(error);
+        const QString text = code > 0 ? qt_error_string(code) : error;
+        throw QeltaError(QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(text));
+    }
+
+    m_process = process;
+    m_assembler.reset();
+    m_lines.clear();
+    m_exited = false;
+    m_stopRequested = false;
+    m_exitCode = 0;
+    // Both only schedule work: signals reach the program from the event loop, never from here.
+    connect(process, &QProcess::readyReadStandardOutput, this, &TChildProcess::schedulePump);
+    connect(process, &QProcess::finished, this, &TChildProcess::onFinished);
+}
+
+void TChildProcess::stop()
+{
+    if (!m_process)
+        throw QeltaError(QStringLiteral("Process is not running"));
+    m_stopRequested = true;
+    m_exitCode = 0;
+    m_process->kill();
+}
+
+void TChildProcess::schedulePump()
+{
+    if (m_pumpScheduled)
+        return;
+    m_pumpScheduled = true;
+    QMetaObject::invokeMethod(this, &TChildProcess::pump, Qt::QueuedConnection);
+}
+
+void TChildProcess::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_exited = true;
+    if (m_stopRequested)
+        m_exitCode = 0;
+    else
+        m_exitCode = status == QProcess::CrashExit ? CrashExitCode : exitCode;
+    schedulePump();
+}
+
+// One turn of work: take at most what fits into the backlog, hand out its lines and let the event
+// loop run before the next turn. Taking no more than fits means no output is ever dropped; a
+// child talking faster than this waits on its full pipe instead.
+void TChildProcess::pump()
+{
+    m_pumpScheduled = false;
+    if (!m_process)
+        return;
+
+    const qint64 room = TOutputLineAssembler::BacklogLimit - m_assembler.pendingSize();
+    if (room > 0 && m_process->bytesAvailable() > 0)
+        m_assembler.append(m_process->read(room));
+    while (m_assembler.hasPendingPiece())
+        m_assembler.handleNextPiece(m_lines);
+    if (!emitLines())
+        return;
+
+    if (m_process->bytesAvailable() > 0)
+        schedulePump();
+    else if (m_exited)
+        endRun();
+}
+
+// Emits the collected lines; false when a handler destroyed the runner meanwhile.
+bool TChildProcess::emitLines()
+{
+    std::vector<TOutputLine> lines;
+    lines.swap(m_lines);
+    QPointer<TChildProcess> alive(this);
+    for (const TOutputLine& line : lines) {
+        emit read(QString::fromLocal8Bit(line.text), line.startsOnNewLine);
+        if (!alive)
+            return false;
+    }
+    lines.clear();
+    if (m_lines.empty())
+        m_lines.swap(lines); // keep the allocation for the next turn
+    return true;
+}
+
+void TChildProcess::endRun()
+{
+    m_assembler.finish(m_lines);
+    if (!emitLines())
+        return;
+    QProcess* process = std::exchange(m_process, nullptr);
+    process->disconnect(this);
+    delete process; // the child has ended: nothing is killed
+    emit terminated(m_exitCode);
+}

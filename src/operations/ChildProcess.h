@@ -1,0 +1,76 @@
+#pragma once
+
+#include "operations/OutputLineAssembler.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+/**
+ * Runs one child program at a time, hidden, and reports its output as line events and its end.
+ *
+ * The child gets the program's environment and current directory; its standard output and
+ * standard error share one channel so both arrive in the order written; its standard input is
+ * a pipe that is never written. Output is cut into line events by TOutputLineAssembler and each
+ * line is decoded with the local 8-bit code page once it is delivered.
+ *
+ * All signals come from the event loop on the thread that owns the runner, never from inside
+ * start() or stop(). terminated() comes exactly once per successful start, after the child has
+ * exited and every read() of that run; the runner is already ready again when it comes, so a
+ * handler may start the next run right away.
+ *
+ * Destroying the runner during a run stops all signals but leaves the child running.
+ */
+class TChildProcess : public QObject {
+    Q_OBJECT
+
+public:
+    /** Exit code reported for a child that crashed or was killed from outside the runner. */
+    static constexpr int CrashExitCode = -1;
+
+    explicit TChildProcess(QObject* parent = nullptr);
+    ~TChildProcess() override;
+
+    /** Program and its arguments for the next start(); each argument reaches the child as is. */
+    void setCommand(const QString& program, const QStringList& arguments);
+    QString program() const { return m_program; }
+    QStringList arguments() const { return m_arguments; }
+
+    /**
+     * Starts the child and returns as soon as it exists; isRunning() is true from then until
+     * terminated(). Throws QeltaError when a run is still in progress or the child cannot be
+     * created ("System Error.  Code: <code>.\n<system text>"); nothing starts then and no
+     * signal follows.
+     */
+    void start();
+
+    /** Kills the child at once; the run then ends as usual with exit code 0. Throws when idle. */
+    void stop();
+
+    /** true from a successful start() until its terminated() signal. */
+    bool isRunning() const { return m_process != nullptr; }
+
+signals:
+    void read(const QString& text, bool startsOnNewLine);
+    void terminated(int exitCode);
+
+private:
+    void schedulePump();
+    void pump();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    bool emitLines();
+    void endRun();
+
+    QString m_program;
+    QStringList m_arguments;
+    QProcess* m_process = nullptr;
+    TOutputLineAssembler m_assembler;
+    std::vector<TOutputLine> m_lines;
+    bool m_pumpScheduled = false;
+    bool m_exited = false;
+    bool m_stopRequested = false;
+    int m_exitCode = 0;
+};

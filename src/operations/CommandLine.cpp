@@ -1,0 +1,191 @@
+#include "operations/CommandLine.h"
+
+#include "fuses/FuseModel.h"
+
+#include <iterator>
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QLatin1String binDirName("bin\\");
+const QLatin1String avrdudeFileName("avrdude.exe");
+#else
+const QLatin1String binDirName("bin/");
+const QLatin1String avrdudeFileName("avrdude");
+#endif
+
+/** Collects the pieces of one command line twice: as the text the user sees and as the child's arguments. */
+class TCommandBuilder {
+public:
+    explicit TCommandBuilder(TCommandLine& line)
+        : m_line(line)
+    {
+    }
+
+    void option(const char* option)
+    {
+        m_line.display += QLatin1Char(' ') + QLatin1String(option);
+        m_line.arguments << QLatin1String(option);
+    }
+
+    void option(const char* option, const QString& value)
+    {
+        m_line.display += QLatin1Char(' ') + QLatin1String(option) + QLatin1Char(' ') + value;
+        m_line.arguments << QLatin1String(option) << value;
+    }
+
+    // -U memory:op:"file":format. The quotes are only for the reader of the
+    // display; the argument carries the name as it is. avrdude takes the
+    // memory up to the first colon and the format after the last one, so a
+    // name holding colons is safe as long as the format is always given.
+    void fileTransfer(const QString& memoryAndOp, const QString& fileName, const char* format)
+    {
+        const QString tail = QLatin1Char(':') + QLatin1String(format);
+        m_line.display += QStringLiteral(" -U ") + memoryAndOp + QLatin1Char('"') + fileName + QLatin1Char('"') + tail;
+        m_line.arguments << QStringLiteral("-U") << memoryAndOp + fileName + tail;
+    }
+
+private:
+    TCommandLine& m_line;
+};
+
+bool EepromNamed(const TCommandOptions& options) { return options.eeprom && !options.eepromText.trimmed().isEmpty(); }
+
+void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, bool fuses, bool lock)
+{
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const bool wanted = group == fgLock ? lock : fuses;
+        if (!wanted || !options.groupPresent[group])
+            continue;
+        builder.option("-U",
+            QLatin1String(FuseGroups()[group].memory) + QStringLiteral(":w:") + ByteText(options.fuseBytes[group])
+                + QStringLiteral(":m"));
+    }
+}
+
+void AddFuseReads(TCommandBuilder& builder, const TCommandOptions& options, bool fuses, bool lock)
+{
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const bool wanted = group == fgLock ? lock : fuses;
+        if (!wanted || !options.groupPresent[group])
+            continue;
+        const TFuseGroupInfo& info = FuseGroups()[group];
+        builder.fileTransfer(QLatin1String(info.memory) + QStringLiteral(":r:"),
+            BinFilePath(options.appDir, QLatin1String(info.readbackFile)), "d");
+    }
+}
+
+QString ExitModeText(const TCommandOptions& options)
+{
+    QStringList modes;
+    if (options.reset)
+        modes << QStringLiteral("reset");
+    if (options.noReset)
+        modes << QStringLiteral("noreset");
+    if (options.vcc)
+        modes << QStringLiteral("vcc");
+    if (options.noVcc)
+        modes << QStringLiteral("novcc");
+    return modes.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString BinFilePath(const QString& appDir, const QString& fileName) { return appDir + binDirName + fileName; }
+
+QString AvrdudePath(const QString& appDir) { return BinFilePath(appDir, avrdudeFileName); }
+
+QString DeviceCode(int mcuIndex)
+{
+    static const char* const codes[] = { "m8", "m16", "m32", "m48", "m64", "m88", "m128" };
+    if (mcuIndex >= 0 && mcuIndex < int(std::size(codes)))
+        return QLatin1String(codes[mcuIndex]);
+    return QStringLiteral("m168");
+}
+
+QString PortArgument(const QString& portText)
+{
+    const QString port = portText.toLower();
+#ifndef Q_OS_WIN
+    // avrdude on Linux opens a parallel port by its device path; "lpt1" would
+    // be taken as a file name and fail.
+    if (port == QLatin1String("lpt1"))
+        return QStringLiteral("/dev/parport0");
+    if (port == QLatin1String("lpt2"))
+        return QStringLiteral("/dev/parport1");
+    if (port == QLatin1String("lpt3"))
+        return QStringLiteral("/dev/parport2");
+#endif
+    return port;
+}
+
+TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
+{
+    TCommandLine line;
+    line.program = AvrdudePath(options.appDir);
+    line.display = line.program;
+    TCommandBuilder builder(line);
+
+    builder.option("-p", DeviceCode(options.mcuIndex));
+    if (options.programmerIndex != 0) {
+        builder.option("-c", QStringLiteral("usbasp"));
+    } else {
+        builder.option("-c", QStringLiteral("pony-stk200"));
+        builder.option("-P", PortArgument(options.portText));
+    }
+
+    if (!options.verify)
+        builder.option("-V");
+    if (!options.erase)
+        builder.option("-D");
+    if (!options.progress)
+        builder.option("-q");
+    if (options.delay)
+        builder.option("-v");
+
+    switch (kind) {
+    case opProgram:
+        if (options.flash)
+            builder.fileTransfer(QStringLiteral("flash:w:"), options.flashText, "a");
+        if (EepromNamed(options))
+            builder.fileTransfer(QStringLiteral("eeprom:w:"), options.eepromText, "a");
+        AddFuseWrites(builder, options, options.fuse, options.lock);
+        break;
+    case opRead:
+        if (options.flash)
+            builder.fileTransfer(
+                QStringLiteral("flash:r:"), BinFilePath(options.appDir, QStringLiteral("flash.hex")), "i");
+        if (EepromNamed(options))
+            builder.fileTransfer(
+                QStringLiteral("eeprom:r:"), BinFilePath(options.appDir, QStringLiteral("eeprom.hex")), "i");
+        AddFuseReads(builder, options, options.fuse, options.lock);
+        break;
+    case opErase:
+        builder.option("-e");
+        break;
+    case opVerify:
+        // The device is compared with the images the last read saved, not with the user's files.
+        if (options.flash)
+            builder.fileTransfer(
+                QStringLiteral("flash:v:"), BinFilePath(options.appDir, QStringLiteral("flash.hex")), "i");
+        if (EepromNamed(options))
+            builder.fileTransfer(
+                QStringLiteral("eeprom:v:"), BinFilePath(options.appDir, QStringLiteral("eeprom.hex")), "i");
+        break;
+    case opFuseRead:
+        AddFuseReads(builder, options, true, true);
+        break;
+    case opFuseWrite:
+        if (options.passSafemodeOff)
+            builder.option("-u");
+        AddFuseWrites(builder, options, true, true);
+        break;
+    default:
+        break;
+    }
+
+    const QString exitMode = ExitModeText(options);
+    if (!exitMode.isEmpty())
+        builder.option("-E", exitMode);
+    return line;
+}

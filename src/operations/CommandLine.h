@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+/** The six device operations, numbered as the window passes them. */
+enum TOperationKind { opProgram = 0, opRead, opErase, opVerify, opFuseRead, opFuseWrite };
+
+/**
+ * The window's settings a command line is built from, read from its controls at
+ * the moment of the call. The defaults are the controls' start values.
+ */
+struct TCommandOptions {
+    QString appDir; // GetAppDir(): ends with the directory separator
+    int mcuIndex = 0; // cbMCU item index, -1 for none
+    int programmerIndex = 0; // cbProgrammer item index: 0 parallel adapter, otherwise USBasp
+    QString portText; // cbPort text, e.g. "LPT1"
+    bool verify = true; // ckbVerify
+    bool erase = true; // ckbErase
+    bool progress = true; // ckbProgress
+    bool delay = false; // ckbDelay
+    bool flash = true; // ckbFlash
+    bool eeprom = true; // ckbEerpom
+    bool fuse = true; // ckbFuse
+    bool lock = true; // ckbLock
+    QString flashText; // edFlash text
+    QString eepromText; // edEeprom text
+    std::array<bool, 4> groupPresent { { true, true, true, true } }; // group present flag == 0, low/high/ext/lock
+    std::array<std::uint8_t, 4> fuseBytes { { 0xFF, 0xFF, 0xFF, 0xFF } }; // GetFuseByte per group
+    bool reset = false; // ckbReset
+    bool noReset = false; // ckbNoReset
+    bool vcc = false; // ckbVCC
+    bool noVcc = false; // ckbNoVCC
+    bool passSafemodeOff = true; // whether a fuse write passes "-u" (see NeedsSafemodeOff)
+};
+
+/**
+ * One avrdude run: the line shown to the user (and kept in FCmdLine), and the
+ * program and argument list the child is really started with. The child is
+ * never started by splitting the display text, so a file name with blanks,
+ * quotes or a leading dash stays one argument.
+ */
+struct TCommandLine {
+    QString display;
+    QString program;
+    QStringList arguments;
+};
+
+/** appDir + "bin" + separator + fileName, with the platform's separator as GetAppDir ends in. */
+QString BinFilePath(const QString& appDir, const QString& fileName);
+
+/** Where the program expects avrdude: bin/avrdude, or bin\avrdude.exe on Windows. */
+QString AvrdudePath(const QString& appDir);
+
+/** The avrdude device code for a cbMCU index; any index outside the list gives "m168". */
+QString DeviceCode(int mcuIndex);
+
+/**
+ * The avrdude port name for the port list's text: lower case; on Linux/Unix the
+ * parallel ports "LPT1" to "LPT3" become "/dev/parport0" to "/dev/parport2",
+ * the names avrdude's parallel port driver opens there.
+ */
+QString PortArgument(const QString& portText);
+
+/** The complete avrdude command line for one operation kind (TOperationKind); unknown kinds add no operation pieces. */
+TCommandLine BuildCommandLine(const TCommandOptions& options, int kind);

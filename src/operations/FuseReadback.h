@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+/** The read-back file avrdude writes a fuse group's byte into: appDir + bin/ + e.g. "lowbyte.hex". */
+QString ReadbackFilePath(const QString& appDir, int group);
+
+/**
+ * The value a read-back file holds: nullopt when the file does not exist;
+ * otherwise its first line read as an integer (StrToInt rules), or 255 when
+ * the file is empty or that line is not an integer. Only the start of the file
+ * is read; a first line longer than that counts as not an integer.
+ *
+ * Throws QeltaError when the file exists but cannot be opened for reading.
+ */
+std::optional<int> ReadbackFileValue(const QString& path);

@@ -1,0 +1,261 @@
+#include "settings/IniFile.h"
+
+#include "app/Error.h"
+#include "fuses/IntegerText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QByteArray Bom("\xEF\xBB\xBF");
+// Shared line endings: a big file of short lines then costs no allocation per ending.
+const QByteArray CrLf("\r\n");
+const QByteArray Lf("\n");
+
+#ifdef Q_OS_WIN
+const QByteArray& NewFileEol = CrLf;
+#else
+const QByteArray& NewFileEol = Lf;
+#endif
+
+enum class LineKind { Other, Section, Key };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    QString name; // section or key name
+    QString value; // key lines only, trimmed, quotes not yet removed
+};
+
+ParsedLine ParseLine(const QByteArray& raw)
+{
+    ParsedLine parsed;
+    // Most lines of a large or binary file are neither section nor key lines;
+    // skip decoding them.
+    if (!raw.contains('[') && !raw.contains('='))
+        return parsed;
+    const QString text = QString::fromLocal8Bit(raw).trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#')))
+        return parsed;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close >= 0) {
+            parsed.kind = LineKind::Section;
+            parsed.name = text.mid(1, close - 1).trimmed();
+        }
+        return parsed;
+    }
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals >= 0) {
+        parsed.kind = LineKind::Key;
+        parsed.name = text.left(equals).trimmed();
+        parsed.value = text.mid(equals + 1).trimmed();
+    }
+    return parsed;
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool IsQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+bool HasSurroundingQuotes(const QString& value)
+{
+    return value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
+}
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+TIniFile::TIniFile(QString path)
+    : m_path(std::move(path))
+    , m_eol(NewFileEol)
+{
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return;
+    // Anything but a regular file (a folder, a pipe, a device) could block or
+    // never end while being read; it is not a settings file.
+    if (!info.isFile())
+        throw QeltaError(QStringLiteral("Cannot read the settings file \"%1\": it is not a regular file").arg(Native(m_path)));
+
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QeltaError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw QeltaError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+    if (data.size() > MaxFileSize) {
+        m_tooLarge = true;
+        return;
+    }
+
+    m_saved = data;
+    qsizetype pos = 0;
+    if (data.startsWith(Bom)) {
+        m_bom = Bom;
+        pos = Bom.size();
+    }
+    bool eolSeen = false;
+    while (pos < data.size()) {
+        Line line;
+        const qsizetype newline = data.indexOf('\n', pos);
+        if (newline < 0) {
+            line.text = data.mid(pos);
+            pos = data.size();
+        } else {
+            const bool crlf = newline > pos && data.at(newline - 1) == '\r';
+            line.text = data.mid(pos, newline - pos - (crlf ? 1 : 0));
+            line.eol = crlf ? CrLf : Lf;
+            pos = newline + 1;
+            if (!eolSeen) {
+                m_eol = line.eol;
+                eolSeen = true;
+            }
+        }
+        m_lines.append(line);
+    }
+}
+
+TIniFile::Location TIniFile::locate(const QString& section, const QString& key) const
+{
+    Location location;
+    bool inMatching = false; // inside any section of that name
+    bool inFirst = false; // inside the first section of that name
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const ParsedLine parsed = ParseLine(m_lines.at(i).text);
+        if (parsed.kind == LineKind::Section) {
+            inMatching = SameName(parsed.name, section);
+            inFirst = inMatching && location.insertAt < 0;
+            if (inFirst)
+                location.insertAt = int(i) + 1;
+        } else if (parsed.kind == LineKind::Key && inMatching) {
+            if (SameName(parsed.name, key)) {
+                location.keyLine = int(i);
+                return location;
+            }
+            if (inFirst)
+                location.insertAt = int(i) + 1;
+        }
+    }
+    return location;
+}
+
+QString TIniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const Location location = locate(section, key);
+    if (location.keyLine < 0)
+        return def;
+    QString value = ParseLine(m_lines.at(location.keyLine).text).value;
+    if (HasSurroundingQuotes(value))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+int TIniFile::readInteger(const QString& section, const QString& key, int def) const
+{
+    const Location location = locate(section, key);
+    if (location.keyLine < 0)
+        return def;
+    return StrToIntDef(readString(section, key, QString()), def);
+}
+
+void TIniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    if (section.trimmed().isEmpty() || section.contains(QLatin1Char(']')) || HasLineBreak(section))
+        throw QeltaError(QStringLiteral("\"%1\" cannot be used as a section name in \"%2\"").arg(section, Native(m_path)));
+    if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || HasLineBreak(key))
+        throw QeltaError(QStringLiteral("\"%1\" cannot be used as a key name in \"%2\"").arg(key, Native(m_path)));
+    // A line break would turn the rest of the value into lines of their own
+    // (even new keys), so such a value is refused rather than stored broken.
+    if (HasLineBreak(value))
+        throw QeltaError(QStringLiteral("The value of \"%1\" contains a line break and cannot be stored in \"%2\"")
+                             .arg(key, Native(m_path)));
+
+    // Reading trims blanks and drops one pair of surrounding quotes; an extra
+    // pair of double quotes keeps such a value as it is.
+    const bool quote = value != value.trimmed() || HasSurroundingQuotes(value);
+    const QByteArray encoded = (quote ? QLatin1String("\"") + value + QLatin1String("\"") : value).toLocal8Bit();
+
+    const Location location = locate(section, key);
+    if (location.keyLine >= 0) {
+        // Keep the key as spelt in the file and the blanks around "=".
+        // Searching the raw bytes is safe: "=" never occurs inside a multibyte
+        // character of the local 8-bit encodings.
+        QByteArray& text = m_lines[location.keyLine].text;
+        qsizetype valueStart = text.indexOf('=') + 1;
+        while (valueStart < text.size() && (text.at(valueStart) == ' ' || text.at(valueStart) == '\t'))
+            ++valueStart;
+        text = text.left(valueStart) + encoded;
+        return;
+    }
+
+    const QByteArray keyLine = key.toLocal8Bit() + '=' + encoded;
+    if (location.insertAt >= 0) {
+        Line& previous = m_lines[location.insertAt - 1];
+        if (previous.eol.isEmpty())
+            previous.eol = m_eol;
+        m_lines.insert(location.insertAt, Line { keyLine, m_eol });
+        return;
+    }
+
+    if (!m_lines.isEmpty()) {
+        Line& last = m_lines.last();
+        if (last.eol.isEmpty())
+            last.eol = m_eol;
+        if (!last.text.trimmed().isEmpty())
+            m_lines.append(Line { QByteArray(), m_eol });
+    }
+    m_lines.append(Line { '[' + section.toLocal8Bit() + ']', m_eol });
+    m_lines.append(Line { keyLine, m_eol });
+}
+
+void TIniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+QByteArray TIniFile::content() const
+{
+    QByteArray data = m_bom;
+    for (const Line& line : m_lines) {
+        data += line.text;
+        data += line.eol;
+    }
+    return data;
+}
+
+void TIniFile::save()
+{
+    if (m_tooLarge)
+        throw QeltaError(QStringLiteral("The settings were not saved: \"%1\" is larger than %2 KiB and was left unchanged")
+                             .arg(Native(m_path))
+                             .arg(MaxFileSize / 1024));
+    const QByteArray data = content();
+    if (data == m_saved)
+        return;
+
+    // QSaveFile writes a temporary file beside the target and renames it over
+    // the target only after everything was written, so a full disk or a
+    // read-only folder never leaves a truncated settings file behind.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw QeltaError(QStringLiteral("Cannot save the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+    m_saved = data;
+}

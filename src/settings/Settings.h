@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TIniFile;
+
+/** What the program remembers between runs: three list indexes and two image file names. */
+struct TSettings {
+    int programmer = 0;
+    int port = 0;
+    int mcu = 0;
+    QString flash;
+    QString eeprom;
+};
+
+/**
+ * Reads the "System" section. Missing keys, and indexes that are not numbers,
+ * give the defaults (0 and empty names); indexes are returned as stored, even
+ * when they lie outside a list.
+ */
+TSettings ReadSettings(const TIniFile& ini);
+
+/** Writes all five keys (lower-case names) into the "System" section, keeping everything else in the file. */
+void WriteSettings(TIniFile& ini, const TSettings& settings);
+
+/** The port list for a programmer index: the three parallel ports for 0 ("PonyProg"), "USB" for any other. */
+QStringList PortItems(int programmerIndex);

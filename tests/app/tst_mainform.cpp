@@ -1,0 +1,364 @@
+#include "app/Error.h"
+#include "app/FilenameEdit.h"
+#include "app/MainForm.h"
+#include "app/Tag.h"
+#include "fuses/FuseModel.h"
+#include "support/AppFolder.h"
+#include "support/FakeDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TFakeDialogs::State> m_dialogs;
+
+    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
+    {
+        m_dialogs = std::make_shared<TFakeDialogs::State>();
+        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+    }
+
+    template <class W = QWidget>
+    static W* control(const TMainForm& form, const char* name)
+    {
+        auto* widget = form.findChild<W*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    static QString captionOf(QWidget* widget)
+    {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            return button->text();
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            return box->title();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return label->text();
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("AVR烧写软件"));
+    }
+
+    void window()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        QCOMPARE(form->windowTitle(), QStringLiteral("QELTA 1.1"));
+        QCOMPARE(form->size(), QSize(519, 503));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QCOMPARE(form->pos(), QPoint(318, 92));
+        const Qt::WindowFlags flags = form->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(form->font().pointSize(), 8);
+        QVERIFY(control<QPushButton>(*form, "btnProgram")->isDefault());
+        QCOMPARE(form->GetAppDir(), folder.appDir());
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+
+        const auto row = [](const char* name, const char* parent, QRect geometry, const QString& caption = {}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry << caption;
+        };
+        row("GroupBox1", "MainForm", { 8, 6, 359, 51 }, QStringLiteral("FLASH"));
+        row("edFlash", "GroupBox1", { 8, 18, 343, 21 });
+        row("GroupBox2", "MainForm", { 8, 64, 359, 54 }, QStringLiteral("EEPROM"));
+        row("edEeprom", "GroupBox2", { 8, 18, 343, 21 });
+        row("GroupBox3", "MainForm", { 372, 6, 139, 112 }, QStringLiteral("编程器及器件"));
+        row("cbProgrammer", "GroupBox3", { 8, 18, 120, 21 });
+        row("cbPort", "GroupBox3", { 8, 50, 120, 21 });
+        row("cbMCU", "GroupBox3", { 8, 82, 120, 21 });
+        row("gbxFuse", "MainForm", { 8, 121, 359, 243 }, QStringLiteral("熔丝位设置"));
+        row("GroupBox9", "MainForm", { 372, 121, 139, 182 }, QStringLiteral("编程选项"));
+        row("GroupBox5", "MainForm", { 372, 306, 139, 58 }, QStringLiteral("退出模式"));
+        row("mmOutput", "MainForm", { 8, 370, 502, 98 });
+        row("CheckBox1", "MainForm", { 8, 476, 82, 17 }, QStringLiteral("总在最上面"));
+        row("btnErase", "MainForm", { 115, 473, 75, 23 }, QStringLiteral("擦除(&E)"));
+        row("btnProgram", "MainForm", { 195, 473, 75, 23 }, QStringLiteral("编程(&P)"));
+        row("btnVerify", "MainForm", { 275, 473, 75, 23 }, QStringLiteral("校验(&V)"));
+        row("btnRead", "MainForm", { 355, 473, 75, 23 }, QStringLiteral("读取(&R)"));
+        row("btnExit", "MainForm", { 435, 473, 75, 23 }, QStringLiteral("退出(&X)"));
+        row("btnStop", "MainForm", { 435, 473, 75, 23 }, QStringLiteral("停止(&S)"));
+        row("ckbVerify", "GroupBox9", { 6, 16, 115, 17 }, QStringLiteral("芯片检验"));
+        row("ckbErase", "GroupBox9", { 6, 36, 115, 17 }, QStringLiteral("芯片擦除"));
+        row("ckbFlash", "GroupBox9", { 6, 56, 115, 17 }, QStringLiteral("编程FLASH"));
+        row("ckbEerpom", "GroupBox9", { 6, 76, 115, 17 }, QStringLiteral("编程EEPROM"));
+        row("ckbFuse", "GroupBox9", { 6, 96, 115, 17 }, QStringLiteral("编程熔丝位"));
+        row("ckbLock", "GroupBox9", { 6, 116, 115, 17 }, QStringLiteral("编程加密位"));
+        row("ckbProgress", "GroupBox9", { 6, 136, 115, 17 }, QStringLiteral("显示进度条"));
+        row("ckbDelay", "GroupBox9", { 6, 156, 115, 17 }, QStringLiteral("显示设备信息"));
+        row("ckbReset", "GroupBox5", { 6, 16, 50, 17 }, QStringLiteral("复位"));
+        row("ckbNoReset", "GroupBox5", { 70, 16, 60, 17 }, QStringLiteral("不复位"));
+        row("ckbVCC", "GroupBox5", { 6, 36, 50, 17 }, QStringLiteral("电源"));
+        row("ckbNoVCC", "GroupBox5", { 70, 36, 60, 17 }, QStringLiteral("关电源"));
+        row("plFuse", "gbxFuse", { 8, 16, 343, 20 });
+        row("Label1", "plFuse", { 17, 3, 41, 13 }, QStringLiteral("低字节:"));
+        row("Label3", "plFuse", { 96, 3, 41, 13 }, QStringLiteral("高字节:"));
+        row("Label5", "plFuse", { 175, 3, 41, 13 }, QStringLiteral("扩展位:"));
+        row("Label7", "plFuse", { 254, 3, 41, 13 }, QStringLiteral("加密位:"));
+        row("lbLow", "plFuse", { 58, 3, 26, 13 });
+        row("lbHigh", "plFuse", { 137, 3, 26, 13 });
+        row("lbExt", "plFuse", { 216, 3, 26, 13 });
+        row("lbLock", "plFuse", { 295, 3, 26, 13 });
+        row("gbxLowByte", "gbxFuse", { 8, 39, 90, 179 }, QStringLiteral("熔丝低位"));
+        row("gbxHighByte", "gbxFuse", { 101, 39, 90, 179 }, QStringLiteral("熔丝高位"));
+        row("gbxExtByte", "gbxFuse", { 194, 39, 90, 179 }, QStringLiteral("扩展位"));
+        row("gbxLockByte", "gbxFuse", { 287, 39, 65, 179 }, QStringLiteral("加密位"));
+        row("ckbLow7", "gbxLowByte", { 6, 16, 82, 17 });
+        row("ckbLow0", "gbxLowByte", { 6, 156, 82, 17 });
+        row("ckbHigh3", "gbxHighByte", { 6, 96, 81, 17 });
+        row("ckbExt0", "gbxExtByte", { 6, 156, 82, 17 });
+        row("ckbExt1", "gbxExtByte", { 6, 136, 71, 17 });
+        row("ckbLock5", "gbxLockByte", { 6, 56, 54, 17 });
+        row("sbnRead", "gbxFuse", { 83, 218, 52, 22 }, QStringLiteral("读出(&G)"));
+        row("sbnWrite", "gbxFuse", { 137, 218, 52, 22 }, QStringLiteral("写入(&W)"));
+        row("sbnDefault", "gbxFuse", { 191, 218, 52, 22 }, QStringLiteral("默认(&D)"));
+        row("sbnSave", "gbxFuse", { 245, 218, 52, 22 }, QStringLiteral("保存(&S)"));
+        row("sbnLoad", "gbxFuse", { 300, 218, 52, 22 }, QStringLiteral("加载(&L)"));
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        auto* widget = form->findChild<QWidget*>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), geometry);
+        if (!caption.isEmpty())
+            QCOMPARE(captionOf(widget), caption);
+    }
+
+    void initialState()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        const char* const checked[] = { "ckbVerify", "ckbErase", "ckbFlash", "ckbEerpom", "ckbFuse", "ckbLock",
+            "ckbProgress" };
+        for (const char* name : checked)
+            QVERIFY2(control<QCheckBox>(*form, name)->isChecked(), name);
+        const char* const unchecked[] = { "ckbDelay", "ckbReset", "ckbNoReset", "ckbVCC", "ckbNoVCC", "CheckBox1" };
+        for (const char* name : unchecked)
+            QVERIFY2(!control<QCheckBox>(*form, name)->isChecked(), name);
+
+        QVERIFY(!control(*form, "btnExit")->isHidden());
+        QVERIFY(control(*form, "btnStop")->isHidden());
+
+        QCOMPARE(form->cbProgrammer->count(), 2);
+        QCOMPARE(form->cbProgrammer->itemText(1), QStringLiteral("USBasp"));
+        QCOMPARE(form->cbMCU->count(), 8);
+        QCOMPARE(form->cbMCU->itemText(7), QStringLiteral("ATmega168"));
+        for (QComboBox* list : { form->cbProgrammer, form->cbPort, form->cbMCU })
+            QVERIFY(!list->isEditable());
+    }
+
+    void firstStartShowsDefaults()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("PonyProg"));
+        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega8"));
+        // The labels show the bytes of the ATmega8's defaults, not the design 0xFF.
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
+        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3F"));
+    }
+
+    void labelsWithoutPartDescription()
+    {
+        TAppFolder folder;
+        QDir(folder.path(QStringLiteral("part"))).removeRecursively();
+        auto form = makeForm(folder);
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xFF"));
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xFF"));
+        QCOMPARE(form->lbExt->text(), QStringLiteral("0xFF"));
+        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3F"));
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 5)->text(), QStringLiteral("SPIEN"));
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 1)->text(), QStringLiteral("M103C"));
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 2)->text(), QString());
+    }
+
+    void tabOrder()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        QStringList visited;
+        QWidget* widget = form->edFlash;
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->objectName().isEmpty()
+                && widget->objectName().startsWith(QLatin1String("qt_")) == false)
+                visited << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != form->edFlash);
+        QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbMCU" };
+        for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
+            for (int bit = 0; bit < 8; ++bit) {
+                const QString name = QLatin1String(prefix) + QString::number(bit);
+                if (form->findChild<QWidget*>(name)->isEnabled())
+                    expected << name;
+            }
+        }
+        expected << "ckbVerify" << "ckbErase" << "ckbFlash" << "ckbEerpom" << "ckbFuse" << "ckbLock" << "ckbProgress"
+                 << "ckbDelay" << "btnErase" << "btnProgram" << "btnVerify" << "btnRead" << "btnExit" << "ckbReset"
+                 << "ckbNoReset" << "ckbNoVCC" << "ckbVCC" << "mmOutput" << "btnStop" << "CheckBox1";
+        QCOMPARE(visited, expected);
+    }
+
+    void fuseBoxesRefreshTheirLabel_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("low") << "ckbLow" << 0xE1 << "0xE1";
+        QTest::newRow("high") << "ckbHigh" << 0x00 << "0x00";
+        QTest::newRow("lock: 0xFF reads back as 0x3F") << "ckbLock" << 0xFF << "0x3F";
+        QTest::newRow("above 255 is taken modulo 256") << "ckbLow" << 0x1E1 << "0xE1";
+    }
+
+    void fuseBoxesRefreshTheirLabel()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(int, value);
+        QFETCH(QString, label);
+        TAppFolder folder;
+        QDir(folder.path(QStringLiteral("part"))).removeRecursively();
+        auto form = makeForm(folder);
+        form->SetFuseByte(prefix, value);
+        QLabel* labels[] = { form->lbLow, form->lbHigh, form->lbExt, form->lbLock };
+        const int group = prefix == QLatin1String("ckbLow") ? 0 : prefix == QLatin1String("ckbHigh") ? 1 : 3;
+        QCOMPARE(labels[group]->text(), label);
+        QCOMPARE(ByteText(form->GetFuseByte(prefix)), label);
+    }
+
+    void userClickRefreshesLabel()
+    {
+        TAppFolder folder;
+        QDir(folder.path(QStringLiteral("part"))).removeRecursively();
+        auto form = makeForm(folder);
+        form->show();
+        QTest::mouseClick(form->FuseBox(QStringLiteral("ckbLow"), 0), Qt::LeftButton, {}, QPoint(5, 8));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xFE"));
+    }
+
+    void absentBitsOnAtmega88And16()
+    {
+        TAppFolder folder;
+        QDir(folder.path(QStringLiteral("part"))).removeRecursively();
+        auto form = makeForm(folder);
+        for (int bit = 1; bit < 8; ++bit)
+            SetTag(form->FuseBox(QStringLiteral("ckbExt"), bit), -1);
+        form->cbMCU->setCurrentIndex(5); // ATmega88
+        QCOMPARE(form->GetFuseByte(QStringLiteral("ckbExt")), 0x01);
+        form->cbMCU->setCurrentIndex(1); // ATmega16
+        QCOMPARE(form->GetFuseByte(QStringLiteral("ckbExt")), 0xFF);
+        form->SetFuseByte(QStringLiteral("ckbExt"), 0);
+        QVERIFY(form->FuseBox(QStringLiteral("ckbExt"), 0)->isChecked());
+        for (int bit = 1; bit < 8; ++bit)
+            QVERIFY(!form->FuseBox(QStringLiteral("ckbExt"), bit)->isChecked());
+    }
+
+    void stayOnTop()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->show();
+        form->CheckBox1->click();
+        QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(form->isVisible());
+        form->CheckBox1->click();
+        QVERIFY(!(form->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(form->isVisible());
+    }
+
+    void exitCloses()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->show();
+        form->btnExit->click();
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->FDriverOutput.has_value());
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gets a dot") << "Access denied" << "Access denied.";
+        QTest::newRow("dot stays single") << "Done." << "Done.";
+        QTest::newRow("characters before the dot") << "Failed!" << "Failed!";
+        QTest::newRow("closing parenthesis") << "Failed (2)" << "Failed (2)";
+        QTest::newRow("slash sorts after the dot") << "/dev/parport0/" << "/dev/parport0/.";
+        QTest::newRow("Chinese text") << QStringLiteral("文件不存在") << QStringLiteral("文件不存在.");
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void handlerErrorGoesToErrorBox()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        bool after = false;
+        form->Guard([&] {
+            throw QeltaError(QStringLiteral("'x' is not a valid integer value"));
+            after = true;
+        });
+        QVERIFY(!after);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("'x' is not a valid integer value."));
+        QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("AVR烧写软件"));
+        QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
+    }
+
+    void failingStartupStepDoesNotStopLaterOnes()
+    {
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("bin/status_giveio.sh")));
+        folder.write(QStringLiteral("config.ini"), "[System]\nprogrammer=0\nport=1\nmcu=5\nflash=/tmp/a.hex\n");
+        auto form = makeForm(folder);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("System Error.  Code: 2.\n")),
+            qPrintable(m_dialogs->messages[0].text));
+        // Font, settings and the part description still came after the failed driver check.
+        QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(form->cbPort->currentIndex(), 1);
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega88"));
+        QCOMPARE(form->edFlash->text(), QStringLiteral("/tmp/a.hex"));
+        QCOMPARE(form->lbExt->text(), QStringLiteral("0x01"));
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

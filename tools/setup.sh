@@ -1,0 +1,51 @@
+#!/bin/sh
+# Installs what QELTA needs on Debian (only what is missing), builds it, and
+# then either starts the program or runs the whole test suite.
+#
+#   tools/setup.sh run    install, build, start QELTA
+#   tools/setup.sh test   install, build, run every test
+#
+# Run as root (or with sudo) from anywhere inside the checkout.
+set -eu
+
+mode=${1:-run}
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${QELTA_BUILD_DIR:-"$top/build"}
+
+packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev avrdude fonts-wqy-microhei"
+if [ "$mode" = test ]; then
+    packages="$packages xvfb xauth xdotool libbenchmark-dev python3 avr-libc clang libclang-rt-14-dev"
+fi
+
+missing=""
+for p in $packages; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in
+        *"install ok installed"*) ;;
+        *) missing="$missing $p" ;;
+    esac
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing
+fi
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel
+
+case "$mode" in
+    run)
+        exec "$build/qelta"
+        ;;
+    test)
+        cd "$build"
+        exec ctest --output-on-failure --parallel 2 --timeout 600
+        ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac
