@@ -1,0 +1,351 @@
+#include "app/FilenameEdit.h"
+#include "app/MainForm.h"
+#include "app/OutputConsole.h"
+#include "app/Tag.h"
+#include "operations/ChildProcess.h"
+#include "support/AppFolder.h"
+#include "support/FakeDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+// The window's operations against a fake avrdude in bin/: what it is started
+// with, what the console shows, how the controls follow the run, and how the
+// fuse bytes read back reach the bit boxes.
+class TestOperations : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TFakeDialogs::State> m_dialogs;
+
+    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
+    {
+        m_dialogs = std::make_shared<TFakeDialogs::State>();
+        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+    }
+
+    static void waitForEnd(TMainForm& form)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
+        form.mmOutput->flush();
+    }
+
+    // The arguments of each fake avrdude run, in order.
+    static QList<QStringList> loggedRuns(const TAppFolder& folder)
+    {
+        QList<QStringList> runs { {} };
+        for (const QByteArray& line : folder.read(QStringLiteral("avrdude.log")).split('\n')) {
+            if (line == "END")
+                runs.append(QStringList());
+            else if (line.startsWith("ARG "))
+                runs.last().append(QString::fromUtf8(line.mid(4)));
+        }
+        runs.removeLast();
+        return runs;
+    }
+
+    static QStringList operationButtonsEnabled(const TMainForm& form)
+    {
+        QStringList enabled;
+        for (QWidget* w : std::initializer_list<QWidget*> { form.btnErase, form.btnProgram, form.btnVerify,
+                 form.btnRead, form.sbnRead, form.sbnWrite, form.sbnDefault, form.sbnLoad, form.sbnSave })
+            if (w->isEnabled())
+                enabled << w->objectName();
+        return enabled;
+    }
+
+private slots:
+    void init()
+    {
+        qunsetenv("FAKE_AVRDUDE_SCRIPT");
+        qunsetenv("FAKE_AVRDUDE_FUSES");
+        qunsetenv("FAKE_AVRDUDE_VERSION");
+        qunsetenv("FAKE_AVRDUDE_LOG");
+    }
+
+    void programChecksFilesFirst_data()
+    {
+        QTest::addColumn<bool>("flashExists");
+        QTest::addColumn<QString>("eeprom");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no flash file, even for EEPROM only")
+            << false << "" << QStringLiteral("Flash文件不存在,请重新输入正确的文件路径!");
+        QTest::newRow("named EEPROM file missing")
+            << true << "missing.eep" << QStringLiteral("EEPROM文件不存在,请重新输入正确的文件路径!");
+        QTest::newRow("blank EEPROM text is no file") << true << "   " << QString();
+    }
+
+    void programChecksFilesFirst()
+    {
+        QFETCH(bool, flashExists);
+        QFETCH(QString, eeprom);
+        QFETCH(QString, message);
+        TAppFolder folder;
+        folder.write(QStringLiteral("main.hex"), ":00000001FF\n");
+        auto form = makeForm(folder);
+        form->ckbFlash->setChecked(false);
+        form->edFlash->setText(flashExists ? folder.path(QStringLiteral("main.hex")) : QString());
+        form->edEeprom->setText(eeprom.isEmpty() || eeprom.trimmed().isEmpty() ? eeprom : folder.path(eeprom));
+        form->btnProgram->click();
+        if (message.isEmpty()) {
+            QVERIFY(m_dialogs->messages.isEmpty());
+            waitForEnd(*form);
+            return;
+        }
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, message);
+        QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("提示"));
+        QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Information);
+        QVERIFY(!form->JvCreateProcess1->isRunning());
+        QVERIFY(form->FCmdLine.isEmpty());
+        QVERIFY(form->mmOutput->lines().isEmpty());
+    }
+
+    void fuseReadAppliesReadBack()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"), "out Reading | ##### | 50%\\r\nsleep 200\nout Reading | ########## | 100%\\n\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        qputenv("FAKE_AVRDUDE_FUSES", "lfuse=36,hfuse=201,lock=60");
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = makeForm(folder); // ATmega8: low, high and lock
+        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - old"));
+
+        form->sbnRead->click();
+        // Right after the start the operation controls are locked and Stop stands in for Exit.
+        QVERIFY(form->JvCreateProcess1->isRunning());
+        QCOMPARE(operationButtonsEnabled(*form), QStringList());
+        QVERIFY(form->btnExit->isHidden());
+        QVERIFY(!form->btnStop->isHidden());
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(form->mmOutput->lines(), QStringList { form->FCmdLine });
+        QCOMPARE(Tag(form->JvCreateProcess1), 1);
+
+        waitForEnd(*form);
+        QCOMPARE(operationButtonsEnabled(*form).size(), 9);
+        QVERIFY(!form->btnExit->isHidden());
+        QVERIFY(form->btnStop->isHidden());
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xC9"));
+        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3C"));
+        QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
+        QVERIFY(!form->FuseBox(QStringLiteral("ckbLow"), 2)->isChecked());
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+        // The progress bar was redrawn in place: one line, its last state.
+        QCOMPARE(form->mmOutput->lines().mid(1, 1), QStringList { QStringLiteral("Reading | ########## | 100%") });
+        for (const char* file : { "lowbyte.hex", "highbyte.hex", "extbyte.hex", "lockbyte.hex" })
+            QVERIFY2(!QFile::exists(folder.path(QStringLiteral("bin/") + QLatin1String(file))), file);
+
+        const QList<QStringList> runs = loggedRuns(folder);
+        QCOMPARE(runs.size(), 1);
+        const QString bin = folder.path(QStringLiteral("bin/"));
+        QCOMPARE(runs[0],
+            (QStringList { "-p", "m8", "-c", "pony-stk200", "-P", "/dev/parport0", "-U",
+                "lfuse:r:" + bin + "lowbyte.hex:d", "-U", "hfuse:r:" + bin + "highbyte.hex:d", "-U",
+                "lock:r:" + bin + "lockbyte.hex:d" }));
+    }
+
+    void fuseWritePassesSafemodeOffOnlyToOldAvrdude_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<bool>("withU");
+        QTest::newRow("avrdude 6.3") << QByteArray("6.3") << true;
+        QTest::newRow("avrdude 7.1") << QByteArray("7.1") << false;
+        QTest::newRow("avrdude 8.0") << QByteArray("8.0") << false;
+    }
+
+    void fuseWritePassesSafemodeOffOnlyToOldAvrdude()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(bool, withU);
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_VERSION", version);
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->ckbReset->setChecked(true);
+        form->sbnWrite->click();
+        waitForEnd(*form);
+        const QList<QStringList> runs = loggedRuns(folder);
+        const QStringList& args = runs.last();
+        QCOMPARE(args.contains(QStringLiteral("-u")), withU);
+        QVERIFY(args.contains(QStringLiteral("lfuse:w:0xE1:m")));
+        QVERIFY(args.contains(QStringLiteral("hfuse:w:0xD9:m")));
+        QVERIFY(args.contains(QStringLiteral("lock:w:0x3F:m")));
+        QCOMPARE(args.mid(args.size() - 2), (QStringList { "-E", "reset" }));
+        QCOMPARE(form->FCmdLine.contains(QLatin1String(" -u ")), withU);
+    }
+
+    void consoleFollowsTheOutput()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"),
+            "out abc\\rX\\n\nerr avrdude: error line\\n\nout tab\\there\\n\nout last\\n\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->btnErase->click();
+        waitForEnd(*form);
+        QCOMPARE(form->mmOutput->lines(),
+            (QStringList { form->FCmdLine, "Xbc", "avrdude: error line", "tab        here", "last", "" }));
+        QCOMPARE(form->mmOutput->toPlainText(), form->mmOutput->lines().join(QLatin1Char('\n')));
+    }
+
+    void stopDuringReadStillAppliesReadBack()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"), "out reading\\n\nhang\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        qputenv("FAKE_AVRDUDE_FUSES", "lfuse=0");
+        auto form = makeForm(folder);
+        form->btnRead->click();
+        QTRY_VERIFY(form->mmOutput->lines().contains(QStringLiteral("reading")));
+        form->btnStop->click();
+        waitForEnd(*form);
+        QVERIFY(form->btnStop->isHidden());
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x00"));
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9")); // no file: boxes kept
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void missingAvrdudeChangesNothing()
+    {
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
+        auto form = makeForm(folder);
+        form->mmOutput->addLine(QStringLiteral("earlier output"), true);
+        form->btnRead->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("System Error.  Code: 2.\n")),
+            qPrintable(m_dialogs->messages[0].text));
+        QVERIFY(m_dialogs->messages[0].text.endsWith(QLatin1Char('.')));
+        QCOMPARE(form->mmOutput->lines(), QStringList { QStringLiteral("earlier output") });
+        QCOMPARE(operationButtonsEnabled(*form).size(), 9);
+        QVERIFY(form->btnStop->isHidden());
+        QVERIFY(form->FCmdLine.contains(QLatin1String("lowbyte.hex")));
+        QCOMPARE(Tag(form->JvCreateProcess1), 1);
+    }
+
+    void readBackFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("225 checks the zero bits of 0xE1") << "lowbyte.hex" << QByteArray("225\n") << "lbLow" << "0xE1";
+        QTest::newRow("empty file applies 255") << "lowbyte.hex" << QByteArray() << "lbLow" << "0xFF";
+        QTest::newRow("not a number applies 255") << "highbyte.hex" << QByteArray("garbage\n") << "lbHigh" << "0xFF";
+        QTest::newRow("binary garbage applies 255") << "highbyte.hex" << QByteArray("\x00\xff\x12", 3) << "lbHigh" << "0xFF";
+        QTest::newRow("lock 63 with bits 6-7 absent") << "lockbyte.hex" << QByteArray("63") << "lbLock" << "0x3F";
+        QTest::newRow("absent group is ignored") << "extbyte.hex" << QByteArray("0\n") << "lbExt" << "0xFF";
+        QTest::newRow("hex read-back") << "lowbyte.hex" << QByteArray("0x24\r\n") << "lbLow" << "0x24";
+    }
+
+    void readBackFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        TAppFolder folder;
+        auto form = makeForm(folder); // ATmega8: no extended byte
+        folder.write(QStringLiteral("bin/") + file, content);
+        SetTag(form->JvCreateProcess1, 1);
+        form->JvCreateProcess1Terminate(0);
+        QCOMPARE(form->findChild<QLabel*>(label)->text(), shown);
+        QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/") + file)));
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+        if (file == QLatin1String("lockbyte.hex")) {
+            for (int bit = 0; bit < 8; ++bit)
+                QVERIFY(!form->FuseBox(QStringLiteral("ckbLock"), bit)->isChecked());
+        }
+    }
+
+    void readWithoutFuseBoxesOnlyResetsTheFlag()
+    {
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_FUSES", "lfuse=0,hfuse=0,lock=0");
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->ckbFuse->setChecked(false);
+        form->ckbLock->setChecked(false);
+        form->btnRead->click();
+        waitForEnd(*form);
+        QVERIFY(!loggedRuns(folder).last().join(QLatin1Char(' ')).contains(QLatin1String("fuse")));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+    }
+
+    void unreadableReadBackIsReportedAndKept()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        QDir().mkpath(folder.path(QStringLiteral("bin/lowbyte.hex"))); // a folder where the file should be
+        folder.write(QStringLiteral("bin/highbyte.hex"), "0\n");
+        SetTag(form->JvCreateProcess1, 1);
+        form->Guard([&] { form->JvCreateProcess1Terminate(0); });
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0x00")); // later groups still applied
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+    }
+
+    void crashingAvrdudeLeavesWindowUsable()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"), "hex 00ff07080941\nout \\n\ncrash\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->btnVerify->click();
+        waitForEnd(*form);
+        QCOMPARE(operationButtonsEnabled(*form).size(), 9);
+        QVERIFY(m_dialogs->messages.isEmpty());
+        // A second operation runs normally afterwards.
+        qunsetenv("FAKE_AVRDUDE_SCRIPT");
+        form->btnErase->click();
+        waitForEnd(*form);
+        QVERIFY(form->mmOutput->lines().size() > 1);
+    }
+
+    void closingWhileRunningSavesSettings()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"), "sleep 1500\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->show();
+        form->cbMCU->setCurrentIndex(5);
+        form->btnErase->click();
+        QVERIFY(form->JvCreateProcess1->isRunning());
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("mcu=5"));
+    }
+
+    void realAvrdudeWithoutAdapter()
+    {
+        const QString avrdude = QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude");
+        if (!QFileInfo(avrdude).isExecutable())
+            QSKIP("no avrdude beside the built program");
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
+        QFile::link(QFileInfo(avrdude).canonicalFilePath(), folder.path(QStringLiteral("bin/avrdude")));
+        auto form = makeForm(folder);
+        form->cbProgrammer->setCurrentIndex(1);
+        form->cbProgrammerChange();
+        form->sbnRead->click();
+        waitForEnd(*form);
+        const QStringList lines = form->mmOutput->lines();
+        qInfo().noquote() << "real avrdude said:\n" << lines.join(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), form->FCmdLine);
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("usbasp"), Qt::CaseInsensitive));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("avrdude")));
+        QCOMPARE(operationButtonsEnabled(*form).size(), 9);
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1")); // nothing was read: boxes kept
+    }
+};
+
+QTEST_MAIN(TestOperations)
+#include "tst_operations.moc"
