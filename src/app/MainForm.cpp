@@ -56,8 +56,8 @@ QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& captio
     return Place(new QGroupBox(caption, parent), name, x, y, w, h);
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h,
-    bool checked = false)
+QCheckBox* MakeCheckBox(
+    QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h, bool checked = false)
 {
     auto* box = Place(new QCheckBox(caption, parent), name, x, y, w, h);
     box->setChecked(checked);
@@ -143,19 +143,19 @@ void TMainForm::CreateControls()
     GroupBox1 = MakeGroupBox(this, "GroupBox1", QStringLiteral("FLASH"), 8, 6, 359, 51);
     edFlash = MakeFilenameEdit(GroupBox1, "edFlash", QStringLiteral("All files (*.hex)|*.hex|*.hex|*.hex"));
     GroupBox2 = MakeGroupBox(this, "GroupBox2", QStringLiteral("EEPROM"), 8, 64, 359, 54);
-    edEeprom = MakeFilenameEdit(GroupBox2, "edEeprom",
-        QStringLiteral("All files (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep"));
+    edEeprom = MakeFilenameEdit(
+        GroupBox2, "edEeprom", QStringLiteral("All files (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep"));
     edFlash->setDialogs(FDialogs.get());
     edEeprom->setDialogs(FDialogs.get());
 
     GroupBox3 = MakeGroupBox(this, "GroupBox3", QStringLiteral("编程器及器件"), 372, 6, 139, 112);
     cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, { QStringLiteral("PonyProg"), QStringLiteral("USBasp") });
-    cbPort = MakeList(GroupBox3, "cbPort", 50,
-        { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
+    cbPort
+        = MakeList(GroupBox3, "cbPort", 50, { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
     cbMCU = MakeList(GroupBox3, "cbMCU", 82,
-        { QStringLiteral("ATmega8"), QStringLiteral("ATmega16"), QStringLiteral("ATmega32"),
-            QStringLiteral("ATmega48"), QStringLiteral("ATmega64"), QStringLiteral("ATmega88"),
-            QStringLiteral("ATmega128"), QStringLiteral("ATmega168") });
+        { QStringLiteral("ATmega8"), QStringLiteral("ATmega16"), QStringLiteral("ATmega32"), QStringLiteral("ATmega48"),
+            QStringLiteral("ATmega64"), QStringLiteral("ATmega88"), QStringLiteral("ATmega128"),
+            QStringLiteral("ATmega168") });
     cbMCU->setCurrentIndex(-1);
 
     gbxFuse = MakeGroupBox(this, "gbxFuse", kFuseCaption, 8, 121, 359, 243);
@@ -233,9 +233,9 @@ void TMainForm::CreateControls()
         for (int bit = 0; bit < FuseBitCount; ++bit)
             order << FFuseBoxes[group][bit];
     }
-    order << ckbVerify << ckbErase << ckbFlash << ckbEerpom << ckbFuse << ckbLock << ckbProgress << ckbDelay
-          << btnErase << btnProgram << btnVerify << btnRead << btnExit << ckbReset << ckbNoReset << ckbNoVCC
-          << ckbVCC << mmOutput << btnStop << CheckBox1;
+    order << ckbVerify << ckbErase << ckbFlash << ckbEerpom << ckbFuse << ckbLock << ckbProgress << ckbDelay << btnErase
+          << btnProgram << btnVerify << btnRead << btnExit << ckbReset << ckbNoReset << ckbNoVCC << ckbVCC << mmOutput
+          << btnStop << CheckBox1;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -328,10 +328,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TMainForm::btnExitClick()
-{
-    close();
-}
+void TMainForm::btnExitClick() { close(); }
 
 void TMainForm::CheckBox1Click()
 {
@@ -341,16 +338,16 @@ void TMainForm::CheckBox1Click()
         show();
 }
 
-QMessageBox::StandardButton TMainForm::ShowMessageBox(const QString& text, const QString& caption,
-    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton TMainForm::ShowMessageBox(
+    const QString& text, const QString& caption, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
     return FDialogs->messageBox(this, text, caption, icon, buttons);
 }
 
 void TMainForm::ShowErrorBox(const QString& message)
 {
-    FDialogs->messageBox(this, ErrorBoxText(message), QCoreApplication::applicationName(), QMessageBox::Critical,
-        QMessageBox::Ok);
+    FDialogs->messageBox(
+        this, ErrorBoxText(message), QCoreApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void TMainForm::ReportError(const std::exception& error)
@@ -410,25 +407,13 @@ void TMainForm::UpdateFuseLabel(int group)
     FuseLabel(group)->setText(ByteText(GetFuseByte(QLatin1String(FuseGroups()[group].prefix))));
 }
 
-void TMainForm::UpdateLowLabel()
-{
-    UpdateFuseLabel(fgLow);
-}
+void TMainForm::UpdateLowLabel() { UpdateFuseLabel(fgLow); }
 
-void TMainForm::UpdateHighLabel()
-{
-    UpdateFuseLabel(fgHigh);
-}
+void TMainForm::UpdateHighLabel() { UpdateFuseLabel(fgHigh); }
 
-void TMainForm::UpdateExtLabel()
-{
-    UpdateFuseLabel(fgExt);
-}
+void TMainForm::UpdateExtLabel() { UpdateFuseLabel(fgExt); }
 
-void TMainForm::UpdateLockLabel()
-{
-    UpdateFuseLabel(fgLock);
-}
+void TMainForm::UpdateLockLabel() { UpdateFuseLabel(fgLock); }
 
 void TMainForm::HookFuseBoxes()
 {
@@ -438,7 +423,8 @@ void TMainForm::HookFuseBoxes()
         const auto refresh = refreshers[group];
         for (QCheckBox* box : FFuseBoxes[group]) {
             // toggled, not clicked: a change made by the program refreshes the label too.
-            connect(box, &QCheckBox::toggled, this, [this, refresh] { Guard([this, refresh] { (this->*refresh)(); }); });
+            connect(
+                box, &QCheckBox::toggled, this, [this, refresh] { Guard([this, refresh] { (this->*refresh)(); }); });
         }
     }
 }
@@ -446,15 +432,12 @@ void TMainForm::HookFuseBoxes()
 // ---------------------------------------------------------------------------
 // Part descriptions
 
-void TMainForm::cbMCUChange()
-{
-    LoadPartDescription();
-}
+void TMainForm::cbMCUChange() { LoadPartDescription(); }
 
 void TMainForm::LoadPartDescription()
 {
-    const QString path = FAppDir + QStringLiteral("part") + QDir::separator() + cbMCU->currentText()
-        + QStringLiteral("sl.xml");
+    const QString path
+        = FAppDir + QStringLiteral("part") + QDir::separator() + cbMCU->currentText() + QStringLiteral("sl.xml");
     // A missing or unreadable file leaves the previous device's boxes as they are.
     if (const std::optional<TPartDescription> part = ReadPartDescription(path)) {
         for (int group = 0; group < FuseGroupCount; ++group)
@@ -615,15 +598,9 @@ void TMainForm::btnReadClick()
     StartOperation(opRead);
 }
 
-void TMainForm::btnVerifyClick()
-{
-    StartOperation(opVerify);
-}
+void TMainForm::btnVerifyClick() { StartOperation(opVerify); }
 
-void TMainForm::btnEraseClick()
-{
-    StartOperation(opErase);
-}
+void TMainForm::btnEraseClick() { StartOperation(opErase); }
 
 void TMainForm::sbnReadClick()
 {
@@ -632,15 +609,9 @@ void TMainForm::sbnReadClick()
     StartOperation(opFuseRead);
 }
 
-void TMainForm::sbnWriteClick()
-{
-    StartOperation(opFuseWrite);
-}
+void TMainForm::sbnWriteClick() { StartOperation(opFuseWrite); }
 
-void TMainForm::btnStopClick()
-{
-    JvCreateProcess1->stop();
-}
+void TMainForm::btnStopClick() { JvCreateProcess1->stop(); }
 
 void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
 {
@@ -673,7 +644,8 @@ void TMainForm::ApplyFuseReadback()
                 SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *value);
             QFile file(path);
             if (!file.remove() && firstError.isEmpty())
-                firstError = QStringLiteral("Cannot delete file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+                firstError = QStringLiteral("Cannot delete file \"%1\". %2")
+                                 .arg(QDir::toNativeSeparators(path), file.errorString());
         } catch (const QeltaError& error) {
             if (firstError.isEmpty())
                 firstError = error.message();
@@ -684,21 +656,15 @@ void TMainForm::ApplyFuseReadback()
         throw QeltaError(firstError);
 }
 
-void TMainForm::AddOutputLine(const QString& text, bool clear)
-{
-    mmOutput->addLine(text, clear);
-}
+void TMainForm::AddOutputLine(const QString& text, bool clear) { mmOutput->addLine(text, clear); }
 
-void TMainForm::ReplaceLastOutputLine(const QString& text)
-{
-    mmOutput->replaceLastLine(text);
-}
+void TMainForm::ReplaceLastOutputLine(const QString& text) { mmOutput->replaceLastLine(text); }
 
 void TMainForm::UpdateButtons()
 {
     const bool ready = !JvCreateProcess1->isRunning();
-    for (QWidget* control : std::initializer_list<QWidget*> { btnErase, btnProgram, btnVerify, btnRead, sbnRead,
-             sbnWrite, sbnDefault, sbnLoad, sbnSave })
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             btnErase, btnProgram, btnVerify, btnRead, sbnRead, sbnWrite, sbnDefault, sbnLoad, sbnSave })
         control->setEnabled(ready);
     btnExit->setVisible(ready);
     btnStop->setVisible(!ready);
@@ -707,10 +673,7 @@ void TMainForm::UpdateButtons()
 // ---------------------------------------------------------------------------
 // Settings
 
-static QString SettingsPath(const QString& appDir)
-{
-    return appDir + QStringLiteral("config.ini");
-}
+static QString SettingsPath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }
 
 void TMainForm::LoadSettings()
 {

@@ -41,8 +41,8 @@ public:
      * separator; empty means the executable's folder. dialogs is the seam all
      * modal windows go through; null means the real ones.
      */
-    explicit TMainForm(const QString& appDir = QString(), std::unique_ptr<TDialogs> dialogs = nullptr,
-        QWidget* parent = nullptr);
+    explicit TMainForm(
+        const QString& appDir = QString(), std::unique_ptr<TDialogs> dialogs = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Window-level routines.

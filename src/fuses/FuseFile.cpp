@@ -1,12 +1,12 @@
 #include "fuses/FuseFile.h"
 
+#include "app/AtomicFile.h"
 #include "app/Error.h"
 #include "fuses/FuseModel.h"
 #include "fuses/PartDescription.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 // The line is written by hand rather than through QDomDocument or
 // QXmlStreamWriter: the file must stay byte for byte the one-line form other
@@ -27,16 +27,10 @@ QString MakeFuseFileText(const std::array<bool, 4>& groupPresent, const std::arr
 
 void WriteFuseFile(const QString& path, const QString& line)
 {
-    // QSaveFile writes a temporary file beside the target and renames it over
-    // the old one only after everything was written, so a full disk or a
-    // folder that can't be written leaves the previous settings intact.
-    QSaveFile file(path);
-    const QByteArray bytes = line.toLatin1() + "\r\n";
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        throw QeltaError(QStringLiteral("Cannot save the fuse settings file %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    const QString reason = WriteFileAtomically(path, line.toLatin1() + "\r\n");
+    if (!reason.isEmpty())
+        throw QeltaError(
+            QStringLiteral("Cannot save the fuse settings file %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 std::optional<std::array<std::optional<QString>, 4>> ReadFuseFileElements(const QString& path)

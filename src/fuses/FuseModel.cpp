@@ -20,10 +20,7 @@ int FuseGroupOfPrefix(const QString& prefix)
     return -1;
 }
 
-bool ExtendedAbsentBitsAreZero(int mcuIndex)
-{
-    return mcuIndex == 3 || mcuIndex == 5 || mcuIndex == 7;
-}
+bool ExtendedAbsentBitsAreZero(int mcuIndex) { return mcuIndex == 3 || mcuIndex == 5 || mcuIndex == 7; }
 
 std::uint8_t FuseByteOf(int group, const TFuseBits& bits, int mcuIndex)
 {

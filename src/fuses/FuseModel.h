@@ -13,12 +13,12 @@ constexpr int FuseBitCount = 8;
 
 /** The fixed names of one fuse group in the window and in every file format. */
 struct TFuseGroupInfo {
-    const char* groupBox;     // "gbxLowByte"
-    const char* prefix;       // "ckbLow": bit boxes are prefix + digit
-    const char* label;        // "lbLow"
-    const char* memory;       // avrdude memory, "lfuse"
-    const char* partPath;     // path in a part description, "FUSE/LOW"
-    const char* fileElement;  // element in a fuse settings file, "lowbyte"
+    const char* groupBox; // "gbxLowByte"
+    const char* prefix; // "ckbLow": bit boxes are prefix + digit
+    const char* label; // "lbLow"
+    const char* memory; // avrdude memory, "lfuse"
+    const char* partPath; // path in a part description, "FUSE/LOW"
+    const char* fileElement; // element in a fuse settings file, "lowbyte"
     const char* readbackFile; // read-back file under bin/, "lowbyte.hex"
 };
 
@@ -30,7 +30,7 @@ int FuseGroupOfPrefix(const QString& prefix);
 /** One bit box as the byte arithmetic sees it. */
 struct TFuseBit {
     bool checked = false; // programmed, i.e. the bit is 0
-    bool present = true;  // the device has this bit
+    bool present = true; // the device has this bit
 };
 using TFuseBits = std::array<TFuseBit, FuseBitCount>;
 

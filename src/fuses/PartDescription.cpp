@@ -26,10 +26,7 @@ std::vector<QDomNode> SignificantChildren(const QDomNode& node)
 }
 
 /** The text content of a node: all text below an element, the value of anything else. */
-QString NodeText(const QDomNode& node)
-{
-    return node.isElement() ? node.toElement().text() : node.nodeValue();
-}
+QString NodeText(const QDomNode& node) { return node.isElement() ? node.toElement().text() : node.nodeValue(); }
 
 QDomElement SelectAlong(const QDomElement& from, const QStringList& steps, int step)
 {

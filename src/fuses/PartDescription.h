@@ -16,7 +16,7 @@ struct TPartBit {
 
 /** What a part description says about the four fuse groups, indexed like TFuseGroup. */
 struct TPartDescription {
-    std::array<bool, 4> groupPresent {};           // low, high, ext, lock
+    std::array<bool, 4> groupPresent {}; // low, high, ext, lock
     std::array<std::array<TPartBit, 8>, 4> bits {}; // [group][bit]
 };
 

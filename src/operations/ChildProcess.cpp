@@ -74,7 +74,7 @@ TChildProcess::~TChildProcess()
         return;
     m_process->disconnect(this);
     if (m_process->state() != QProcess::NotRunning)
-        Park(m_process);
+        delete m_process;
     else
         delete m_process;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fuses/FuseModel.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +30,9 @@ struct TCommandOptions {
     bool lock = true; // ckbLock
     QString flashText; // edFlash text
     QString eepromText; // edEeprom text
-    std::array<bool, 4> groupPresent { { true, true, true, true } }; // group present flag == 0, low/high/ext/lock
-    std::array<std::uint8_t, 4> fuseBytes { { 0xFF, 0xFF, 0xFF, 0xFF } }; // GetFuseByte per group
+    std::array<bool, FuseGroupCount> groupPresent { { true, true, true,
+        true } }; // group present flag == 0, low/high/ext/lock
+    std::array<std::uint8_t, FuseGroupCount> fuseBytes { { 0xFF, 0xFF, 0xFF, 0xFF } }; // GetFuseByte per group
     bool reset = false; // ckbReset
     bool noReset = false; // ckbNoReset
     bool vcc = false; // ckbVCC

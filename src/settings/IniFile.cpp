@@ -1,12 +1,12 @@
 #include "settings/IniFile.h"
 
+#include "app/AtomicFile.h"
 #include "app/Error.h"
 #include "fuses/IntegerText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -56,30 +56,18 @@ ParsedLine ParseLine(const QByteArray& raw)
     return parsed;
 }
 
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool IsQuote(QChar c)
-{
-    return c == QLatin1Char('"') || c == QLatin1Char('\'');
-}
+bool IsQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
 
 bool HasSurroundingQuotes(const QString& value)
 {
     return value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
 }
 
-bool HasLineBreak(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
 
-QString Native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
 
@@ -93,14 +81,17 @@ TIniFile::TIniFile(QString path)
     // Anything but a regular file (a folder, a pipe, a device) could block or
     // never end while being read; it is not a settings file.
     if (!info.isFile())
-        throw QeltaError(QStringLiteral("Cannot read the settings file \"%1\": it is not a regular file").arg(Native(m_path)));
+        throw QeltaError(
+            QStringLiteral("Cannot read the settings file \"%1\": it is not a regular file").arg(Native(m_path)));
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QeltaError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+        throw QeltaError(
+            QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
     const QByteArray data = file.read(MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        throw QeltaError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+        throw QeltaError(
+            QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
     if (data.size() > MaxFileSize) {
         m_tooLarge = true;
         return;
@@ -179,7 +170,8 @@ int TIniFile::readInteger(const QString& section, const QString& key, int def) c
 void TIniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     if (section.trimmed().isEmpty() || section.contains(QLatin1Char(']')) || HasLineBreak(section))
-        throw QeltaError(QStringLiteral("\"%1\" cannot be used as a section name in \"%2\"").arg(section, Native(m_path)));
+        throw QeltaError(
+            QStringLiteral("\"%1\" cannot be used as a section name in \"%2\"").arg(section, Native(m_path)));
     if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || HasLineBreak(key))
         throw QeltaError(QStringLiteral("\"%1\" cannot be used as a key name in \"%2\"").arg(key, Native(m_path)));
     // A line break would turn the rest of the value into lines of their own
@@ -244,18 +236,16 @@ QByteArray TIniFile::content() const
 void TIniFile::save()
 {
     if (m_tooLarge)
-        throw QeltaError(QStringLiteral("The settings were not saved: \"%1\" is larger than %2 KiB and was left unchanged")
-                             .arg(Native(m_path))
-                             .arg(MaxFileSize / 1024));
+        throw QeltaError(
+            QStringLiteral("The settings were not saved: \"%1\" is larger than %2 KiB and was left unchanged")
+                .arg(Native(m_path))
+                .arg(MaxFileSize / 1024));
     const QByteArray data = content();
     if (data == m_saved)
         return;
 
-    // QSaveFile writes a temporary file beside the target and renames it over
-    // the target only after everything was written, so a full disk or a
-    // read-only folder never leaves a truncated settings file behind.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw QeltaError(QStringLiteral("Cannot save the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+    const QString reason = WriteFileAtomically(m_path, data);
+    if (!reason.isEmpty())
+        throw QeltaError(QStringLiteral("Cannot save the settings file \"%1\": %2").arg(Native(m_path), reason));
     m_saved = data;
 }

@@ -47,10 +47,7 @@ class TestMainForm : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("AVR烧写软件"));
-    }
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("AVR烧写软件")); }
 
     void window()
     {
@@ -158,8 +155,8 @@ private slots:
     {
         TAppFolder folder;
         auto form = makeForm(folder);
-        const char* const checked[] = { "ckbVerify", "ckbErase", "ckbFlash", "ckbEerpom", "ckbFuse", "ckbLock",
-            "ckbProgress" };
+        const char* const checked[]
+            = { "ckbVerify", "ckbErase", "ckbFlash", "ckbEerpom", "ckbFuse", "ckbLock", "ckbProgress" };
         for (const char* name : checked)
             QVERIFY2(control<QCheckBox>(*form, name)->isChecked(), name);
         const char* const unchecked[] = { "ckbDelay", "ckbReset", "ckbNoReset", "ckbVCC", "ckbNoVCC", "CheckBox1" };
@@ -224,9 +221,26 @@ private slots:
                     expected << name;
             }
         }
-        expected << "ckbVerify" << "ckbErase" << "ckbFlash" << "ckbEerpom" << "ckbFuse" << "ckbLock" << "ckbProgress"
-                 << "ckbDelay" << "btnErase" << "btnProgram" << "btnVerify" << "btnRead" << "btnExit" << "ckbReset"
-                 << "ckbNoReset" << "ckbNoVCC" << "ckbVCC" << "mmOutput" << "btnStop" << "CheckBox1";
+        expected << "ckbVerify"
+                 << "ckbErase"
+                 << "ckbFlash"
+                 << "ckbEerpom"
+                 << "ckbFuse"
+                 << "ckbLock"
+                 << "ckbProgress"
+                 << "ckbDelay"
+                 << "btnErase"
+                 << "btnProgram"
+                 << "btnVerify"
+                 << "btnRead"
+                 << "btnExit"
+                 << "ckbReset"
+                 << "ckbNoReset"
+                 << "ckbNoVCC"
+                 << "ckbVCC"
+                 << "mmOutput"
+                 << "btnStop"
+                 << "CheckBox1";
         QCOMPARE(visited, expected);
     }
 
@@ -310,13 +324,19 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a dot") << "Access denied" << "Access denied.";
-        QTest::newRow("dot stays single") << "Done." << "Done.";
-        QTest::newRow("characters before the dot") << "Failed!" << "Failed!";
-        QTest::newRow("closing parenthesis") << "Failed (2)" << "Failed (2)";
-        QTest::newRow("slash sorts after the dot") << "/dev/parport0/" << "/dev/parport0/.";
+        QTest::newRow("letter gets a dot") << "Access denied"
+                                           << "Access denied.";
+        QTest::newRow("dot stays single") << "Done."
+                                          << "Done.";
+        QTest::newRow("characters before the dot") << "Failed!"
+                                                   << "Failed!";
+        QTest::newRow("closing parenthesis") << "Failed (2)"
+                                             << "Failed (2)";
+        QTest::newRow("slash sorts after the dot") << "/dev/parport0/"
+                                                   << "/dev/parport0/.";
         QTest::newRow("Chinese text") << QStringLiteral("文件不存在") << QStringLiteral("文件不存在.");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void errorBoxText()

@@ -108,7 +108,8 @@ private slots:
     void fuseReadAppliesReadBack()
     {
         TAppFolder folder;
-        folder.write(QStringLiteral("run.txt"), "out Reading | ##### | 50%\\r\nsleep 200\nout Reading | ########## | 100%\\n\n");
+        folder.write(
+            QStringLiteral("run.txt"), "out Reading | ##### | 50%\\r\nsleep 200\nout Reading | ########## | 100%\\n\n");
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         qputenv("FAKE_AVRDUDE_FUSES", "lfuse=36,hfuse=201,lock=60");
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
@@ -182,8 +183,8 @@ private slots:
     void consoleFollowsTheOutput()
     {
         TAppFolder folder;
-        folder.write(QStringLiteral("run.txt"),
-            "out abc\\rX\\n\nerr avrdude: error line\\n\nout tab\\there\\n\nout last\\n\n");
+        folder.write(
+            QStringLiteral("run.txt"), "out abc\\rX\\n\nerr avrdude: error line\\n\nout tab\\there\\n\nout last\\n\n");
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
         form->btnErase->click();
@@ -236,13 +237,20 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("225 checks the zero bits of 0xE1") << "lowbyte.hex" << QByteArray("225\n") << "lbLow" << "0xE1";
-        QTest::newRow("empty file applies 255") << "lowbyte.hex" << QByteArray() << "lbLow" << "0xFF";
-        QTest::newRow("not a number applies 255") << "highbyte.hex" << QByteArray("garbage\n") << "lbHigh" << "0xFF";
-        QTest::newRow("binary garbage applies 255") << "highbyte.hex" << QByteArray("\x00\xff\x12", 3) << "lbHigh" << "0xFF";
-        QTest::newRow("lock 63 with bits 6-7 absent") << "lockbyte.hex" << QByteArray("63") << "lbLock" << "0x3F";
-        QTest::newRow("absent group is ignored") << "extbyte.hex" << QByteArray("0\n") << "lbExt" << "0xFF";
-        QTest::newRow("hex read-back") << "lowbyte.hex" << QByteArray("0x24\r\n") << "lbLow" << "0x24";
+        QTest::newRow("225 checks the zero bits of 0xE1") << "lowbyte.hex" << QByteArray("225\n") << "lbLow"
+                                                          << "0xE1";
+        QTest::newRow("empty file applies 255") << "lowbyte.hex" << QByteArray() << "lbLow"
+                                                << "0xFF";
+        QTest::newRow("not a number applies 255") << "highbyte.hex" << QByteArray("garbage\n") << "lbHigh"
+                                                  << "0xFF";
+        QTest::newRow("binary garbage applies 255") << "highbyte.hex" << QByteArray("\x00\xff\x12", 3) << "lbHigh"
+                                                    << "0xFF";
+        QTest::newRow("lock 63 with bits 6-7 absent") << "lockbyte.hex" << QByteArray("63") << "lbLock"
+                                                      << "0x3F";
+        QTest::newRow("absent group is ignored") << "extbyte.hex" << QByteArray("0\n") << "lbExt"
+                                                 << "0xFF";
+        QTest::newRow("hex read-back") << "lowbyte.hex" << QByteArray("0x24\r\n") << "lbLow"
+                                       << "0x24";
     }
 
     void readBackFiles()

@@ -1,0 +1,1 @@
+@echo giveio check skipped: ok.

@@ -1,0 +1,226 @@
+#include "app/MainForm.h"
+#include "app/Tag.h"
+#include "support/AppFolder.h"
+#include "support/FakeDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+// The fuse editor in the window: part descriptions loaded on a device change,
+// Default, and fuse settings files saved and loaded.
+class TestFuseEditor : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TFakeDialogs::State> m_dialogs;
+
+    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
+    {
+        m_dialogs = std::make_shared<TFakeDialogs::State>();
+        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+    }
+
+    static void chooseDevice(TMainForm& form, const QString& device)
+    {
+        form.cbMCU->setCurrentIndex(form.cbMCU->findText(device));
+        form.cbMCUChange();
+    }
+
+    static QString labels(const TMainForm& form)
+    {
+        return QStringList { form.lbLow->text(), form.lbHigh->text(), form.lbExt->text(), form.lbLock->text() }.join(
+            QLatin1Char(' '));
+    }
+
+private slots:
+    void deviceChangeLoadsItsBits_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("labels");
+        QTest::addColumn<int>("extPresent");
+        QTest::newRow("ATmega8") << "ATmega8"
+                                 << "0xE1 0xD9 0xFF 0x3F" << 1;
+        QTest::newRow("ATmega88") << "ATmega88"
+                                  << "0x62 0xDF 0x01 0x3F" << 0;
+        QTest::newRow("ATmega128") << "ATmega128"
+                                   << "0xE1 0x99 0xFD 0x3F" << 0;
+    }
+
+    void deviceChangeLoadsItsBits()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, labels);
+        QFETCH(int, extPresent);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega128"));
+        chooseDevice(*form, device);
+        QCOMPARE(TestFuseEditor::labels(*form), labels);
+        QCOMPARE(Tag(form->gbxExtByte), extPresent == 0 ? 0 : 1);
+    }
+
+    void protectedAndAbsentBits()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        QCheckBox* spien = form->FuseBox(QStringLiteral("ckbHigh"), 5);
+        QCOMPARE(spien->text(), QStringLiteral("SPIEN"));
+        QVERIFY(spien->isChecked());
+        QVERIFY(!spien->isEnabled());
+        QCheckBox* rstdisbl = form->FuseBox(QStringLiteral("ckbHigh"), 7);
+        QCOMPARE(rstdisbl->text(), QStringLiteral("RSTDISBL"));
+        QVERIFY(!rstdisbl->isEnabled());
+        QVERIFY(!rstdisbl->toolTip().isEmpty());
+        QCheckBox* absent = form->FuseBox(QStringLiteral("ckbExt"), 5);
+        QCOMPARE(Tag(absent), -1);
+        QVERIFY(!absent->isEnabled());
+        QVERIFY(absent->text().isEmpty());
+        QCOMPARE(Tag(form->FuseBox(QStringLiteral("ckbExt"), 0)), 0);
+    }
+
+    void missingPartDescriptionKeepsPreviousBoxes()
+    {
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("part/ATmega16sl.xml")));
+        folder.write(QStringLiteral("part/ATmega32sl.xml"), "<PART><FUSE><LOW>"); // not well-formed
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        form->FuseBox(QStringLiteral("ckbLow"), 0)->setChecked(true);
+        for (const char* device : { "ATmega16", "ATmega32" }) {
+            chooseDevice(*form, QLatin1String(device));
+            QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 7)->text(), QStringLiteral("CKDIV8"));
+            QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
+            QCOMPARE(Tag(form->gbxExtByte), 0);
+        }
+        // Labels are refreshed all the same: the extended rule depends on the device.
+        QCOMPARE(form->lbExt->text(), QStringLiteral("0xF9"));
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void defaultRestoresBitsAndCaption()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->SetFuseByte(QStringLiteral("ckbLow"), 0);
+        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - mine"));
+        form->sbnDefault->click();
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+    }
+
+    void saveWritesTheFileAndCaption()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("settings.old.fuse")));
+        form->sbnSave->click();
+        QCOMPARE(folder.read(QStringLiteral("settings.old.fuse")),
+            QByteArray("<fuse><lowbyte>98</lowbyte><highbyte>223</highbyte><extbyte>1</extbyte>"
+                       "<lockbyte>63</lockbyte></fuse>\r\n"));
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - settings"));
+        const TFileDialogOptions& asked = m_dialogs->saveRequests.first();
+        QCOMPARE(asked.filter, QStringLiteral("*.fuse|*.fuse|All files(*.*)|*.*"));
+        QCOMPARE(asked.defaultExt, QStringLiteral("fuse"));
+    }
+
+    void saveThenLoadRoundTrip()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega168"));
+        form->SetFuseByte(QStringLiteral("ckbLow"), 0x42);
+        form->SetFuseByte(QStringLiteral("ckbLock"), 0x0C);
+        const QString before = labels(*form);
+        m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("a.fuse")));
+        form->sbnSave->click();
+        form->sbnDefault->click();
+        QVERIFY(labels(*form) != before);
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("a.fuse")));
+        form->sbnLoad->click();
+        QCOMPARE(labels(*form), before);
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - a"));
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        const QString before = labels(*form);
+        form->sbnSave->click();
+        form->sbnLoad->click();
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(labels(*form), before);
+        QCOMPARE(QDir(folder.path(QString())).entryList({ QStringLiteral("*.fuse") }), QStringList());
+    }
+
+    void loadWithoutAnElementDropsTheGroup()
+    {
+        TAppFolder folder;
+        folder.write(
+            QStringLiteral("x.fuse"), "<fuse>\n  <lowbyte> 36</lowbyte>\n  <lockbyte>$3C</lockbyte>\n</fuse>\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("x.fuse")));
+        form->sbnLoad->click();
+        QCOMPARE(Tag(form->gbxHighByte), 1);
+        QCOMPARE(Tag(form->gbxExtByte), 1);
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
+        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3C"));
+        // The next fuse write leaves out the groups the file did not have.
+        form->BuildCommandLine(5);
+        QVERIFY(!form->FCmdLine.contains(QLatin1String("hfuse")));
+        QVERIFY(!form->FCmdLine.contains(QLatin1String("efuse")));
+        QVERIFY(form->FCmdLine.contains(QLatin1String("lfuse:w:0x24:m")));
+    }
+
+    void badValueStopsTheLoadThere()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("bad.fuse"),
+            "<fuse><lowbyte>0</lowbyte><highbyte>12a</highbyte><extbyte>0</extbyte></fuse>\r\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        SetTag(form->gbxHighByte, 1);
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("bad.fuse")));
+        form->sbnLoad->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("'12a' is not a valid integer value."));
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - bad"));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x00")); // before the bad one: applied
+        QCOMPARE(Tag(form->gbxHighByte), 0); // the bad one: flag set, boxes untouched
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xDF"));
+        QCOMPARE(form->lbExt->text(), QStringLiteral("0x01")); // after it: untouched
+        QCOMPARE(Tag(form->gbxLockByte), 0);
+    }
+
+    void notXmlLeavesEverything()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("junk.fuse"), QByteArray("\x00\x01garbage", 9));
+        auto form = makeForm(folder);
+        const QString before = labels(*form);
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("junk.fuse")));
+        form->sbnLoad->click();
+        QCOMPARE(labels(*form), before);
+        QCOMPARE(Tag(form->gbxLowByte), 0);
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - junk"));
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("nowhere/x.fuse")));
+        form->sbnSave->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+    }
+};
+
+QTEST_MAIN(TestFuseEditor)
+#include "tst_fuseeditor.moc"

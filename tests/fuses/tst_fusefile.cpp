@@ -1,0 +1,275 @@
+#include "fuses/FuseFile.h"
+
+#include "app/Error.h"
+#include "fuses/FuseModel.h"
+
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using TPresent = std::array<bool, 4>;
+using TBytes = std::array<std::uint8_t, 4>;
+using TElements = std::array<std::optional<QString>, 4>;
+Q_DECLARE_METATYPE(TPresent)
+Q_DECLARE_METATYPE(TBytes)
+
+// Absent elements in the tables below.
+static const QString None = QStringLiteral("<none>");
+
+class TestFuseFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void text_data();
+    void text();
+    void writeReplacesContentWithTheLine();
+    void roundTrip_data();
+    void roundTrip();
+    void readLayouts_data();
+    void readLayouts();
+    void unreadable_data();
+    void unreadable();
+    void baseName_data();
+    void baseName();
+    void failedSaveThrowsAndKeepsNothingBroken_data();
+    void failedSaveThrowsAndKeepsNothingBroken();
+    void fullDiskKeepsTheOldFile();
+
+private:
+    QString write(const QByteArray& content);
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+QString TestFuseFile::write(const QByteArray& content)
+{
+    const QString path = m_dir.filePath(QStringLiteral("f%1.fuse").arg(++m_files));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+static QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void TestFuseFile::text_data()
+{
+    QTest::addColumn<TPresent>("present");
+    QTest::addColumn<TBytes>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("all four") << TPresent { true, true, true, true } << TBytes { 0xE1, 0xD9, 0xFF, 0x3F }
+                              << "<fuse><lowbyte>225</lowbyte><highbyte>217</highbyte><extbyte>255</extbyte>"
+                                 "<lockbyte>63</lockbyte></fuse>";
+    QTest::newRow("no extended byte") << TPresent { true, true, false, true } << TBytes { 0xE1, 0x99, 0xFF, 0x3F }
+                                      << "<fuse><lowbyte>225</lowbyte><highbyte>153</highbyte>"
+                                         "<lockbyte>63</lockbyte></fuse>";
+    QTest::newRow("only lock, zero") << TPresent { false, false, false, true } << TBytes { 1, 2, 3, 0 }
+                                     << "<fuse><lockbyte>0</lockbyte></fuse>";
+    QTest::newRow("single digits, no leading zeros") << TPresent { true, false, true, false } << TBytes { 7, 0, 1, 0 }
+                                                     << "<fuse><lowbyte>7</lowbyte><extbyte>1</extbyte></fuse>";
+    QTest::newRow("none present") << TPresent {} << TBytes { 0xE1, 0xD9, 0xFF, 0x3F } << "<fuse></fuse>";
+}
+
+void TestFuseFile::text()
+{
+    QFETCH(TPresent, present);
+    QFETCH(TBytes, bytes);
+    QTEST(MakeFuseFileText(present, bytes), "expected");
+}
+
+void TestFuseFile::writeReplacesContentWithTheLine()
+{
+    const QString path = write(QByteArray(1000, 'x') + "\n<fuse><lowbyte>1</lowbyte></fuse>\r\n");
+    const QString line = MakeFuseFileText({ true, true, true, true }, { 0xE1, 0xD9, 0xFF, 0x3F });
+    WriteFuseFile(path, line);
+    QCOMPARE(ReadAll(path),
+        QByteArray("<fuse><lowbyte>225</lowbyte><highbyte>217</highbyte><extbyte>255</extbyte>"
+                   "<lockbyte>63</lockbyte></fuse>\r\n"));
+    // Nothing else is left in the folder: the temporary file was renamed over the target.
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList { QFileInfo(path).fileName() });
+
+    const QString fresh = m_dir.filePath(QStringLiteral("new settings.fuse"));
+    WriteFuseFile(fresh, QStringLiteral("<fuse></fuse>"));
+    QCOMPARE(ReadAll(fresh), QByteArray("<fuse></fuse>\r\n"));
+    QFile::remove(fresh);
+}
+
+void TestFuseFile::roundTrip_data()
+{
+    QTest::addColumn<TPresent>("present");
+    QTest::addColumn<TBytes>("bytes");
+
+    QTest::newRow("ATmega8 defaults") << TPresent { true, true, false, true } << TBytes { 0xE1, 0xD9, 0, 0x3F };
+    QTest::newRow("all four, extremes") << TPresent { true, true, true, true } << TBytes { 0, 255, 1, 0x3F };
+    QTest::newRow("only extended") << TPresent { false, false, true, false } << TBytes { 0, 0, 0x01, 0 };
+    QTest::newRow("none") << TPresent {} << TBytes {};
+}
+
+void TestFuseFile::roundTrip()
+{
+    QFETCH(TPresent, present);
+    QFETCH(TBytes, bytes);
+
+    const QString path = m_dir.filePath(QStringLiteral("round.trip.fuse"));
+    WriteFuseFile(path, MakeFuseFileText(present, bytes));
+    const std::optional<TElements> elements = ReadFuseFileElements(path);
+    QVERIFY(elements);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        QCOMPARE(bool((*elements)[group]), present[group]);
+        if (present[group])
+            QCOMPARE(*(*elements)[group], QString::number(bytes[group]));
+    }
+}
+
+void TestFuseFile::readLayouts_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected"); // low, high, ext, lock
+
+    QTest::newRow("saved form") << QByteArray("<fuse><lowbyte>225</lowbyte><lockbyte>63</lockbyte></fuse>\r\n")
+                                << QStringList { "225", None, None, "63" };
+    QTest::newRow("declaration, indentation, CR LF") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<fuse>\r\n\t<highbyte>217</highbyte>\r\n"
+        "  <extbyte>255</extbyte>\r\n</fuse>\r\n") << QStringList { None, "217", "255", None };
+    QTest::newRow("any root, other elements, attributes, comments") << QByteArray(
+        "<settings version=\"2\"><!-- mine --><note>hi</note><lowbyte unit=\"dec\">1</lowbyte>"
+        "<other><highbyte>9</highbyte></other><?pi x?></settings>") << QStringList { "1", None, None, None };
+    QTest::newRow("first element wins") << QByteArray("<fuse><extbyte>1</extbyte><extbyte>2</extbyte></fuse>")
+                                        << QStringList { None, None, "1", None };
+    QTest::newRow("texts kept as written") << QByteArray(
+        "<fuse><lowbyte>  0xE1</lowbyte><highbyte>$D9</highbyte><extbyte/><lockbyte>abc</lockbyte></fuse>")
+                                           << QStringList { "  0xE1", "$D9", "", "abc" };
+    QTest::newRow("names are case-sensitive") << QByteArray("<fuse><LowByte>1</LowByte><LOCKBYTE>2</LOCKBYTE></fuse>")
+                                              << QStringList { None, None, None, None };
+    QTest::newRow("root alone is no element")
+        << QByteArray("<lowbyte>225</lowbyte>") << QStringList { None, None, None, None };
+    QTest::newRow("CDATA and entities") << QByteArray("<fuse><lowbyte><![CDATA[22]]>&#53;</lowbyte></fuse>")
+                                        << QStringList { "225", None, None, None };
+}
+
+void TestFuseFile::readLayouts()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+
+    const std::optional<TElements> elements = ReadFuseFileElements(write(content));
+    QVERIFY(elements);
+    for (int group = 0; group < FuseGroupCount; ++group)
+        QCOMPARE((*elements)[group].value_or(None), expected[group]);
+}
+
+void TestFuseFile::unreadable_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray garbage;
+    for (int i = 0; i < 2048; ++i)
+        garbage += char((i * 131 + 7) % 256);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not XML") << QByteArray("lowbyte=225\r\n");
+    QTest::newRow("truncated") << QByteArray("<fuse><lowbyte>225</lowbyte>");
+    QTest::newRow("no root") << QByteArray("<?xml version=\"1.0\"?>\r\n");
+    QTest::newRow("two roots") << QByteArray("<fuse/><fuse><lowbyte>1</lowbyte></fuse>");
+    QTest::newRow("binary garbage") << garbage;
+}
+
+void TestFuseFile::unreadable()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(!ReadFuseFileElements(write(content)));
+    QVERIFY(!ReadFuseFileElements(m_dir.filePath(QStringLiteral("missing.fuse"))));
+    QVERIFY(!ReadFuseFileElements(m_dir.path()));
+}
+
+void TestFuseFile::baseName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "/home/u/mega8.fuse"
+                           << "mega8";
+    QTest::newRow("cut at the first dot") << "/home/u/settings.old.fuse"
+                                          << "settings";
+    QTest::newRow("dot in the folder only") << "/home/u.v/noext"
+                                            << "";
+    QTest::newRow("no dot") << "noext"
+                            << "";
+    QTest::newRow("hidden file") << "/tmp/.fuse"
+                                 << "";
+    QTest::newRow("trailing dot") << "/tmp/name."
+                                  << "name";
+    QTest::newRow("blanks and non-ASCII")
+        << QString::fromUtf8("/tmp/\xe7\x86\x94\xe4\xb8\x9d a.fuse") << QString::fromUtf8("\xe7\x86\x94\xe4\xb8\x9d a");
+}
+
+void TestFuseFile::baseName()
+{
+    QFETCH(QString, path);
+    QTEST(FuseFileBaseName(path), "expected");
+}
+
+void TestFuseFile::failedSaveThrowsAndKeepsNothingBroken_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("folder missing") << "no such folder/a.fuse";
+    QTest::newRow("a folder in the way") << "in the way";
+}
+
+void TestFuseFile::failedSaveThrowsAndKeepsNothingBroken()
+{
+    QFETCH(QString, relative);
+    QDir(m_dir.path()).mkpath(QStringLiteral("in the way/inside"));
+    const QString path = m_dir.filePath(relative);
+
+    try {
+        WriteFuseFile(path, QStringLiteral("<fuse></fuse>"));
+        QFAIL("the save did not fail");
+    } catch (const QeltaError& error) {
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+        QVERIFY(!error.message().endsWith(QLatin1String(": ")));
+    }
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("in the way/inside"))).isDir());
+}
+
+void TestFuseFile::fullDiskKeepsTheOldFile()
+{
+#ifdef Q_OS_UNIX
+    // A file size limit makes every write beyond a few bytes fail as a full
+    // disk would; the save must then leave the old file exactly as it was.
+    const QByteArray old = "<fuse><lowbyte>1</lowbyte></fuse>\r\n";
+    const QString path = write(old);
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    QString message;
+    try {
+        WriteFuseFile(path, MakeFuseFileText({ true, true, true, true }, { 0xE1, 0xD9, 0xFF, 0x3F }));
+    } catch (const QeltaError& error) {
+        message = error.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+#else
+    QSKIP("needs a POSIX file size limit to simulate a full disk");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestFuseFile)
+#include "tst_fusefile.moc"

@@ -1,0 +1,126 @@
+#include "fuses/FuseModel.h"
+#include "fuses/PartDescription.h"
+
+#include <QtTest>
+
+// The part descriptions shipped beside the program, checked against the
+// devices' datasheets: which bytes and bits exist, their names, and the
+// factory bytes the window shows after loading them.
+class TestShippedParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void device_data();
+    void device();
+    void filesMatchTheGenerator();
+};
+
+static const QString PartDir = QStringLiteral(QELTA_SOURCE_DIR "/companions/part/");
+
+static const char* const Devices[]
+    = { "ATmega8", "ATmega16", "ATmega32", "ATmega48", "ATmega64", "ATmega88", "ATmega128", "ATmega168" };
+
+void TestShippedParts::device_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("mcuIndex");
+    QTest::addColumn<QStringList>("names"); // per group, bit 0 first; "-" absent; empty string: no such byte
+    QTest::addColumn<QList<int>>("defaults"); // per group as the window computes it; -1: no such byte
+
+    const QString lowOld = "CKSEL0 CKSEL1 CKSEL2 CKSEL3 SUT0 SUT1 BODEN BODLEVEL";
+    const QString highJtag = "BOOTRST BOOTSZ0 BOOTSZ1 EESAVE CKOPT SPIEN JTAGEN OCDEN";
+    const QString lowNew = "CKSEL0 CKSEL1 CKSEL2 CKSEL3 SUT0 SUT1 CKOUT CKDIV8";
+    const QString highNew = "BODLEVEL0 BODLEVEL1 BODLEVEL2 EESAVE WDTON SPIEN DWEN RSTDISBL";
+    const QString lockBoot = "LB1 LB2 BLB01 BLB02 BLB11 BLB12 - -";
+
+    QTest::newRow("ATmega8") << "ATmega8" << 0
+                             << QStringList { lowOld, "BOOTRST BOOTSZ0 BOOTSZ1 EESAVE CKOPT SPIEN WDTON RSTDISBL", "",
+                                    lockBoot }
+                             << QList<int> { 0xE1, 0xD9, -1, 0x3F };
+    QTest::newRow("ATmega16") << "ATmega16" << 1 << QStringList { lowOld, highJtag, "", lockBoot }
+                              << QList<int> { 0xE1, 0x99, -1, 0x3F };
+    QTest::newRow("ATmega32") << "ATmega32" << 2 << QStringList { lowOld, highJtag, "", lockBoot }
+                              << QList<int> { 0xE1, 0x99, -1, 0x3F };
+    QTest::newRow("ATmega48") << "ATmega48" << 3
+                              << QStringList { lowNew, highNew, "SELFPRGEN - - - - - - -", "LB1 LB2 - - - - - -" }
+                              << QList<int> { 0x62, 0xDF, 0x01, 0x3F };
+    QTest::newRow("ATmega64") << "ATmega64" << 4
+                              << QStringList { lowOld, highJtag, "WDTON M103C - - - - - -", lockBoot }
+                              << QList<int> { 0xE1, 0x99, 0xFD, 0x3F };
+    QTest::newRow("ATmega88") << "ATmega88" << 5
+                              << QStringList { lowNew, highNew, "BOOTRST BOOTSZ0 BOOTSZ1 - - - - -", lockBoot }
+                              << QList<int> { 0x62, 0xDF, 0x01, 0x3F };
+    QTest::newRow("ATmega128") << "ATmega128" << 6
+                               << QStringList { lowOld, highJtag, "WDTON M103C - - - - - -", lockBoot }
+                               << QList<int> { 0xE1, 0x99, 0xFD, 0x3F };
+    QTest::newRow("ATmega168") << "ATmega168" << 7
+                               << QStringList { lowNew, highNew, "BOOTRST BOOTSZ0 BOOTSZ1 - - - - -", lockBoot }
+                               << QList<int> { 0x62, 0xDF, 0x01, 0x3F };
+}
+
+void TestShippedParts::device()
+{
+    QFETCH(QString, device);
+    QFETCH(int, mcuIndex);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, defaults);
+
+    // The window composes the name as device text + "sl.xml".
+    const std::optional<TPartDescription> part = ReadPartDescription(PartDir + device + QStringLiteral("sl.xml"));
+    QVERIFY(part);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        QCOMPARE(part->groupPresent[group], defaults[group] >= 0);
+        const QStringList expected
+            = names[group].isEmpty() ? QStringList(8, QStringLiteral("-")) : names[group].split(QLatin1Char(' '));
+        QCOMPARE(expected.size(), FuseBitCount);
+        TFuseBits bits;
+        for (int n = 0; n < FuseBitCount; ++n) {
+            const TPartBit& bit = part->bits[group][n];
+            const QString where = QStringLiteral("%1 bit %2").arg(QLatin1String(FuseGroups()[group].partPath)).arg(n);
+            QVERIFY2(bit.present == (expected[n] != QLatin1String("-")), qPrintable(where));
+            if (bit.present) {
+                QCOMPARE(bit.name, expected[n]);
+                QVERIFY2(!bit.description.trimmed().isEmpty(), qPrintable(where));
+            }
+            bits[n] = { bit.programmedByDefault, bit.present };
+        }
+        if (part->groupPresent[group])
+            QCOMPARE(int(FuseByteOf(group, bits, mcuIndex)), defaults[group]);
+    }
+}
+
+void TestShippedParts::filesMatchTheGenerator()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    const QString includeDir = QStringLiteral("/usr/lib/avr/include");
+    if (!QFileInfo::exists(includeDir + QStringLiteral("/avr/iom8.h")))
+        QSKIP("avr-libc's headers are not installed");
+
+    QTemporaryDir out;
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::MergedChannels);
+    generator.start(python,
+        { QStringLiteral(QELTA_SOURCE_DIR "/tools/gen_parts.py"), includeDir, QStringLiteral("--out"), out.path() });
+    QVERIFY(generator.waitForFinished(-1));
+    QVERIFY2(
+        generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
+
+    QStringList generated = QDir(out.path()).entryList(QDir::Files);
+    QStringList shipped = QDir(PartDir).entryList({ QStringLiteral("*.xml") }, QDir::Files);
+    generated.sort();
+    shipped.sort();
+    QCOMPARE(shipped, generated);
+    QCOMPARE(shipped.size(), int(std::size(Devices)));
+    for (const QString& name : shipped) {
+        QFile mine(PartDir + name);
+        QFile fresh(out.filePath(name));
+        QVERIFY(mine.open(QIODevice::ReadOnly) && fresh.open(QIODevice::ReadOnly));
+        QVERIFY2(
+            mine.readAll() == fresh.readAll(), qPrintable(name + QStringLiteral(" differs: run tools/gen_parts.py")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestShippedParts)
+#include "tst_shippedparts.moc"

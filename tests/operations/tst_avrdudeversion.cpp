@@ -1,0 +1,203 @@
+#include "operations/AvrdudeVersion.h"
+
+#include <QtTest>
+
+namespace {
+
+/** Writes an executable shell script standing in for avrdude. */
+QString WriteTool(const QString& path, const QByteArray& body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return path;
+}
+
+int RunCount(const QString& counterPath)
+{
+    QFile counter(counterPath);
+    if (!counter.open(QIODevice::ReadOnly))
+        return 0;
+    return int(counter.readAll().count('\n'));
+}
+
+} // namespace
+
+class TestAvrdudeVersion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void versionFromUsage_data();
+    void versionFromUsage();
+    void probesTool_data();
+    void probesTool();
+    void missingToolIsUnknown();
+    void hangingToolIsKilledAndUnknown();
+    void answerIsKeptUntilTheFileChanges();
+    void safemodeOffByVersion_data();
+    void safemodeOffByVersion();
+    void realAvrdude();
+};
+
+void TestAvrdudeVersion::versionFromUsage_data()
+{
+    QTest::addColumn<QByteArray>("usage");
+    QTest::addColumn<QString>("version"); // empty: unknown
+
+    QTest::newRow("6.3") << QByteArray("Usage: avrdude [options]\n\navrdude version 6.3, URL: "
+                                       "<http://savannah.nongnu.org/projects/avrdude/>\n")
+                         << "6.3";
+    QTest::newRow("5.10") << QByteArray("avrdude version 5.10, URL: <x>\n") << "5.10";
+    QTest::newRow("7.1") << QByteArray("avrdude version 7.1, URL: <https://github.com/avrdudes/avrdude>\n") << "7.1";
+    QTest::newRow("8.0 with build suffix") << QByteArray("avrdude version 8.0-20240801 (abc)\n") << "8.0";
+    QTest::newRow("three parts") << QByteArray("avrdude version 7.3.1\n") << "7.3.1";
+    QTest::newRow("garbage") << QByteArray("Segmentation fault\n") << "";
+    QTest::newRow("nothing") << QByteArray() << "";
+    QTest::newRow("version without number") << QByteArray("avrdude version unknown\n") << "";
+    QTest::newRow("other tool") << QByteArray("avrdudess version 2.4\n") << "";
+}
+
+void TestAvrdudeVersion::versionFromUsage()
+{
+    QFETCH(QByteArray, usage);
+    QFETCH(QString, version);
+
+    const std::optional<QVersionNumber> found = AvrdudeVersionFromUsage(usage);
+    QCOMPARE(found.has_value(), !version.isEmpty());
+    if (found)
+        QCOMPARE(found->toString(), version);
+}
+
+void TestAvrdudeVersion::probesTool_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("version");
+
+    QTest::newRow("6.3 on standard error") << QByteArray(
+        "echo 'Usage: avrdude [options]' >&2\n"
+        "echo 'avrdude version 6.3, URL: <http://savannah.nongnu.org/projects/avrdude/>' >&2\n"
+        "exit 1\n") << "6.3";
+    QTest::newRow("7.1 on standard output")
+        << QByteArray("echo 'avrdude version 7.1, URL: <https://github.com/avrdudes/avrdude>'\n") << "7.1";
+    QTest::newRow("8.0") << QByteArray("echo 'avrdude version 8.0, https://github.com/avrdudes/avrdude' >&2\n")
+                         << "8.0";
+    QTest::newRow("garbage") << QByteArray("echo 'Not an avrdude at all'\n") << "";
+    QTest::newRow("nothing") << QByteArray("exit 0\n") << "";
+    QTest::newRow("endless output") << QByteArray("while :; do echo garbage; done\n") << "";
+    QTest::newRow("only the -? option counts")
+        << QByteArray("[ \"$1\" = '-?' ] && [ $# -eq 1 ] && echo 'avrdude version 7.2'\n") << "7.2";
+}
+
+void TestAvrdudeVersion::probesTool()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in tools are shell scripts");
+#endif
+    QFETCH(QByteArray, script);
+    QFETCH(QString, version);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tool = WriteTool(dir.filePath("avrdude"), script);
+    QVERIFY(!tool.isEmpty());
+
+    const std::optional<QVersionNumber> found = AvrdudeVersion(tool);
+    QCOMPARE(found.has_value(), !version.isEmpty());
+    if (found)
+        QCOMPARE(found->toString(), version);
+}
+
+void TestAvrdudeVersion::missingToolIsUnknown()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(!AvrdudeVersion(dir.filePath("avrdude")).has_value());
+    QVERIFY(NeedsSafemodeOff(AvrdudeVersion(dir.filePath("avrdude"))));
+}
+
+void TestAvrdudeVersion::hangingToolIsKilledAndUnknown()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in tools are shell scripts");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Prints a version but never ends: an answer from a tool that does not
+    // finish is not trusted, and the probe must come back by itself.
+    const QString tool = WriteTool(dir.filePath("avrdude"), "echo 'avrdude version 7.1'\nexec sleep 600\n");
+    QVERIFY(!AvrdudeVersion(tool).has_value());
+}
+
+void TestAvrdudeVersion::answerIsKeptUntilTheFileChanges()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in tools are shell scripts");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString counter = dir.filePath("runs");
+    const QString tool = dir.filePath("avrdude");
+    const QByteArray count = "echo run >> '" + counter.toUtf8() + "'\n";
+    QVERIFY(!WriteTool(tool, count + "echo 'avrdude version 6.3, URL: <x>'\n").isEmpty());
+
+    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("6.3"));
+    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("6.3"));
+    QCOMPARE(RunCount(counter), 1);
+
+    // Another build dropped in under the same name is asked again.
+    QVERIFY(QFile::remove(tool));
+    QVERIFY(
+        !WriteTool(tool, count + "echo 'avrdude version 8.0, URL: <https://github.com/avrdudes/avrdude>'\n").isEmpty());
+    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("8.0"));
+    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("8.0"));
+    QCOMPARE(RunCount(counter), 2);
+
+    // An unknown answer is kept too, so a broken tool does not cost a run per fuse write.
+    QVERIFY(QFile::remove(tool));
+    QVERIFY(!WriteTool(tool, count + "echo 'no version here, but a longer text than before'\n").isEmpty());
+    QVERIFY(!AvrdudeVersion(tool).has_value());
+    QVERIFY(!AvrdudeVersion(tool).has_value());
+    QCOMPARE(RunCount(counter), 3);
+}
+
+void TestAvrdudeVersion::safemodeOffByVersion_data()
+{
+    QTest::addColumn<QString>("version"); // empty: unknown
+    QTest::addColumn<bool>("needed");
+
+    QTest::newRow("unknown") << "" << true;
+    QTest::newRow("5.10") << "5.10" << true;
+    QTest::newRow("6.4") << "6.4" << true;
+    QTest::newRow("6.99") << "6.99" << true;
+    QTest::newRow("7") << "7" << false;
+    QTest::newRow("7.0") << "7.0" << false;
+    QTest::newRow("7.1") << "7.1" << false;
+    QTest::newRow("8.0") << "8.0" << false;
+    QTest::newRow("10.2") << "10.2" << false;
+}
+
+void TestAvrdudeVersion::safemodeOffByVersion()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, needed);
+
+    const std::optional<QVersionNumber> number
+        = version.isEmpty() ? std::nullopt : std::optional<QVersionNumber>(QVersionNumber::fromString(version));
+    QCOMPARE(NeedsSafemodeOff(number), needed);
+}
+
+void TestAvrdudeVersion::realAvrdude()
+{
+    const QString tool = QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude");
+    if (!QFileInfo::exists(tool))
+        QSKIP("no avrdude beside the program");
+    const std::optional<QVersionNumber> version = AvrdudeVersion(tool);
+    QVERIFY(version.has_value());
+    QVERIFY2(*version >= QVersionNumber(7), qPrintable(version->toString()));
+}
+
+QTEST_GUILESS_MAIN(TestAvrdudeVersion)
+#include "tst_avrdudeversion.moc"

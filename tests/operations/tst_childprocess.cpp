@@ -1,0 +1,464 @@
+#include "operations/ChildProcess.h"
+
+#include "app/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Everything a runner reports, in order: "N:text" / "R:text" for reads, "T:code" for the end.
+struct TRecorder {
+    QStringList events;
+    QStringList console;
+    int terminations = 0;
+
+    void attach(TChildProcess& runner)
+    {
+        QObject::connect(&runner, &TChildProcess::read, [this](const QString& text, bool startsOnNewLine) {
+            events << (startsOnNewLine ? QStringLiteral("N:") : QStringLiteral("R:")) + text;
+            if (startsOnNewLine || console.isEmpty())
+                console << text;
+            else
+                console.last() = text;
+        });
+        QObject::connect(&runner, &TChildProcess::terminated, [this](int exitCode) {
+            events << QStringLiteral("T:%1").arg(exitCode);
+            ++terminations;
+        });
+    }
+};
+
+QString ThrownMessage(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const QeltaError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(nothing thrown)");
+}
+
+} // namespace
+
+class TestChildProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void busyAtOnceAndEventsOnlyFromTheEventLoop();
+    void argumentsReachTheChildUnchanged();
+    void outputBecomesLines_data();
+    void outputBecomesLines();
+    void longLineArrivesInGrowingPieces();
+    void multiByteCharacterSplitAcrossPieces();
+    void exitCodes_data();
+    void exitCodes();
+    void startAgainFromTerminatedHandler();
+    void startWhileBusyAndStopWhileIdleFail();
+    void childThatCannotBeCreated_data();
+    void childThatCannotBeCreated();
+    void stopKillsAtOnceWithExitCodeZero();
+    void largeOutputArrivesComplete();
+    void destroyedWhileRunningLeavesChildAlone();
+    void destroyedInsideReadHandler();
+    void childOutlivesTheProgram();
+    void realAvrdudeWithoutAdapter();
+
+private:
+    void useScript(const QByteArray& script);
+    static void waitForEnd(const TRecorder& recorder, int terminations = 1);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestChildProcess::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qunsetenv("FAKE_AVRDUDE_SCRIPT");
+}
+
+void TestChildProcess::cleanup()
+{
+    qunsetenv("FAKE_AVRDUDE_SCRIPT");
+    m_dir.reset();
+}
+
+// The runner's children inherit the environment, so the fake finds its script there.
+void TestChildProcess::useScript(const QByteArray& script)
+{
+    const QString path = m_dir->filePath(QStringLiteral("script.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(script);
+    file.close();
+    qputenv("FAKE_AVRDUDE_SCRIPT", QFile::encodeName(path));
+}
+
+void TestChildProcess::waitForEnd(const TRecorder& recorder, int terminations)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.terminations >= terminations, 60000);
+}
+
+void TestChildProcess::busyAtOnceAndEventsOnlyFromTheEventLoop()
+{
+    useScript("out first\\n\nexit 0\n");
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+
+    QVERIFY(!runner.isRunning());
+    runner.start();
+    QVERIFY(runner.isRunning());
+    // Give the child time to print and exit: still nothing may arrive without the event loop.
+    QTest::qSleep(300);
+    QVERIFY(recorder.events.isEmpty());
+
+    waitForEnd(recorder);
+    QVERIFY(!runner.isRunning());
+    QCOMPARE(recorder.events, (QStringList { "N:first", "N:", "T:0" }));
+}
+
+void TestChildProcess::argumentsReachTheChildUnchanged()
+{
+    const QString log = m_dir->filePath(QStringLiteral("args.log"));
+    qputenv("FAKE_AVRDUDE_LOG", QFile::encodeName(log));
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE),
+        { QStringLiteral("-U"), QStringLiteral("flash:w:C:\\my files\\a b.hex:a"), QStringLiteral("\"q\""),
+            QString(), QStringLiteral("$HOME;*") });
+    runner.start();
+    waitForEnd(recorder);
+    qunsetenv("FAKE_AVRDUDE_LOG");
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("ARG -U\nARG flash:w:C:\\my files\\a b.hex:a\nARG \"q\"\nARG \nARG $HOME;*\nEND\n"));
+}
+
+void TestChildProcess::outputBecomesLines_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("console");
+
+    QTest::newRow("carriage return overwrites") << QByteArray("out abc\\rX\\n\n") << QStringList { "Xbc", "" };
+    QTest::newRow("stdout and stderr in order")
+        << QByteArray("out A\\n\nerr B\\n\nout C\\n\nerr D\n")
+        << QStringList { "A", "B", "C", "D" };
+    QTest::newRow("control bytes") << QByteArray("hex 61 00 62 07 63 09 64 08 08 45\n")
+                                   << QStringList { "a b c       Ed" };
+    QTest::newRow("pieces apart in time") << QByteArray("out ab\nsleep 300\nout c\\n\n") << QStringList { "abc", "" };
+    QTest::newRow("no output") << QByteArray("exit 0\n") << QStringList {};
+    QTest::newRow("closed stdout, stderr still read")
+        << QByteArray("out a\\n\ncloseout\nerr b\\n\n") << QStringList { "a", "b", "" };
+}
+
+void TestChildProcess::outputBecomesLines()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, console);
+
+    useScript(script);
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    waitForEnd(recorder);
+
+    QCOMPARE(recorder.console, console);
+    QCOMPARE(recorder.terminations, 1);
+    QCOMPARE(recorder.events.last(), QStringLiteral("T:0"));
+}
+
+void TestChildProcess::longLineArrivesInGrowingPieces()
+{
+    useScript("fill 3000 a\nexit 0\n");
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    waitForEnd(recorder);
+
+    const QStringList reads = recorder.events.mid(0, recorder.events.size() - 1);
+    QVERIFY2(reads.size() >= 3, qPrintable(QString::number(reads.size())));
+    QVERIFY(reads.first().startsWith(QStringLiteral("N:")));
+    for (qsizetype i = 1; i < reads.size(); ++i)
+        QVERIFY(reads.at(i).startsWith(QStringLiteral("R:")));
+    QCOMPARE(recorder.console, QStringList { QString(3000, QLatin1Char('a')) });
+}
+
+void TestChildProcess::multiByteCharacterSplitAcrossPieces()
+{
+    // Byte 1024 is the middle of a two-byte character: the piece border cuts it.
+    useScript("out " + QByteArray(1023, 'a') + "\xc3\xa9z\\n\nexit 0\n");
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    waitForEnd(recorder);
+
+    QCOMPARE(recorder.console, (QStringList { QString(1023, QLatin1Char('a')) + QStringLiteral("\u00e9z"), "" }));
+}
+
+void TestChildProcess::exitCodes_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("success") << QByteArray("out ok\n") << QStringList { "N:ok", "R:ok", "T:0" };
+    QTest::newRow("failure code") << QByteArray("out bad\\n\nexit 3\n") << QStringList { "N:bad", "N:", "T:3" };
+    QTest::newRow("crash after output")
+        << QByteArray("out before crash\\n\ncrash\n")
+        << QStringList { "N:before crash", "N:", QStringLiteral("T:%1").arg(TChildProcess::CrashExitCode) };
+}
+
+void TestChildProcess::exitCodes()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, events);
+
+    useScript(script);
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    waitForEnd(recorder);
+    QTest::qWait(100); // a second terminated() would show up here
+
+    QCOMPARE(recorder.events, events);
+}
+
+void TestChildProcess::startAgainFromTerminatedHandler()
+{
+    useScript("out run\\n\nexit 5\n");
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    bool restarted = false;
+    bool readyInsideHandler = false;
+    connect(&runner, &TChildProcess::terminated, this, [&] {
+        if (restarted)
+            return;
+        restarted = true;
+        readyInsideHandler = !runner.isRunning();
+        runner.start();
+    });
+    runner.start();
+    waitForEnd(recorder, 2);
+
+    QVERIFY(readyInsideHandler);
+    QCOMPARE(recorder.events, (QStringList { "N:run", "N:", "T:5", "N:run", "N:", "T:5" }));
+}
+
+void TestChildProcess::startWhileBusyAndStopWhileIdleFail()
+{
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+
+    QCOMPARE(ThrownMessage([&] { runner.stop(); }), QStringLiteral("Process is not running"));
+
+    useScript("sleep 200\nout once\\n\n");
+    runner.start();
+    QCOMPARE(ThrownMessage([&] { runner.start(); }),
+        QStringLiteral("Cannot perform this operation when process is running"));
+    QVERIFY(runner.isRunning());
+    waitForEnd(recorder);
+    QTest::qWait(300);
+    QCOMPARE(recorder.events, (QStringList { "N:once", "N:", "T:0" }));
+
+    QCOMPARE(ThrownMessage([&] { runner.stop(); }), QStringLiteral("Process is not running"));
+}
+
+void TestChildProcess::childThatCannotBeCreated_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("missing file") << "missing" << 2;
+#ifdef Q_OS_UNIX
+    QTest::newRow("not executable") << "plain" << 13;
+    QTest::newRow("directory") << "directory" << 13;
+#endif
+}
+
+void TestChildProcess::childThatCannotBeCreated()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+
+    QString program = m_dir->filePath(QStringLiteral("avrdude"));
+    if (kind == QLatin1String("plain")) {
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho should not run\n");
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("avrdude")));
+    }
+
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(program, { QStringLiteral("-p"), QStringLiteral("m8") });
+    QCOMPARE(ThrownMessage([&] { runner.start(); }),
+        QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(qt_error_string(code)));
+    QVERIFY(!runner.isRunning());
+    QTest::qWait(200);
+    QVERIFY(recorder.events.isEmpty());
+
+    // The failure leaves the runner usable.
+    useScript("out fine\\n\n");
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    waitForEnd(recorder);
+    QCOMPARE(recorder.events, (QStringList { "N:fine", "N:", "T:0" }));
+}
+
+void TestChildProcess::stopKillsAtOnceWithExitCodeZero()
+{
+    useScript("out started\\n\nhang\n");
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.events.isEmpty(), 60000);
+
+    runner.stop();
+    QVERIFY(runner.isRunning()); // until terminated() has come
+    waitForEnd(recorder);
+    QTest::qWait(100);
+    QCOMPARE(recorder.events, (QStringList { "N:started", "N:", "T:0" }));
+    QVERIFY(!runner.isRunning());
+}
+
+void TestChildProcess::largeOutputArrivesComplete()
+{
+    // Far more than the backlog holds, written as fast as the child can: nothing may be dropped.
+    constexpr int lineCount = 200000;
+    useScript("fill " + QByteArray::number(lineCount * 10) + " line-text\\n\nexit 0\n");
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    waitForEnd(recorder);
+
+    QCOMPARE(recorder.console.size(), lineCount + 1);
+    QCOMPARE(recorder.console.count(QStringLiteral("line-text")), lineCount);
+    QCOMPARE(recorder.console.last(), QString());
+}
+
+void TestChildProcess::destroyedWhileRunningLeavesChildAlone()
+{
+    // The child keeps writing after the runner is gone, then leaves a marker file.
+    const QString marker = m_dir->filePath(QStringLiteral("marker"));
+    useScript("out hello\\n\nsleep 500\nfill 300000 after\\n\nout more\\n\ntouch " + QFile::encodeName(marker)
+        + "\nexit 0\n");
+    auto* runner = new TChildProcess;
+    TRecorder recorder;
+    recorder.attach(*runner);
+    runner->setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.events.isEmpty(), 60000);
+    const QStringList before = recorder.events;
+
+    delete runner;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 60000);
+    QTest::qWait(200);
+    QCOMPARE(recorder.events, before);
+}
+
+void TestChildProcess::destroyedInsideReadHandler()
+{
+    useScript("out one\\n\nout two\\n\nout three\\n\nexit 0\n");
+    QPointer<TChildProcess> runner = new TChildProcess;
+    TRecorder recorder;
+    recorder.attach(*runner);
+    connect(runner, &TChildProcess::read, this, [&] { delete runner.data(); });
+    runner->setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner->start();
+    QTRY_VERIFY_WITH_TIMEOUT(runner.isNull(), 60000);
+    QTest::qWait(300);
+    QCOMPARE(recorder.events.size(), 1);
+    QCOMPARE(recorder.terminations, 0);
+}
+
+void TestChildProcess::childOutlivesTheProgram()
+{
+    // The child writes after the program has exited, so its writes meet a pipe without a reader.
+    const QString marker = m_dir->filePath(QStringLiteral("marker"));
+    useScript("out hello\\n\nsleep 500\nfill 300000 after\\n\ntouch " + QFile::encodeName(marker) + "\nexit 0\n");
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--exit-during-run") });
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(marker));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 60000);
+}
+
+void TestChildProcess::realAvrdudeWithoutAdapter()
+{
+    const QString avrdude = QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude");
+    if (!QFileInfo(avrdude).isExecutable())
+        QSKIP("no avrdude beside the program");
+
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(avrdude,
+        { QStringLiteral("-p"), QStringLiteral("m8"), QStringLiteral("-c"), QStringLiteral("usbasp"),
+            QStringLiteral("-U"), QStringLiteral("lfuse:r:%1:d").arg(m_dir->filePath(QStringLiteral("x.hex"))) });
+    runner.start();
+    waitForEnd(recorder);
+
+    const QString all = recorder.console.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("cannot find USB device")), qPrintable(all));
+    QVERIFY2(recorder.console.contains(QStringLiteral("avrdude done.  Thank you.")), qPrintable(all));
+    QCOMPARE(recorder.console.last(), QString());
+    QVERIFY(!recorder.events.last().endsWith(QStringLiteral(":0"))); // avrdude reports the failure
+}
+
+// Helper mode of this executable: a program that closes while its child still runs. It starts the
+// fake, waits for its first line, destroys the runner and exits; the child's output pipe then has
+// no reader any more.
+static int ExitDuringRun(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    auto* runner = new TChildProcess;
+    runner->setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    QObject::connect(runner, &TChildProcess::read, &app, [runner] {
+        delete runner;
+        QCoreApplication::quit();
+    });
+    runner->start();
+    return app.exec();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--exit-during-run") == 0)
+        return ExitDuringRun(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestChildProcess test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_childprocess.moc"

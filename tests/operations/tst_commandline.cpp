@@ -1,0 +1,341 @@
+#include "operations/CommandLine.h"
+
+#include <QtTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(TCommandOptions)
+
+namespace {
+
+const QString appDir = QStringLiteral("/opt/qelta app/");
+const QString avrdude = QStringLiteral("/opt/qelta app/bin/avrdude");
+
+/** The window at its start values, with an application folder holding a blank. */
+TCommandOptions StartOptions()
+{
+    TCommandOptions options;
+    options.appDir = appDir;
+    options.portText = QStringLiteral("LPT1");
+    options.flashText = QStringLiteral("/home/user/fw.hex");
+    options.fuseBytes = { { 0xE1, 0xD9, 0xFF, 0x3F } };
+    return options;
+}
+
+TCommandOptions With(const std::function<void(TCommandOptions&)>& change)
+{
+    TCommandOptions options = StartOptions();
+    change(options);
+    return options;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsLine_data();
+    void buildsLine();
+    void workedExampleOnWindows();
+    void deviceCodes_data();
+    void deviceCodes();
+    void portArguments_data();
+    void portArguments();
+};
+
+void TestCommandLine::buildsLine_data()
+{
+    QTest::addColumn<TCommandOptions>("options");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QStringList head { "-p", "m8", "-c", "pony-stk200", "-P", "/dev/parport0" };
+    const QString headText = avrdude + " -p m8 -c pony-stk200 -P /dev/parport0";
+
+    QTest::newRow("worked example") << With([](TCommandOptions& o) {
+        o.portText = "LPT2";
+        o.reset = true;
+        o.groupPresent = { { true, true, false, true } };
+    }) << int(opFuseWrite)
+                                    << avrdude
+            + " -p m8 -c pony-stk200 -P /dev/parport1 -u -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U lock:w:0x3F:m -E reset"
+                                    << QStringList { "-p", "m8", "-c", "pony-stk200", "-P", "/dev/parport1", "-u", "-U",
+                                           "lfuse:w:0xE1:m", "-U", "hfuse:w:0xD9:m", "-U", "lock:w:0x3F:m", "-E",
+                                           "reset" };
+
+    QTest::newRow("program, everything") << With([](TCommandOptions& o) { o.eepromText = "/home/user/ee.hex"; })
+                                         << int(opProgram)
+                                         << headText
+            + " -U flash:w:\"/home/user/fw.hex\":a -U eeprom:w:\"/home/user/ee.hex\":a -U lfuse:w:0xE1:m"
+              " -U hfuse:w:0xD9:m -U efuse:w:0xFF:m -U lock:w:0x3F:m"
+                                         << head
+            + QStringList { "-U", "flash:w:/home/user/fw.hex:a", "-U", "eeprom:w:/home/user/ee.hex:a", "-U",
+                  "lfuse:w:0xE1:m", "-U", "hfuse:w:0xD9:m", "-U", "efuse:w:0xFF:m", "-U", "lock:w:0x3F:m" };
+
+    QTest::newRow("program, flash off and empty eeprom")
+        << With([](TCommandOptions& o) { o.flash = false; }) << int(opProgram)
+        << headText + " -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U efuse:w:0xFF:m -U lock:w:0x3F:m"
+        << head
+            + QStringList { "-U", "lfuse:w:0xE1:m", "-U", "hfuse:w:0xD9:m", "-U", "efuse:w:0xFF:m", "-U",
+                  "lock:w:0x3F:m" };
+
+    QTest::newRow("program, all four groups off, general options flipped") << With([](TCommandOptions& o) {
+        o.flash = o.eeprom = o.fuse = o.lock = false;
+        o.eepromText = "/home/user/ee.hex";
+        o.verify = o.erase = o.progress = false;
+        o.delay = true;
+    }) << int(opProgram) << headText + " -V -D -q -v" << head + QStringList { "-V", "-D", "-q", "-v" };
+
+    QTest::newRow("program, eeprom box off ignores its text")
+        << With([](TCommandOptions& o) {
+               o.eeprom = false;
+               o.fuse = o.lock = false;
+               o.eepromText = "/home/user/ee.hex";
+           })
+        << int(opProgram) << headText + " -U flash:w:\"/home/user/fw.hex\":a"
+        << head + QStringList { "-U", "flash:w:/home/user/fw.hex:a" };
+
+    const auto blankEeprom = [](TCommandOptions& o) {
+        o.eepromText = " \t ";
+        o.fuse = o.lock = false;
+    };
+    QTest::newRow("program, blank eeprom counts as empty")
+        << With(blankEeprom) << int(opProgram) << headText + " -U flash:w:\"/home/user/fw.hex\":a"
+        << head + QStringList { "-U", "flash:w:/home/user/fw.hex:a" };
+    QTest::newRow("read, blank eeprom counts as empty")
+        << With(blankEeprom) << int(opRead) << headText + " -U flash:r:\"/opt/qelta app/bin/flash.hex\":i"
+        << head + QStringList { "-U", "flash:r:/opt/qelta app/bin/flash.hex:i" };
+    QTest::newRow("verify, blank eeprom counts as empty")
+        << With(blankEeprom) << int(opVerify) << headText + " -U flash:v:\"/opt/qelta app/bin/flash.hex\":i"
+        << head + QStringList { "-U", "flash:v:/opt/qelta app/bin/flash.hex:i" };
+
+    QTest::newRow("program, eeprom with surrounding blanks passed untrimmed")
+        << With([](TCommandOptions& o) {
+               o.flash = o.fuse = o.lock = false;
+               o.eepromText = "  ee file.hex ";
+           })
+        << int(opProgram) << headText + " -U eeprom:w:\"  ee file.hex \":a"
+        << head + QStringList { "-U", "eeprom:w:  ee file.hex :a" };
+
+    QTest::newRow("program, hostile file names stay one argument")
+        << With([](TCommandOptions& o) {
+               o.fuse = o.lock = false;
+               o.flashText = "-x \"y\".hex";
+               o.eepromText = "C:/a b/x:1.hex -U flash:w:evil.hex";
+           })
+        << int(opProgram)
+        << headText + " -U flash:w:\"-x \"y\".hex\":a -U eeprom:w:\"C:/a b/x:1.hex -U flash:w:evil.hex\":a"
+        << head + QStringList { "-U", "flash:w:-x \"y\".hex:a", "-U", "eeprom:w:C:/a b/x:1.hex -U flash:w:evil.hex:a" };
+
+    QTest::newRow("read, everything") << With([](TCommandOptions& o) { o.eepromText = "ee.hex"; }) << int(opRead)
+                                      << headText
+            + " -U flash:r:\"/opt/qelta app/bin/flash.hex\":i -U eeprom:r:\"/opt/qelta app/bin/eeprom.hex\":i"
+              " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U hfuse:r:\"/opt/qelta app/bin/highbyte.hex\":d"
+              " -U efuse:r:\"/opt/qelta app/bin/extbyte.hex\":d -U lock:r:\"/opt/qelta app/bin/lockbyte.hex\":d"
+                                      << head
+            + QStringList { "-U", "flash:r:/opt/qelta app/bin/flash.hex:i", "-U",
+                  "eeprom:r:/opt/qelta app/bin/eeprom.hex:i", "-U", "lfuse:r:/opt/qelta app/bin/lowbyte.hex:d", "-U",
+                  "hfuse:r:/opt/qelta app/bin/highbyte.hex:d", "-U", "efuse:r:/opt/qelta app/bin/extbyte.hex:d", "-U",
+                  "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
+
+    QTest::newRow("read, only the lock box")
+        << With([](TCommandOptions& o) { o.flash = o.fuse = false; }) << int(opRead)
+        << headText + " -U lock:r:\"/opt/qelta app/bin/lockbyte.hex\":d"
+        << head + QStringList { "-U", "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
+
+    QTest::newRow("erase") << StartOptions() << int(opErase) << headText + " -e" << head + QStringList { "-e" };
+
+    QTest::newRow("verify compares with the saved images, not the user's files")
+        << With([](TCommandOptions& o) { o.eepromText = "/home/user/ee.hex"; }) << int(opVerify)
+        << headText + " -U flash:v:\"/opt/qelta app/bin/flash.hex\":i -U eeprom:v:\"/opt/qelta app/bin/eeprom.hex\":i"
+        << head
+            + QStringList { "-U", "flash:v:/opt/qelta app/bin/flash.hex:i", "-U",
+                  "eeprom:v:/opt/qelta app/bin/eeprom.hex:i" };
+
+    QTest::newRow("fuse read ignores the fuse and lock boxes")
+        << With([](TCommandOptions& o) { o.fuse = o.lock = false; }) << int(opFuseRead)
+        << headText
+            + " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U hfuse:r:\"/opt/qelta app/bin/highbyte.hex\":d"
+              " -U efuse:r:\"/opt/qelta app/bin/extbyte.hex\":d -U lock:r:\"/opt/qelta app/bin/lockbyte.hex\":d"
+        << head
+            + QStringList { "-U", "lfuse:r:/opt/qelta app/bin/lowbyte.hex:d", "-U",
+                  "hfuse:r:/opt/qelta app/bin/highbyte.hex:d", "-U", "efuse:r:/opt/qelta app/bin/extbyte.hex:d", "-U",
+                  "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
+
+    QTest::newRow("fuse write ignores the fuse and lock boxes")
+        << With([](TCommandOptions& o) { o.fuse = o.lock = false; }) << int(opFuseWrite)
+        << headText + " -u -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U efuse:w:0xFF:m -U lock:w:0x3F:m"
+        << head
+            + QStringList { "-u", "-U", "lfuse:w:0xE1:m", "-U", "hfuse:w:0xD9:m", "-U", "efuse:w:0xFF:m", "-U",
+                  "lock:w:0x3F:m" };
+
+    QTest::newRow("fuse write without -u for a newer avrdude") << With([](TCommandOptions& o) {
+        o.passSafemodeOff = false;
+        o.groupPresent = { { true, false, false, false } };
+        o.fuseBytes = { { 0x05, 0xD9, 0xFF, 0x3F } };
+    }) << int(opFuseWrite) << headText + " -U lfuse:w:0x05:m" << head + QStringList { "-U", "lfuse:w:0x05:m" };
+
+    const auto extAndLockAbsent = [](TCommandOptions& o) {
+        o.flash = false;
+        o.groupPresent = { { true, false, true, false } };
+    };
+    QTest::newRow("absent groups: program")
+        << With(extAndLockAbsent) << int(opProgram) << headText + " -U lfuse:w:0xE1:m -U efuse:w:0xFF:m"
+        << head + QStringList { "-U", "lfuse:w:0xE1:m", "-U", "efuse:w:0xFF:m" };
+    QTest::newRow("absent groups: read") << With(extAndLockAbsent) << int(opRead)
+                                         << headText
+            + " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U efuse:r:\"/opt/qelta app/bin/extbyte.hex\":d"
+                                         << head
+            + QStringList { "-U", "lfuse:r:/opt/qelta app/bin/lowbyte.hex:d", "-U",
+                  "efuse:r:/opt/qelta app/bin/extbyte.hex:d" };
+    QTest::newRow("absent groups: fuse read")
+        << With(extAndLockAbsent) << int(opFuseRead)
+        << headText + " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U efuse:r:\"/opt/qelta app/bin/extbyte.hex\":d"
+        << head
+            + QStringList { "-U", "lfuse:r:/opt/qelta app/bin/lowbyte.hex:d", "-U",
+                  "efuse:r:/opt/qelta app/bin/extbyte.hex:d" };
+    QTest::newRow("absent groups: fuse write")
+        << With(extAndLockAbsent) << int(opFuseWrite) << headText + " -u -U lfuse:w:0xE1:m -U efuse:w:0xFF:m"
+        << head + QStringList { "-u", "-U", "lfuse:w:0xE1:m", "-U", "efuse:w:0xFF:m" };
+
+    const auto noGroups = [](TCommandOptions& o) { o.groupPresent = { { false, false, false, false } }; };
+    QTest::newRow("fuse write with no group still passes -u")
+        << With(noGroups) << int(opFuseWrite) << headText + " -u" << head + QStringList { "-u" };
+    QTest::newRow("fuse read with no group") << With(noGroups) << int(opFuseRead) << headText << head;
+
+    QTest::newRow("USBasp has no port, whatever the list shows") << With([](TCommandOptions& o) {
+        o.programmerIndex = 1;
+        o.portText = "LPT3";
+    }) << int(opErase) << avrdude + " -p m8 -c usbasp -e" << QStringList { "-p", "m8", "-c", "usbasp", "-e" };
+
+    QTest::newRow("no device selected") << With([](TCommandOptions& o) { o.mcuIndex = -1; }) << int(opErase)
+                                        << avrdude + " -p m168 -c pony-stk200 -P /dev/parport0 -e"
+                                        << QStringList { "-p", "m168", "-c", "pony-stk200", "-P", "/dev/parport0",
+                                               "-e" };
+
+    QTest::newRow("all four exit boxes") << With([](TCommandOptions& o) {
+        o.reset = o.noReset = o.vcc = o.noVcc = true;
+    }) << int(opErase) << headText + " -e -E reset,noreset,vcc,novcc"
+                                         << head + QStringList { "-e", "-E", "reset,noreset,vcc,novcc" };
+    QTest::newRow("only vcc") << With([](TCommandOptions& o) { o.vcc = true; }) << int(opErase)
+                              << headText + " -e -E vcc" << head + QStringList { "-e", "-E", "vcc" };
+    QTest::newRow("noreset and novcc") << With([](TCommandOptions& o) { o.noReset = o.noVcc = true; }) << int(opErase)
+                                       << headText + " -e -E noreset,novcc"
+                                       << head + QStringList { "-e", "-E", "noreset,novcc" };
+
+    QTest::newRow("unknown kind adds no operation pieces")
+        << With([](TCommandOptions& o) { o.reset = true; }) << 6 << headText + " -E reset"
+        << head + QStringList { "-E", "reset" };
+}
+
+void TestCommandLine::buildsLine()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the table is written with Unix paths and port names");
+#endif
+    QFETCH(TCommandOptions, options);
+    QFETCH(int, kind);
+    QFETCH(QString, display);
+    QFETCH(QStringList, arguments);
+
+    const TCommandLine line = BuildCommandLine(options, kind);
+    QCOMPARE(line.display, display);
+    QCOMPARE(line.program, avrdude);
+    QCOMPARE(line.arguments, arguments);
+}
+
+void TestCommandLine::workedExampleOnWindows()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Windows paths and port names");
+#else
+    TCommandOptions options = StartOptions();
+    options.appDir = QStringLiteral("C:\\QELTA 1.1\\");
+    options.portText = QStringLiteral("LPT2");
+    options.reset = true;
+    options.groupPresent = { { true, true, false, true } };
+    const TCommandLine line = BuildCommandLine(options, opFuseWrite);
+    QCOMPARE(line.display,
+        QStringLiteral("C:\\QELTA 1.1\\bin\\avrdude.exe -p m8 -c pony-stk200 -P lpt2 -u -U lfuse:w:0xE1:m"
+                       " -U hfuse:w:0xD9:m -U lock:w:0x3F:m -E reset"));
+    QCOMPARE(line.program, QStringLiteral("C:\\QELTA 1.1\\bin\\avrdude.exe"));
+    QCOMPARE(line.arguments.mid(4, 2), QStringList({ "-P", "lpt2" }));
+#endif
+}
+
+void TestCommandLine::deviceCodes_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("none selected") << -1 << "m168";
+    QTest::newRow("ATmega8") << 0 << "m8";
+    QTest::newRow("ATmega16") << 1 << "m16";
+    QTest::newRow("ATmega32") << 2 << "m32";
+    QTest::newRow("ATmega48") << 3 << "m48";
+    QTest::newRow("ATmega64") << 4 << "m64";
+    QTest::newRow("ATmega88") << 5 << "m88";
+    QTest::newRow("ATmega128") << 6 << "m128";
+    QTest::newRow("ATmega168") << 7 << "m168";
+    QTest::newRow("beyond the list") << 8 << "m168";
+    QTest::newRow("far negative") << -100 << "m168";
+}
+
+void TestCommandLine::deviceCodes()
+{
+    QFETCH(int, index);
+    QFETCH(QString, code);
+
+    TCommandOptions options = StartOptions();
+    options.mcuIndex = index;
+    const TCommandLine line = BuildCommandLine(options, opErase);
+    QCOMPARE(line.arguments.mid(0, 2), QStringList({ "-p", code }));
+    QVERIFY(line.display.contains(" -p " + code + " -c "));
+}
+
+void TestCommandLine::portArguments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+#ifdef Q_OS_WIN
+    QTest::newRow("LPT1") << "LPT1"
+                          << "lpt1";
+    QTest::newRow("LPT3") << "LPT3"
+                          << "lpt3";
+#else
+    QTest::newRow("LPT1") << "LPT1"
+                          << "/dev/parport0";
+    QTest::newRow("LPT2") << "LPT2"
+                          << "/dev/parport1";
+    QTest::newRow("LPT3") << "LPT3"
+                          << "/dev/parport2";
+    QTest::newRow("lower case lpt2") << "lpt2"
+                                     << "/dev/parport1";
+#endif
+    QTest::newRow("LPT4 is no known parallel port") << "LPT4"
+                                                    << "lpt4";
+    QTest::newRow("USB") << "USB"
+                         << "usb";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestCommandLine::portArguments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    QCOMPARE(PortArgument(text), expected);
+
+    TCommandOptions options = StartOptions();
+    options.portText = text;
+    const TCommandLine line = BuildCommandLine(options, opErase);
+    QCOMPARE(line.arguments.mid(4, 2), QStringList({ "-P", expected }));
+    QVERIFY(line.display.contains(" -P " + expected + " -e"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

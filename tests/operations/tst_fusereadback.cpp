@@ -1,0 +1,151 @@
+#include "operations/FuseReadback.h"
+
+#include "app/Error.h"
+#include "fuses/FuseModel.h"
+
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+class TestFuseReadback : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsFirstLine_data();
+    void readsFirstLine();
+    void missingFileHasNoValue();
+    void directoryIsReported();
+    void unreadableFileIsReported();
+    void filePaths_data();
+    void filePaths();
+};
+
+void TestFuseReadback::readsFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("value");
+
+    const QByteArray tenMegabytes(10 * 1024 * 1024, '7');
+    const int cap = 64 * 1024;
+
+    QTest::newRow("avrdude's decimal output") << QByteArray("225\n") << 225;
+    QTest::newRow("CR LF") << QByteArray("225\r\n") << 225;
+    QTest::newRow("CR only") << QByteArray("225\r17") << 225;
+    QTest::newRow("no line end") << QByteArray("63") << 63;
+    QTest::newRow("later lines ignored") << QByteArray("217\n225\nabc\n") << 217;
+    QTest::newRow("leading blanks") << QByteArray("  225") << 225;
+    QTest::newRow("negative") << QByteArray("-1") << -1;
+    QTest::newRow("dollar hex") << QByteArray("$E1") << 225;
+    QTest::newRow("0x hex") << QByteArray("0xE1\n") << 225;
+    QTest::newRow("above a byte kept as it is") << QByteArray("300") << 300;
+    QTest::newRow("empty file") << QByteArray() << 255;
+    QTest::newRow("empty first line") << QByteArray("\n225\n") << 255;
+    QTest::newRow("not a number") << QByteArray("abc\n") << 255;
+    QTest::newRow("trailing blank") << QByteArray("225 \n") << 255;
+    QTest::newRow("avrdude's list of several bytes") << QByteArray("225,217\n") << 255;
+    QTest::newRow("out of range") << QByteArray("2147483648\n") << 255;
+    QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe\x80 12\n", 9) << 255;
+    QTest::newRow("NUL inside the digits") << QByteArray("2\x00"
+                                                         "5\n",
+        4) << 255;
+    QTest::newRow("UTF-8 digits look-alike") << QByteArray("\xef\xbc\x92\xef\xbc\x92\n") << 255;
+    QTest::newRow("10 MB without line end") << tenMegabytes << 255;
+    QTest::newRow("10 MB after a short first line") << QByteArray("225\n") + tenMegabytes << 225;
+    QTest::newRow("first line just fits the window")
+        << QByteArray(cap - 2, ' ') + QByteArray("17\n") + tenMegabytes << 17;
+    QTest::newRow("first line one byte too long") << QByteArray(cap - 1, ' ') + QByteArray("17\n") << 255;
+}
+
+void TestFuseReadback::readsFirstLine()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, value);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("lowbyte.hex");
+    QVERIFY(WriteFile(path, contents));
+
+    const std::optional<int> read = ReadbackFileValue(path);
+    QVERIFY(read.has_value());
+    QCOMPARE(*read, value);
+    QVERIFY2(QFileInfo::exists(path), "the window deletes the file, not the reader");
+}
+
+void TestFuseReadback::missingFileHasNoValue()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(!ReadbackFileValue(dir.filePath("extbyte.hex")).has_value());
+}
+
+void TestFuseReadback::directoryIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("highbyte.hex");
+    QVERIFY(QDir(dir.path()).mkdir("highbyte.hex"));
+
+    try {
+        ReadbackFileValue(path);
+        QFAIL("no error raised");
+    } catch (const QeltaError& error) {
+        QVERIFY2(error.message().startsWith("Cannot open file \"" + QDir::toNativeSeparators(path) + "\". "),
+            qPrintable(error.message()));
+    }
+}
+
+void TestFuseReadback::unreadableFileIsReported()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() == 0)
+        QSKIP("file permissions do not stop the superuser from reading");
+#else
+    QSKIP("read permission is taken away with chmod on Unix only");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("lockbyte.hex");
+    QVERIFY(WriteFile(path, "63\n"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+
+    QVERIFY_THROWS_EXCEPTION(QeltaError, ReadbackFileValue(path));
+}
+
+void TestFuseReadback::filePaths_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("low") << int(fgLow) << "lowbyte.hex";
+    QTest::newRow("high") << int(fgHigh) << "highbyte.hex";
+    QTest::newRow("extended") << int(fgExt) << "extbyte.hex";
+    QTest::newRow("lock") << int(fgLock) << "lockbyte.hex";
+}
+
+void TestFuseReadback::filePaths()
+{
+    QFETCH(int, group);
+    QFETCH(QString, fileName);
+
+#ifdef Q_OS_WIN
+    QCOMPARE(ReadbackFilePath("C:\\QELTA\\", group), "C:\\QELTA\\bin\\" + fileName);
+#else
+    QCOMPARE(ReadbackFilePath("/opt/qelta app/", group), "/opt/qelta app/bin/" + fileName);
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestFuseReadback)
+#include "tst_fusereadback.moc"

@@ -1,0 +1,178 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString ScriptDir = QStringLiteral(QELTA_SOURCE_DIR "/companions/bin/");
+
+struct ScriptRun {
+    bool finished = false;
+    int exitCode = -1;
+    QStringList lines;
+};
+
+// The wait is only a guard against a hanging script, not a time limit on it.
+ScriptRun Run(const QString& program, const QStringList& arguments, const QString& driverRoot = QString())
+{
+    QProcess process;
+    if (!driverRoot.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QELTA_DRIVER_ROOT", driverRoot);
+        process.setProcessEnvironment(environment);
+    }
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    ScriptRun run;
+    run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+    if (!run.finished)
+        process.kill();
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+// How the window decides: any output line containing "ok.", case-sensitive.
+bool SaysOk(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        if (line.contains(QLatin1String("ok.")))
+            return true;
+    return false;
+}
+
+bool MakeFile(const QString& path, const QByteArray& content = QByteArray())
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestDriverScripts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scriptsRunAsProgramsAndUnderSh_data();
+    void scriptsRunAsProgramsAndUnderSh();
+    void statusOnThisMachine();
+    void statusFollowsPortAndDevice_data();
+    void statusFollowsPortAndDevice();
+};
+
+void TestDriverScripts::initTestCase()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the port driver scripts are for Linux");
+#endif
+}
+
+void TestDriverScripts::scriptsRunAsProgramsAndUnderSh_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("direct");
+
+    // The window starts them directly, without a shell: that needs the "#!"
+    // line and the run bit. Running under /bin/sh checks plain POSIX sh.
+    QTest::newRow("status, direct") << "status_giveio.sh" << true;
+    QTest::newRow("status, sh") << "status_giveio.sh" << false;
+    QTest::newRow("install, direct") << "install_giveio.sh" << true;
+    QTest::newRow("install, sh") << "install_giveio.sh" << false;
+}
+
+void TestDriverScripts::scriptsRunAsProgramsAndUnderSh()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, direct);
+    const QString path = ScriptDir + script;
+    QVERIFY(QFile::exists(path));
+    QVERIFY(QFile::permissions(path) & QFileDevice::ExeOwner);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readLine(), QByteArray("#!/bin/sh\n"));
+    QVERIFY2(!file.readAll().contains('\r'), "CR LF line endings break sh");
+
+    const ScriptRun run = direct ? Run(path, {}) : Run("/bin/sh", { path });
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!run.lines.isEmpty());
+}
+
+void TestDriverScripts::statusOnThisMachine()
+{
+    if (QDir("/sys/class/parport").exists() || !QDir("/dev").entryList({ "parport*" }, QDir::System).isEmpty())
+        QSKIP("this machine has a parallel port");
+    const ScriptRun run = Run(ScriptDir + "status_giveio.sh", {});
+    QVERIFY(run.finished);
+    QVERIFY2(SaysOk(run.lines), qPrintable(run.lines.join('|')));
+}
+
+void TestDriverScripts::statusFollowsPortAndDevice_data()
+{
+    QTest::addColumn<QStringList>("files"); // "path" or "path=content", below the fake root
+    QTest::addColumn<bool>("blockDevice"); // make dev/parport0 unreadable and unwritable
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("no parallel port") << QStringList {} << false << true << "no parallel port";
+    QTest::newRow("other PCI devices only")
+        << QStringList { "sys/bus/pci/devices/0000:00:02.0/class=0x030000\n" } << false << true << "no parallel port";
+    QTest::newRow("other PnP devices only")
+        << QStringList { "sys/bus/pnp/devices/00:01/id=PNP0501\n" } << false << true << "no parallel port";
+    QTest::newRow("port driven, ppdev missing")
+        << QStringList { "sys/class/parport/parport0/" } << false << false << "ppdev not loaded";
+    QTest::newRow("port driven, ppdev loaded, no device")
+        << QStringList { "sys/class/parport/parport0/", "sys/module/ppdev/" } << false << false << "no /dev/parport";
+    QTest::newRow("PnP parallel port, no driver")
+        << QStringList { "sys/bus/pnp/devices/00:05/id=PNP0b00\nPNP0401\n" } << false << false << "ppdev not loaded";
+    QTest::newRow("PCI parallel port card, no driver")
+        << QStringList { "sys/bus/pci/devices/0000:03:00.0/class=0x070102\n" } << false << false << "ppdev not loaded";
+    QTest::newRow("usable device") << QStringList { "sys/class/parport/parport0/", "dev/parport0" } << false << true
+                                   << "/dev/parport0";
+    QTest::newRow("second device usable")
+        << QStringList { "sys/class/parport/parport1/", "dev/parport1" } << false << true << "/dev/parport1";
+    QTest::newRow("device not accessible")
+        << QStringList { "sys/class/parport/parport0/", "dev/parport0" } << true << false << "/dev/parport0";
+}
+
+void TestDriverScripts::statusFollowsPortAndDevice()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, blockDevice);
+    QFETCH(bool, ok);
+    QFETCH(QString, says);
+#ifdef Q_OS_UNIX
+    if (blockDevice && geteuid() == 0)
+        QSKIP("root can read and write any file");
+#endif
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& entry : files) {
+        const qsizetype equals = entry.indexOf('=');
+        const QString path = root.filePath(equals < 0 ? entry : entry.left(equals));
+        if (path.endsWith('/'))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(MakeFile(path, equals < 0 ? QByteArray() : entry.mid(equals + 1).toUtf8()));
+    }
+    if (blockDevice)
+        QVERIFY(QFile::setPermissions(root.filePath("dev/parport0"), QFileDevice::Permissions()));
+
+    const ScriptRun run = Run(ScriptDir + "status_giveio.sh", {}, root.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.lines.size(), 1);
+    QCOMPARE(SaysOk(run.lines), ok);
+    QVERIFY2(run.lines.first().contains(says), qPrintable(run.lines.first()));
+}
+
+QTEST_GUILESS_MAIN(TestDriverScripts)
+#include "tst_driverscripts.moc"

@@ -1,0 +1,149 @@
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), data.size());
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstStartUsesDefaultsAndCreatesFile();
+    void roundTripKeepsOtherContent();
+    void storedValues_data();
+    void storedValues();
+    void portItems_data();
+    void portItems();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath("config.ini");
+}
+
+void TestSettings::firstStartUsesDefaultsAndCreatesFile()
+{
+    TIniFile ini(m_path);
+    const TSettings settings = ReadSettings(ini);
+    QCOMPARE(settings.programmer, 0);
+    QCOMPARE(settings.port, 0);
+    QCOMPARE(settings.mcu, 0);
+    QCOMPARE(settings.flash, QString());
+    QCOMPARE(settings.eeprom, QString());
+
+    WriteSettings(ini, settings);
+    ini.save();
+    QByteArray expected("[System]\nprogrammer=0\nport=0\nmcu=0\nflash=\neeprom=\n");
+#ifdef Q_OS_WIN
+    expected.replace("\n", "\r\n");
+#endif
+    QCOMPARE(ReadAll(m_path), expected);
+}
+
+void TestSettings::roundTripKeepsOtherContent()
+{
+    WriteAll(m_path, "; mine\r\n[Window]\r\nLeft=3\r\n\r\n[SYSTEM]\r\nProgrammer=0\r\nlanguage=zh\r\n");
+    TSettings settings;
+    settings.programmer = 1;
+    settings.port = 2;
+    settings.mcu = 9;
+    settings.flash = "C:\\avr\\a,b;c.hex";
+    settings.eeprom = "/home/jürgen/固件 1.eep";
+    {
+        TIniFile ini(m_path);
+        WriteSettings(ini, settings);
+        ini.save();
+    }
+    QCOMPARE(ReadAll(m_path),
+        QString("; mine\r\n[Window]\r\nLeft=3\r\n\r\n[SYSTEM]\r\nProgrammer=1\r\nlanguage=zh\r\nport=2\r\nmcu=9\r\n"
+                "flash=C:\\avr\\a,b;c.hex\r\neeprom=/home/jürgen/固件 1.eep\r\n")
+            .toUtf8());
+
+    const TSettings read = ReadSettings(TIniFile(m_path));
+    QCOMPARE(read.programmer, 1);
+    QCOMPARE(read.port, 2);
+    QCOMPARE(read.mcu, 9);
+    QCOMPARE(read.flash, settings.flash);
+    QCOMPARE(read.eeprom, settings.eeprom);
+}
+
+void TestSettings::storedValues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("indexes"); // programmer, port, mcu
+    QTest::addColumn<QString>("flash");
+
+    QTest::newRow("all present") << QByteArray("[System]\nprogrammer=1\nport=2\nmcu=7\nflash=f.hex\n")
+                                 << QList<int> { 1, 2, 7 } << "f.hex";
+    QTest::newRow("indexes beyond the lists kept as stored")
+        << QByteArray("[System]\nprogrammer=1\nport=2\nmcu=8\n") << QList<int> { 1, 2, 8 } << "";
+    QTest::newRow("not numbers give 0") << QByteArray("[System]\nprogrammer=USBasp\nport=\nmcu=1.0\n")
+                                        << QList<int> { 0, 0, 0 } << "";
+    QTest::newRow("hex and blanks") << QByteArray("[System]\nprogrammer = $1\nport=0x2\nmcu= 3 \n")
+                                    << QList<int> { 1, 2, 3 } << "";
+    QTest::newRow("negative index") << QByteArray("[System]\nmcu=-1\n") << QList<int> { 0, 0, -1 } << "";
+    QTest::newRow("other section ignored")
+        << QByteArray("[Other]\nprogrammer=1\nflash=x\n") << QList<int> { 0, 0, 0 } << "";
+}
+
+void TestSettings::storedValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, indexes);
+    QFETCH(QString, flash);
+    WriteAll(m_path, content);
+    const TSettings settings = ReadSettings(TIniFile(m_path));
+    QCOMPARE((QList<int> { settings.programmer, settings.port, settings.mcu }), indexes);
+    QCOMPARE(settings.flash, flash);
+    QCOMPARE(settings.eeprom, QString());
+}
+
+void TestSettings::portItems_data()
+{
+    QTest::addColumn<int>("programmer");
+    QTest::addColumn<QStringList>("items");
+
+    const QStringList parallel { "LPT1", "LPT2", "LPT3" };
+    const QStringList usb { "USB" };
+    QTest::newRow("PonyProg") << 0 << parallel;
+    QTest::newRow("USBasp") << 1 << usb;
+    QTest::newRow("any other index") << 5 << usb;
+    QTest::newRow("nothing selected") << -1 << usb;
+}
+
+void TestSettings::portItems()
+{
+    QFETCH(int, programmer);
+    QFETCH(QStringList, items);
+    QCOMPARE(PortItems(programmer), items);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

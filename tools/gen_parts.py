@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Generate the part description files in companions/part/ from avr-libc's device headers.
+
+Usage: gen_parts.py [INCLUDE_DIR] [--out OUT_DIR]
+
+INCLUDE_DIR is avr-libc's include folder (default /usr/lib/avr/include); the
+device headers are read from its avr/ subfolder. OUT_DIR defaults to
+companions/part/ of this checkout.
+
+What a device has and what its bits are called comes from the header's fuse
+section: FUSE_MEMORY_SIZE, the FUSE_<name> bit definitions under the
+"Low/High/Extended Fuse Byte" comments and the LFUSE/HFUSE/EFUSE_DEFAULT
+expressions. The lock bits come from the __LOCK_BITS_EXIST and
+__BOOT_LOCK_BITS_{0,1}_EXIST macros. A bit's description is the comment on its
+definition; the older headers carry none, so the text most other headers use
+for the same bit name is taken instead.
+
+Standard library only.
+"""
+
+import argparse
+import collections
+import pathlib
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+# Device list order of the program, with the avr-libc header of each device.
+DEVICES = [
+    ("ATmega8", "iom8.h"),
+    ("ATmega16", "iom16.h"),
+    ("ATmega32", "iom32.h"),
+    ("ATmega48", "iom48.h"),
+    ("ATmega64", "iom64.h"),
+    ("ATmega88", "iom88.h"),
+    ("ATmega128", "iom128.h"),
+    ("ATmega168", "iom168.h"),
+]
+
+# Fuse bytes in the order the program handles them: header section title,
+# default macro, element name in the part description.
+FUSE_BYTES = [
+    ("Low", "LFUSE_DEFAULT", "LOW"),
+    ("High", "HFUSE_DEFAULT", "HIGH"),
+    ("Extended", "EFUSE_DEFAULT", "EXTENDED"),
+]
+
+# Lock bits in pairs: the macro telling that the pair exists, its bit numbers,
+# the bits' names and what they guard. All lock bits leave the factory
+# unprogrammed.
+LOCK_PAIRS = [
+    ("__LOCK_BITS_EXIST", (0, 1), ("LB1", "LB2"),
+     "Memory lock bit: restricts further programming and verification of flash and EEPROM"),
+    ("__BOOT_LOCK_BITS_0_EXIST", (2, 3), ("BLB01", "BLB02"),
+     "Boot lock bit: restricts SPM and LPM access to the application section"),
+    ("__BOOT_LOCK_BITS_1_EXIST", (4, 5), ("BLB11", "BLB12"),
+     "Boot lock bit: restricts SPM and LPM access to the boot loader section"),
+]
+
+# Bits that no avr-libc header describes in a comment.
+FALLBACK_DESCRIPTIONS = {
+    "M103C": "ATmega103 compatibility mode",
+}
+
+SECTION_RE = re.compile(r"^\s*/\*\s*(Low|High|Extended)\s+Fuse\s+Byte\s*\*/\s*$", re.IGNORECASE)
+BIT_RE = re.compile(
+    r"^\s*#\s*define\s+FUSE_(\w+)\s+(?:\(\s*unsigned\s+char\s*\)\s*)?~\s*_BV\s*\(\s*(\d)\s*\)\s*"
+    r"(?:/\*\s*(.*?)\s*\*/)?\s*$")
+DEFAULT_RE = re.compile(r"^\s*#\s*define\s+([LHE]FUSE_DEFAULT)\s+(.+?)\s*$")
+SIZE_RE = re.compile(r"^\s*#\s*define\s+FUSE_MEMORY_SIZE\s+(\d+)\s*$")
+MACRO_RE = re.compile(r"^\s*#\s*define\s+(__\w+_EXIST)\b")
+
+
+class HeaderError(Exception):
+    pass
+
+
+def read_text(path):
+    return path.read_text(encoding="latin-1")
+
+
+def description_pool(avr_dir):
+    """Per bit name, the comment texts all headers give it, most used first."""
+    counts = collections.defaultdict(collections.Counter)
+    for header in sorted(avr_dir.glob("*.h")):
+        for line in read_text(header).splitlines():
+            match = BIT_RE.match(line)
+            if match and match.group(3):
+                counts[match.group(1)][" ".join(match.group(3).split())] += 1
+    # Ties go to the alphabetically first text so that the output is stable.
+    return {name: sorted(texts.items(), key=lambda item: (-item[1], item[0]))[0][0]
+            for name, texts in counts.items()}
+
+
+def parse_device(path):
+    """The fuse and lock facts of one device header."""
+    section = None
+    fuse_size = None
+    bits = {}       # section -> {bit number: (name, comment)}
+    masks = {}      # bit name -> (section, bit number)
+    defaults = {}   # default macro -> expression
+    macros = set()
+    for line in read_text(path).splitlines():
+        if (match := SECTION_RE.match(line)):
+            section = match.group(1).capitalize()
+            bits.setdefault(section, {})
+        elif (match := SIZE_RE.match(line)):
+            fuse_size = int(match.group(1))
+        elif (match := BIT_RE.match(line)):
+            if section is None:
+                raise HeaderError(f"{path}: FUSE_{match.group(1)} outside a fuse byte section")
+            number = int(match.group(2))
+            if number in bits[section]:
+                raise HeaderError(f"{path}: bit {number} of the {section} fuse byte defined twice")
+            bits[section][number] = (match.group(1), match.group(3))
+            masks[match.group(1)] = (section, number)
+        elif (match := DEFAULT_RE.match(line)):
+            defaults[match.group(1)] = match.group(2)
+        elif (match := MACRO_RE.match(line)):
+            macros.add(match.group(1))
+    if fuse_size is None:
+        raise HeaderError(f"{path}: no FUSE_MEMORY_SIZE")
+    return fuse_size, bits, masks, defaults, macros
+
+
+def evaluate_default(path, section, expression, masks):
+    """The byte an expression like (FUSE_SUT0 & FUSE_CKSEL3) or (0xFF) stands for."""
+    value = 0xFF
+    for term in expression.replace("(", " ").replace(")", " ").split("&"):
+        term = term.strip()
+        if term.startswith("FUSE_"):
+            name = term[len("FUSE_"):]
+            if masks.get(name, (None,))[0] != section:
+                raise HeaderError(f"{path}: {term} is not a bit of the {section} fuse byte")
+            value &= ~(1 << masks[name][1]) & 0xFF
+        else:
+            try:
+                value &= int(term, 0)
+            except ValueError:
+                raise HeaderError(f"{path}: cannot evaluate '{term}' in a fuse default") from None
+    return value
+
+
+def add_bit(parent, tag, name, text, default):
+    node = ET.SubElement(parent, tag)
+    ET.SubElement(node, "NAME").text = name
+    ET.SubElement(node, "TEXT").text = text
+    ET.SubElement(node, "DEFAULT").text = default
+
+
+def build_part(device, header, path, pool):
+    fuse_size, bits, masks, defaults, macros = parse_device(path)
+    if not 1 <= fuse_size <= len(FUSE_BYTES):
+        raise HeaderError(f"{path}: unexpected FUSE_MEMORY_SIZE {fuse_size}")
+
+    root = ET.Element("PART", name=device)
+    root.append(ET.Comment(f" Generated by tools/gen_parts.py from avr-libc's avr/{header} "))
+    fuse = ET.SubElement(root, "FUSE")
+    defaults_found = {}
+    for section, macro, tag in FUSE_BYTES[:fuse_size]:
+        if section not in bits or macro not in defaults:
+            raise HeaderError(f"{path}: no {section} fuse byte section or no {macro}")
+        default = evaluate_default(path, section, defaults[macro], masks)
+        defaults_found[tag] = default
+        group = ET.SubElement(fuse, tag)
+        for number in sorted(bits[section]):
+            name, comment = bits[section][number]
+            text = " ".join(comment.split()) if comment else pool.get(name) or FALLBACK_DESCRIPTIONS.get(name)
+            if not text:
+                raise HeaderError(f"{path}: no description for FUSE_{name} anywhere")
+            add_bit(group, f"FUSE{number}", name, text, str((default >> number) & 1))
+    for section, _, _ in FUSE_BYTES[fuse_size:]:
+        if bits.get(section):
+            raise HeaderError(f"{path}: {section} fuse bits beyond FUSE_MEMORY_SIZE")
+
+    lock = ET.SubElement(root, "LOCKBIT")
+    for macro, numbers, names, text in LOCK_PAIRS:
+        if macro in macros:
+            for number, name in zip(numbers, names):
+                add_bit(lock, f"LOCKBIT{number}", name, text, "1")
+    if len(lock) == 0:
+        root.remove(lock)
+    return root, defaults_found
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("include_dir", nargs="?", default="/usr/lib/avr/include",
+                        help="avr-libc include folder (default: %(default)s)")
+    parser.add_argument("--out", default=str(pathlib.Path(__file__).resolve().parent.parent / "companions" / "part"),
+                        help="folder to write the part descriptions into (default: %(default)s)")
+    args = parser.parse_args(argv)
+
+    avr_dir = pathlib.Path(args.include_dir) / "avr"
+    out_dir = pathlib.Path(args.out)
+    missing = [header for _, header in DEVICES if not (avr_dir / header).is_file()]
+    if missing:
+        print(f"gen_parts.py: missing in {avr_dir}: {', '.join(missing)}", file=sys.stderr)
+        return 2
+    out_dir.mkdir(parents=True, exist_ok=True)
+
+    pool = description_pool(avr_dir)
+    try:
+        for device, header in DEVICES:
+            root, defaults = build_part(device, header, avr_dir / header, pool)
+            ET.indent(root, space="  ")
+            body = ET.tostring(root, encoding="unicode")
+            target = out_dir / f"{device}sl.xml"
+            target.write_bytes(('<?xml version="1.0" encoding="UTF-8"?>\n' + body + "\n").encode("utf-8"))
+            summary = " ".join(f"{tag.lower()}=0x{value:02X}" for tag, value in defaults.items())
+            print(f"{target}: {summary}")
+    except HeaderError as error:
+        print(f"gen_parts.py: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
