@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <limits>
+
 TOutputConsole::TOutputConsole(QWidget* parent)
     : QPlainTextEdit(parent)
 {
@@ -16,8 +18,7 @@ TOutputConsole::TOutputConsole(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_syncTimer.setSingleShot(true);
-    m_syncTimer.setInterval(SyncDelayMs);
-    connect(&m_syncTimer, &QTimer::timeout, this, &TOutputConsole::flush);
+    connect(&m_syncTimer, &QTimer::timeout, this, &TOutputConsole::syncStep);
 }
 
 void TOutputConsole::addLine(const QString& text, bool clear)
@@ -47,41 +48,56 @@ void TOutputConsole::replaceLastLine(const QString& text)
 void TOutputConsole::scheduleSync()
 {
     if (!m_syncTimer.isActive())
-        m_syncTimer.start();
+        m_syncTimer.start(SyncDelayMs);
 }
+
+bool TOutputConsole::isSynced() const { return !m_resetPending && !m_lastShownStale && m_shownCount == m_lines.size(); }
 
 void TOutputConsole::flush()
 {
     m_syncTimer.stop();
+    sync(std::numeric_limits<qsizetype>::max());
+}
+
+void TOutputConsole::syncStep()
+{
+    sync(SyncStepChars);
+    if (!isSynced())
+        m_syncTimer.start(0);
+}
+
+// Edits the document towards lines(), adding lines of at most about maxChars characters.
+void TOutputConsole::sync(qsizetype maxChars)
+{
+    if (isSynced())
+        return;
     if (m_resetPending) {
         m_resetPending = false;
-        setPlainText(m_lines.join(QLatin1Char('\n')));
-        m_shownCount = m_lines.size();
-        m_lastShownStale = false;
-    } else if (m_lastShownStale || m_shownCount < m_lines.size()) {
-        QTextCursor cursor(document());
-        cursor.beginEditBlock();
-        if (m_lastShownStale) {
-            cursor.movePosition(QTextCursor::End);
-            cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-            cursor.insertText(m_lines.at(m_shownCount - 1));
-            m_lastShownStale = false;
-        }
-        if (m_shownCount < m_lines.size()) {
-            QString added;
-            for (qsizetype i = m_shownCount; i < m_lines.size(); ++i) {
-                if (i > 0)
-                    added += QLatin1Char('\n');
-                added += m_lines.at(i);
-            }
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(added);
-            m_shownCount = m_lines.size();
-        }
-        cursor.endEditBlock();
-    } else {
-        return;
+        clear();
     }
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    if (m_lastShownStale) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(m_lines.at(m_shownCount - 1));
+        m_lastShownStale = false;
+    }
+    if (m_shownCount < m_lines.size()) {
+        QString added;
+        qsizetype i = m_shownCount;
+        do {
+            if (i > 0)
+                added += QLatin1Char('\n');
+            added += m_lines.at(i++);
+        } while (i < m_lines.size() && added.size() < maxChars);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(added);
+        m_shownCount = i;
+    }
+    cursor.endEditBlock();
+
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->maximum());
 }

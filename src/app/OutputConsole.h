@@ -18,6 +18,12 @@ class TOutputConsole : public QPlainTextEdit {
 public:
     /** How long changes are gathered before the screen is brought up to date. */
     static constexpr int SyncDelayMs = 40;
+    /**
+     * Most text put on screen in one go (about 10 ms of work). When more is waiting, the rest
+     * follows in further steps with the event loop running in between, so a flood of output
+     * never freezes the window.
+     */
+    static constexpr qsizetype SyncStepChars = 256 * 1024;
 
     explicit TOutputConsole(QWidget* parent = nullptr);
 
@@ -33,14 +39,19 @@ public:
     /** Brings the text box up to date now instead of at the next sync. */
     void flush();
 
+    /** true when the text box shows exactly lines(). */
+    bool isSynced() const;
+
 private:
     void scheduleSync();
+    void syncStep();
+    void sync(qsizetype maxChars);
 
     QStringList m_lines;
     QTimer m_syncTimer;
     // What the document shows: its first m_shownCount lines equal m_lines, except that the last
-    // of them is stale when m_lastShownStale is set. m_resetPending: the document must be
-    // rebuilt from scratch (after a clear).
+    // of them is stale when m_lastShownStale is set. m_resetPending: the document still holds
+    // lines from before a clear.
     qsizetype m_shownCount = 0;
     bool m_lastShownStale = false;
     bool m_resetPending = false;

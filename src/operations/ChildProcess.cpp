@@ -39,7 +39,8 @@ std::vector<QProcess*>& ParkedProcesses()
 void Park(QProcess* process)
 {
     process->disconnect();
-    // Nobody reads the output any more: close our end so it does not pile up in memory.
+    // Nobody reads the output any more: QProcess drops what still arrives instead of keeping it.
+    // When the program exits the pipe closes, and the child's writes fail (SIGPIPE is ignored).
     process->closeReadChannel(QProcess::StandardOutput);
     ParkedProcesses().push_back(process);
     QObject::connect(process, &QObject::destroyed, [process] {
@@ -74,7 +75,7 @@ TChildProcess::~TChildProcess()
         return;
     m_process->disconnect(this);
     if (m_process->state() != QProcess::NotRunning)
-        delete m_process;
+        Park(m_process);
     else
         delete m_process;
 }

@@ -127,7 +127,4 @@ void TOutputLineAssembler::write(const char* data, qsizetype size, std::vector<T
     }
 }
 
-void TOutputLineAssembler::writeSpaces(qsizetype count, std::vector<TOutputLine>& out)
-{
-    write(Spaces, count, out);
-}
+void TOutputLineAssembler::writeSpaces(qsizetype count, std::vector<TOutputLine>& out) { write(Spaces, count, out); }

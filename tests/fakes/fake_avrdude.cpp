@@ -72,12 +72,24 @@ std::string Unescape(const std::string& text)
         }
         const char c = text[++i];
         switch (c) {
-        case 'n': result += '\n'; break;
-        case 'r': result += '\r'; break;
-        case 't': result += '\t'; break;
-        case 'b': result += '\b'; break;
-        case 'a': result += '\a'; break;
-        case '0': result += '\0'; break;
+        case 'n':
+            result += '\n';
+            break;
+        case 'r':
+            result += '\r';
+            break;
+        case 't':
+            result += '\t';
+            break;
+        case 'b':
+            result += '\b';
+            break;
+        case 'a':
+            result += '\a';
+            break;
+        case '0':
+            result += '\0';
+            break;
         case 'x': {
             int value = 0;
             int digits = 0;
@@ -88,7 +100,9 @@ std::string Unescape(const std::string& text)
             result += static_cast<char>(value);
             break;
         }
-        default: result += c; break;
+        default:
+            result += c;
+            break;
         }
     }
     return result;
@@ -274,6 +288,8 @@ int RunScript(const std::string& path)
         } else if (command == "exit") {
             return std::atoi(argument.c_str());
         } else if (command == "crash") {
+            // Default action, so that no crash handler (a sanitizer's, say) turns it into an exit.
+            std::signal(SIGSEGV, SIG_DFL);
             std::raise(SIGSEGV);
             std::abort();
         } else if (command == "hang") {

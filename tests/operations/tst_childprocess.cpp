@@ -135,15 +135,16 @@ void TestChildProcess::argumentsReachTheChildUnchanged()
     TRecorder recorder;
     recorder.attach(runner);
     runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE),
-        { QStringLiteral("-U"), QStringLiteral("flash:w:C:\\my files\\a b.hex:a"), QStringLiteral("\"q\""),
-            QString(), QStringLiteral("$HOME;*") });
+        { QStringLiteral("-U"), QStringLiteral("flash:w:C:\\my files\\a b.hex:a"), QStringLiteral("\"q\""), QString(),
+            QStringLiteral("$HOME;*") });
     runner.start();
     waitForEnd(recorder);
     qunsetenv("FAKE_AVRDUDE_LOG");
 
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("ARG -U\nARG flash:w:C:\\my files\\a b.hex:a\nARG \"q\"\nARG \nARG $HOME;*\nEND\n"));
+    QCOMPARE(
+        file.readAll(), QByteArray("ARG -U\nARG flash:w:C:\\my files\\a b.hex:a\nARG \"q\"\nARG \nARG $HOME;*\nEND\n"));
 }
 
 void TestChildProcess::outputBecomesLines_data()
@@ -153,8 +154,7 @@ void TestChildProcess::outputBecomesLines_data()
 
     QTest::newRow("carriage return overwrites") << QByteArray("out abc\\rX\\n\n") << QStringList { "Xbc", "" };
     QTest::newRow("stdout and stderr in order")
-        << QByteArray("out A\\n\nerr B\\n\nout C\\n\nerr D\n")
-        << QStringList { "A", "B", "C", "D" };
+        << QByteArray("out A\\n\nerr B\\n\nout C\\n\nerr D\n") << QStringList { "A", "B", "C", "D" };
     QTest::newRow("control bytes") << QByteArray("hex 61 00 62 07 63 09 64 08 08 45\n")
                                    << QStringList { "a b c       Ed" };
     QTest::newRow("pieces apart in time") << QByteArray("out ab\nsleep 300\nout c\\n\n") << QStringList { "abc", "" };
@@ -220,9 +220,9 @@ void TestChildProcess::exitCodes_data()
 
     QTest::newRow("success") << QByteArray("out ok\n") << QStringList { "N:ok", "R:ok", "T:0" };
     QTest::newRow("failure code") << QByteArray("out bad\\n\nexit 3\n") << QStringList { "N:bad", "N:", "T:3" };
-    QTest::newRow("crash after output")
-        << QByteArray("out before crash\\n\ncrash\n")
-        << QStringList { "N:before crash", "N:", QStringLiteral("T:%1").arg(TChildProcess::CrashExitCode) };
+    QTest::newRow("crash after output") << QByteArray("out before crash\\n\ncrash\n")
+                                        << QStringList { "N:before crash",
+                                               "N:", QStringLiteral("T:%1").arg(TChildProcess::CrashExitCode) };
 }
 
 void TestChildProcess::exitCodes()

@@ -74,12 +74,13 @@ void TestOutputLineAssembler::events_data()
     QTest::newRow("tab writes 8 spaces") << Chunks { "a\tb" } << QStringList { "N:a        b" };
     QTest::newRow("tab overwrites after carriage return")
         << Chunks { "abcdefghijkl\rxy\tz" } << QStringList { "N:xy        zl" };
-    QTest::newRow("carriage return never shortens") << Chunks { "progress 10%\r50%" } << QStringList { "N:50%gress 10%" };
+    QTest::newRow("carriage return never shortens")
+        << Chunks { "progress 10%\r50%" } << QStringList { "N:50%gress 10%" };
     QTest::newRow("carriage return line feed") << Chunks { "done\r\n" } << QStringList { "N:done", "N:" };
-    QTest::newRow("progress bar redrawn")
-        << Chunks { "\rReading | #   | 0%", "\rReading | ####| 100%\n" }
-        << QStringList { "N:Reading | #   | 0%", "R:Reading | ####| 100%", "N:" };
-    QTest::newRow("high bytes kept as they are") << Chunks { "\xe4\xbd\xa0\n" }
+    QTest::newRow("progress bar redrawn") << Chunks { "\rReading | #   | 0%", "\rReading | ####| 100%\n" }
+                                          << QStringList { "N:Reading | #   | 0%", "R:Reading | ####| 100%", "N:" };
+    QTest::newRow("high bytes kept as they are")
+        << Chunks { "\xe4\xbd\xa0\n" }
         << QStringList { QStringLiteral("N:") + QString::fromLatin1("\xe4\xbd\xa0"), "N:" };
 }
 
@@ -117,8 +118,7 @@ void TestOutputLineAssembler::lineCapContinuesOnNextLine()
 
     // The full line is finished and "cd" starts the next one, where the carriage return then
     // goes back to: the cap only moves text to a new line, it never drops it.
-    const QList<QByteArray> expected
-        = { QByteArray(cap - 1, 'a') + "b", QByteArray(5000, 'e'), QByteArray() };
+    const QList<QByteArray> expected = { QByteArray(cap - 1, 'a') + "b", QByteArray(5000, 'e'), QByteArray() };
     QCOMPARE(ConsoleOf(out), expected);
     for (const TOutputLine& line : out)
         QVERIFY(line.text.size() <= cap);
