@@ -3,7 +3,10 @@
 # then either starts the program or runs the whole test suite.
 #
 #   tools/setup.sh run    install, build, start QELTA
-#   tools/setup.sh test   install, build, run every test
+#   tools/setup.sh test   install, build, run every test: the test suite in a
+#                         normal build and again with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer, then a short run of
+#                         every fuzzer
 #
 # Run as root (or with sudo) from anywhere inside the checkout.
 set -eu
@@ -14,7 +17,7 @@ build=${QELTA_BUILD_DIR:-"$top/build"}
 
 packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev avrdude fonts-wqy-microhei"
 if [ "$mode" = test ]; then
-    packages="$packages xvfb xauth xdotool libbenchmark-dev python3 avr-libc clang libclang-rt-14-dev"
+    packages="$packages xvfb xauth xdotool imagemagick libbenchmark-dev python3 avr-libc clang libclang-rt-14-dev"
 fi
 
 missing=""
@@ -41,8 +44,23 @@ case "$mode" in
         exec "$build/qelta"
         ;;
     test)
-        cd "$build"
-        exec ctest --output-on-failure --parallel 2 --timeout 600
+        (cd "$build" && ctest --output-on-failure --parallel 2 --timeout 600)
+
+        echo "== the tests again, with AddressSanitizer and UndefinedBehaviorSanitizer"
+        sanitize="$build-sanitize"
+        cmake -S "$top" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELTA_SANITIZE=ON \
+            -DQELTA_BUILD_BENCH=OFF >/dev/null
+        cmake --build "$sanitize" --parallel
+        (cd "$sanitize" &&
+            ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0" \
+            ctest --output-on-failure --parallel 2 --timeout 600)
+
+        if [ -x "$top/tools/fuzz.sh" ]; then
+            echo "== a short run of every fuzzer"
+            "$top/tools/fuzz.sh" "${QELTA_FUZZ_SECONDS:-20}"
+        fi
         ;;
     *)
         echo "usage: $0 run|test" >&2
