@@ -74,13 +74,19 @@ void TFilenameEdit::dragMoveEvent(QDragMoveEvent* event)
         QLineEdit::dragMoveEvent(event);
 }
 
+bool TFilenameEdit::takeDroppedFile(const QMimeData* mime)
+{
+    const QString file = FirstDroppedFile(mime);
+    if (file.isEmpty())
+        return false;
+    setText(QDir::toNativeSeparators(file));
+    return true;
+}
+
 void TFilenameEdit::dropEvent(QDropEvent* event)
 {
-    const QString file = FirstDroppedFile(event->mimeData());
-    if (file.isEmpty()) {
-        QLineEdit::dropEvent(event);
-        return;
-    }
-    setText(QDir::toNativeSeparators(file));
-    event->acceptProposedAction();
+    if (takeDroppedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        QLineEdit::dropEvent(event); // dropped text
 }

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+class QMimeData;
 class TDialogs;
 
 /**
@@ -31,6 +32,9 @@ public:
 
     /** Opens the file dialog; OK puts the chosen file's full path into the edit. */
     void browse();
+
+    /** Takes the first local file of a drop as the path; false when it holds none. */
+    bool takeDroppedFile(const QMimeData* mime);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

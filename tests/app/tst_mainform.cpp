@@ -6,10 +6,12 @@
 #include "support/AppFolder.h"
 #include "support/FakeDialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,6 +297,80 @@ private slots:
         QVERIFY(form->FuseBox(QStringLiteral("ckbExt"), 0)->isChecked());
         for (int bit = 1; bit < 8; ++bit)
             QVERIFY(!form->FuseBox(QStringLiteral("ckbExt"), bit)->isChecked());
+    }
+
+    void fileEditBrowse_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("edFlash") << "edFlash"
+                                 << "All files (*.hex)|*.hex|*.hex|*.hex";
+        QTest::newRow("edEeprom") << "edEeprom"
+                                  << "All files (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep";
+    }
+
+    void fileEditBrowse()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, filter);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->show();
+        auto* field = form->findChild<TFilenameEdit*>(edit);
+        field->setText(folder.path(QStringLiteral("old.hex")));
+        field->setFocus();
+
+        // Alt+Down opens the dialog; Cancel changes nothing.
+        QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(m_dialogs->openRequests.size(), 1);
+        const TFileDialogOptions& asked = m_dialogs->openRequests[0];
+        QCOMPARE(asked.title, QStringLiteral("打开..."));
+        QCOMPARE(asked.filter, filter);
+        QCOMPARE(asked.defaultExt, QStringLiteral("hex"));
+        QCOMPARE(asked.initialPath, folder.path(QStringLiteral("old.hex")));
+        QVERIFY(asked.hideReadOnly);
+        QCOMPARE(field->text(), folder.path(QStringLiteral("old.hex")));
+
+        // The browse button; OK puts the chosen file's full path in the edit.
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("new.hex")));
+        field->findChild<QAction*>(QStringLiteral("browse"))->trigger();
+        QCOMPARE(field->text(), folder.path(QStringLiteral("new.hex")));
+    }
+
+    void fileEditTakesDroppedFile()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/first file.hex")),
+            QUrl::fromLocalFile(QStringLiteral("/tmp/second.hex")) });
+        QVERIFY(form->edFlash->takeDroppedFile(&mime));
+        QCOMPARE(form->edFlash->text(), QStringLiteral("/tmp/first file.hex"));
+        QMimeData text;
+        text.setText(QStringLiteral("not a file"));
+        QVERIFY(!form->edFlash->takeDroppedFile(&text));
+        QCOMPARE(form->edFlash->text(), QStringLiteral("/tmp/first file.hex"));
+    }
+
+    void fileFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("flash") << "All files (*.hex)|*.hex|*.hex|*.hex"
+                               << "All files (*.hex);;*.hex";
+        QTest::newRow("eeprom") << "All files (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep"
+                                << "All files (*.hex *.eep);;*.hex;;*.eep";
+        QTest::newRow("fuse") << "*.fuse|*.fuse|All files(*.*)|*.*"
+                              << "*.fuse;;All files(*.*)";
+        QTest::newRow("text without patterns") << "Images|*.hex"
+                                               << "Images (*.hex)";
+    }
+
+    void fileFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, qt);
+        QCOMPARE(QtFileFilter(filter), qt);
     }
 
     void stayOnTop()
