@@ -1,14 +1,10 @@
 #include "fuses/FuseFile.h"
+#include "support/TestFiles.h"
 
 #include "app/Error.h"
 #include "fuses/FuseModel.h"
 
 #include <QtTest>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 using TPresent = std::array<bool, 4>;
 using TBytes = std::array<std::uint8_t, 4>;
@@ -51,12 +47,6 @@ QString TestFuseFile::write(const QByteArray& content)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
-}
-
-static QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 void TestFuseFile::text_data()
@@ -248,20 +238,13 @@ void TestFuseFile::fullDiskKeepsTheOldFile()
     const QString path = write(old);
     const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
 
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit tiny = saved;
-    tiny.rlim_cur = 8;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     QString message;
     try {
+        const TFileSizeLimit full(8);
         WriteFuseFile(path, MakeFuseFileText({ true, true, true, true }, { 0xE1, 0xD9, 0xFF, 0x3F }));
     } catch (const QeltaError& error) {
         message = error.message();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     QCOMPARE(ReadAll(path), old);
