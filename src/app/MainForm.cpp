@@ -635,7 +635,7 @@ void TMainForm::ApplyFuseReadback()
     // left in place rather than taken as a value.
     QString firstError;
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const QString path = BinFilePath(FAppDir, QLatin1String(FuseGroups()[group].readbackFile));
+        const QString path = ReadbackFilePath(FAppDir, group);
         try {
             const std::optional<int> value = ReadbackFileValue(path);
             if (!value)
