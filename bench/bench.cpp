@@ -1,24 +1,172 @@
-// Benchmarks of the output path: the line assembler alone, and a fast-talking child through the
-// runner into a real console, with the event loop's responsiveness measured meanwhile.
+// The in-process benchmarks, all offscreen: the output line assembler alone; switching the
+// device in a real window; the cost of an operation beyond avrdude's own run time; and a
+// fast-talking child through the runner into a real console, with the event loop's
+// responsiveness measured meanwhile. bench/run.sh runs each of them several times.
 
 #include "Transcript.h"
 
+#include "app/Dialogs.h"
+#include "app/MainForm.h"
 #include "app/OutputConsole.h"
+#include "fuses/FuseModel.h"
 #include "operations/ChildProcess.h"
 #include "operations/OutputLineAssembler.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+// ---- Platform spot -------------------------------------------------------------------------
+// The operation benchmark needs avrdude's own run time without any of the program's machinery
+// around it: on Unix-like systems a bare posix_spawn and waitpid, elsewhere QProcess.
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace {
+// Runs program with arguments, output discarded, and returns the milliseconds until it ended.
+double RunAlone(const QString& program, const QStringList& arguments)
+{
+    std::vector<QByteArray> storage { QFile::encodeName(program) };
+    for (const QString& argument : arguments)
+        storage.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    double ms = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ms = clock.nsecsElapsed() / 1e6;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return ms;
+}
+} // namespace
+#else
+namespace {
+double RunAlone(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1))
+        return -1;
+    return clock.nsecsElapsed() / 1e6;
+}
+} // namespace
+#endif
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Message boxes are counted and answered at once, so a failing handler never blocks a run.
+class TSilentDialogs : public TDialogs {
+public:
+    QMessageBox::StandardButton messageBox(
+        QWidget*, const QString& text, const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) override
+    {
+        lastMessage = text;
+        ++messages;
+        return QMessageBox::Ok;
+    }
+    QString openFileName(QWidget*, const TFileDialogOptions&) override { return QString(); }
+    QString saveFileName(QWidget*, const TFileDialogOptions&) override { return QString(); }
+
+    QString lastMessage;
+    int messages = 0;
+};
+
+// A throw-away application folder: the build's part descriptions, a driver status script that
+// answers "ok.", the avrdude stand-in, and a config.ini selecting USBasp and ATmega88.
+class TBenchAppFolder {
+public:
+    TBenchAppFolder()
+    {
+        QDir dir(m_dir.path());
+        dir.mkpath(QStringLiteral("bin"));
+        dir.mkpath(QStringLiteral("part"));
+        const QDir parts(QStringLiteral(QELTA_BENCH_PART_DIR));
+        for (const QString& name : parts.entryList({ QStringLiteral("*.xml") }, QDir::Files))
+            QFile::copy(parts.filePath(name), dir.filePath(QStringLiteral("part/") + name));
+        QFile::link(QStringLiteral(QELTA_BENCH_AVRDUDE), dir.filePath(QStringLiteral("bin/avrdude")));
+        write(QStringLiteral("bin/status_giveio.sh"), "#!/bin/sh\necho 'parallel port check: ok.'\n", true);
+        write(QStringLiteral("bin/install_giveio.sh"), "#!/bin/sh\nexit 0\n", true);
+        write(QStringLiteral("config.ini"), "[System]\nprogrammer=1\nport=0\nmcu=5\nflash=\neeprom=\n", false);
+    }
+
+    QString appDir() const { return m_dir.path() + QLatin1Char('/'); }
+
+private:
+    void write(const QString& relative, const QByteArray& content, bool executable) const
+    {
+        QFile file(m_dir.filePath(relative));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QString FuseLabels(const TMainForm& form)
+{
+    return QStringList { form.lbLow->text(), form.lbHigh->text(), form.lbExt->text(), form.lbLock->text() }.join(
+        QLatin1Char(' '));
+}
+
+// Shows the window and lets its start-up work (the driver check in the background) finish.
+bool SettleWindow(TMainForm& form)
+{
+    form.show();
+    QElapsedTimer guard;
+    guard.start();
+    while ((form.JvCreateProcess2->isRunning() || !form.mmOutput->isSynced()) && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    return !form.JvCreateProcess2->isRunning();
+}
 
 // Peak resident memory of this process in MiB (Linux only; 0 elsewhere).
 double PeakMemoryMiB()
@@ -59,15 +207,128 @@ void BM_Assembler(benchmark::State& state)
 }
 BENCHMARK(BM_Assembler)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
+// cbMCUChange for each device in turn, in a shown window: the time of the handler alone, and with
+// the repaint it causes (Arg 1).
+void BM_DeviceSwitch(benchmark::State& state)
+{
+    const bool withRepaint = state.range(0) != 0;
+    TBenchAppFolder folder;
+    auto* dialogs = new TSilentDialogs;
+    TMainForm form(folder.appDir(), std::unique_ptr<TDialogs>(dialogs));
+    // The start-up benchmark relies on this window state: USBasp, ATmega88 and its defaults.
+    if (FuseLabels(form) != QLatin1String("0x62 0xDF 0x01 0x3F") || !SettleWindow(form)) {
+        state.SkipWithError("the window did not start with ATmega88's defaults");
+        return;
+    }
+    const int count = form.cbMCU->count();
+    std::vector<std::vector<double>> perDevice(static_cast<std::size_t>(count));
+    int device = form.cbMCU->currentIndex();
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        device = (device + 1) % count;
+        form.cbMCU->setCurrentIndex(device);
+        clock.start();
+        form.cbMCUChange();
+        if (withRepaint)
+            QCoreApplication::processEvents();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        perDevice[static_cast<std::size_t>(device)].push_back(seconds * 1e3);
+    }
+    if (dialogs->messages > 0) {
+        state.SkipWithError(("a switch failed: " + dialogs->lastMessage.toStdString()).c_str());
+        return;
+    }
+    std::vector<double> medians;
+    for (const auto& times : perDevice)
+        medians.push_back(Median(times));
+    const auto slowest = std::max_element(medians.begin(), medians.end());
+    state.counters["switch_ms"] = Median(medians);
+    state.counters["slowest_device_ms"] = *slowest;
+    state.SetLabel(form.cbMCU->itemText(static_cast<int>(slowest - medians.begin())).toStdString() + " slowest");
+}
+BENCHMARK(BM_DeviceSwitch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A fuse read from the click of sbnRead until the read-back has been applied to the labels, against
+// an avrdude whose run takes state.range(0) ms; the same avrdude run alone is timed after each
+// click, and the overhead is the difference of the medians.
+void BM_OperationOverhead(benchmark::State& state)
+{
+    qputenv("QELTA_BENCH_AVRDUDE_MS", QByteArray::number(state.range(0)));
+    TBenchAppFolder folder;
+    auto* dialogs = new TSilentDialogs;
+    TMainForm form(folder.appDir(), std::unique_ptr<TDialogs>(dialogs));
+    if (!SettleWindow(form)) {
+        state.SkipWithError("the driver check did not end");
+        return;
+    }
+    std::vector<double> withProgram;
+    std::vector<double> alone;
+    int round = 0;
+    QElapsedTimer clock;
+    double ended = 0;
+    QEventLoop loop;
+    // Connected after the window's own handler, so it runs once the read-back has been applied.
+    QObject::connect(form.JvCreateProcess1, &TChildProcess::terminated, &loop, [&] {
+        ended = clock.nsecsElapsed() / 1e6;
+        loop.quit();
+    });
+    for (auto _ : state) {
+        // A different low fuse each time, so every run really changes the boxes and labels.
+        const int low = round++ % 2 ? 0x62 : 0xE1;
+        qputenv("QELTA_BENCH_FUSES", QByteArray("lfuse=") + QByteArray::number(low) + ",hfuse=217,efuse=1,lock=63");
+        clock.start();
+        form.sbnRead->click();
+        loop.exec();
+        withProgram.push_back(ended);
+        state.SetIterationTime(ended / 1e3);
+
+        if (form.lbLow->text() != ByteText(low) || dialogs->messages > 0) {
+            state.SkipWithError(("the read-back was not applied: " + dialogs->lastMessage.toStdString()).c_str());
+            break;
+        }
+        alone.push_back(RunAlone(form.JvCreateProcess1->program(), form.JvCreateProcess1->arguments()));
+        for (int group = 0; group < FuseGroupCount; ++group)
+            QFile::remove(folder.appDir() + QStringLiteral("bin/") + QLatin1String(FuseGroups()[group].readbackFile));
+        // The console catches up before the next click, as it would between a user's clicks.
+        while (!form.mmOutput->isSynced())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    state.counters["avrdude_ms"] = Median(alone);
+    state.counters["total_ms"] = Median(withProgram);
+    state.counters["overhead_ms"] = Median(withProgram) - Median(alone);
+}
+BENCHMARK(BM_OperationOverhead)->Arg(100)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+class TPaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 void BM_ChildToConsole(benchmark::State& state)
 {
     const qint64 size = state.range(0);
     std::vector<double> lateness;
     double seconds = 0;
+    int edits = 0;
+    int paints = 0;
     for (auto _ : state) {
         TOutputConsole console;
         console.resize(640, 300);
         console.show();
+        // How often the screen was brought up to date and repainted: each costs a relayout of the
+        // visible lines and a paint, whatever the amount of text added.
+        QObject::connect(console.document(), &QTextDocument::contentsChange, [&edits] { ++edits; });
+        TPaintCounter paintCounter;
+        console.viewport()->installEventFilter(&paintCounter);
         TChildProcess runner;
         QObject::connect(&runner, &TChildProcess::read, &console, [&console](const QString& text, bool newLine) {
             if (newLine)
@@ -103,12 +364,15 @@ void BM_ChildToConsole(benchmark::State& state)
         heartbeat.stop();
         benchmark::DoNotOptimize(console.lines().size());
         state.counters["console_lines"] = static_cast<double>(console.lines().size());
+        paints += paintCounter.paints;
     }
     std::sort(lateness.begin(), lateness.end());
     state.counters["MB_per_s"] = static_cast<double>(size) * state.iterations() / seconds / 1e6;
     state.counters["late_max_ms"] = lateness.empty() ? 0 : lateness.back();
     state.counters["late_median_ms"] = lateness.empty() ? 0 : lateness[lateness.size() / 2];
     state.counters["peak_MiB"] = PeakMemoryMiB();
+    state.counters["edits_per_run"] = static_cast<double>(edits) / state.iterations();
+    state.counters["paints_per_run"] = static_cast<double>(paints) / state.iterations();
 }
 BENCHMARK(BM_ChildToConsole)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Runs the whole benchmark suite several times and prints one table of medians, minima and maxima.
+
+    bench/run.sh [BUILD_DIR] [RUNS]        (defaults: build, 5)
+
+Start-up is measured from outside on a private Xvfb display (qelta_bench_startup); everything else
+in-process and offscreen (qelta_bench), each figure in a fresh process per run so that peak memory
+belongs to that figure alone. Needs Python 3; start-up also needs Xvfb and Xlib.
+"""
+
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+# Hang guard for one benchmark process, not a measurement.
+GUARD_SECONDS = 300
+
+
+def fail(message):
+    sys.exit("bench/run.sh: " + message)
+
+
+def start_xvfb():
+    """A private X server with a black root; returns (process, display) or None."""
+    xvfb = shutil.which("Xvfb")
+    if not xvfb:
+        return None
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(
+        [xvfb, "-displayfd", str(write_end), "-br", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        process.kill()
+        return None
+    return process, ":" + number
+
+
+def run_startup(tool, args, runs, env):
+    """Lists of map_ms, paint_ms and hwm_mib over the runs."""
+    output = subprocess.run([tool, "--runs", str(runs), "--warmup", "2"] + args, env=env, check=True,
+                            capture_output=True, text=True, timeout=GUARD_SECONDS).stdout
+    samples = {}
+    for line in output.splitlines():
+        for item in line.split():
+            key, value = item.split("=")
+            samples.setdefault(key, []).append(float(value))
+    return samples
+
+
+def run_benchmark(bench, name, runs, env):
+    """Counters of one Google Benchmark entry, one list per counter over the runs."""
+    samples = {}
+    for _ in range(runs):
+        output = subprocess.run([bench, "--benchmark_filter=^" + name + "$", "--benchmark_format=json"],
+                                env=env, check=True, capture_output=True, text=True,
+                                timeout=GUARD_SECONDS).stdout
+        entries = [entry for entry in json.loads(output)["benchmarks"] if entry.get("run_type") == "iteration"]
+        if not entries:
+            fail("no result from " + name)
+        if entries[0].get("error_occurred"):
+            fail(name + ": " + entries[0].get("error_message", "failed"))
+        for key, value in entries[0].items():
+            if isinstance(value, (int, float)) and not isinstance(value, bool):
+                samples.setdefault(key, []).append(float(value))
+    return samples
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    bench = os.path.join(build, "bench", "qelta_bench")
+    startup = os.path.join(build, "bench", "qelta_bench_startup")
+    bare = os.path.join(build, "bench", "qelta_bench_bare_window")
+    qelta = os.path.join(build, "qelta")
+    if not os.path.exists(bench):
+        fail(bench + " is missing: build with Google Benchmark installed (cmake --build " + build + ")")
+
+    load_before = os.getloadavg()[0]
+    rows = []  # (figure, samples, unit, target, how)
+
+    def row(figure, values, unit, target, how):
+        rows.append((figure, values, unit, target, how))
+
+    # Start-up, from outside, on a private display.
+    xvfb = start_xvfb() if os.path.exists(startup) else None
+    if xvfb:
+        process, display = xvfb
+        runtime = tempfile.mkdtemp(prefix="qelta-bench-xdg-")
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+        env.pop("QT_QPA_PLATFORM", None)
+        try:
+            samples = run_startup(startup, ["--app", build, qelta], max(runs, 10), env)
+            reference = run_startup(startup, [bare], max(runs, 10), env)
+        finally:
+            process.terminate()
+            process.wait()
+            shutil.rmtree(runtime, ignore_errors=True)
+        how = "outside, Xvfb: spawn until "
+        row("start-up to window ready", samples["paint_ms"], "ms", "<= 100", how + "first paint of the fuse labels")
+        row("start-up to window mapped", samples["map_ms"], "ms", "", how + "MapNotify")
+        row("peak memory at ready", samples["hwm_mib"], "MiB", "<= 40", "VmHWM at first paint")
+        row("  reference: bare Qt window, ready", reference["paint_ms"], "ms", "", "same measurement")
+        row("  reference: bare Qt window, memory", reference["hwm_mib"], "MiB", "", "same measurement")
+    else:
+        print("start-up not measured: needs Xvfb and qelta_bench_startup (Xlib)", file=sys.stderr)
+
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    switch = run_benchmark(bench, "BM_DeviceSwitch/0/manual_time", runs, env)
+    row("device switch", switch["switch_ms"], "ms", "<= 2", "cbMCUChange, median over the 8 devices")
+    row("  slowest device", switch["slowest_device_ms"], "ms", "", "its median switch")
+    painted = run_benchmark(bench, "BM_DeviceSwitch/1/manual_time", runs, env)
+    row("  device switch with repaint", painted["switch_ms"], "ms", "", "cbMCUChange + the repaint it causes")
+
+    operation = run_benchmark(bench, "BM_OperationOverhead/100/iterations:15/manual_time", runs, env)
+    row("operation overhead", operation["overhead_ms"], "ms", "<= 10",
+        "sbnRead click to labels updated, minus avrdude alone")
+    row("  avrdude stand-in alone", operation["avrdude_ms"], "ms", "", "posix_spawn + waitpid, 100 ms pause")
+
+    console = run_benchmark(bench, "BM_ChildToConsole/10485760/iterations:3/real_time", runs, env)
+    row("console end to end", console["MB_per_s"], "MB/s", ">= 20", "10 MB verbose output, child to screen")
+    row("  console per CPU second", [10485760 / 1e6 / (ms / 1e3) for ms in console["cpu_time"]], "MB/s", "",
+        "same run, per second of the process's CPU time (less sensitive to load)")
+    row("  event-loop latency, median", console["late_median_ms"], "ms", "", "lateness of a 10 ms timer")
+    row("  event-loop latency, max", console["late_max_ms"], "ms", "<= 50", "lateness of a 10 ms timer")
+    row("  peak memory", console["peak_MiB"], "MiB", "", "VmHWM of the benchmark process")
+
+    assembler = run_benchmark(bench, "BM_Assembler/10485760", runs, env)
+    row("line assembler", [v / 1e6 for v in assembler["bytes_per_second"]], "MB/s", ">= 200",
+        "10 MB in 64 KiB chunks")
+
+    load_after = os.getloadavg()[0]
+    header = ("figure", "median", "min", "max", "unit", "target", "how")
+    table = [header]
+    for figure, values, unit, target, how in rows:
+        table.append((figure, "%.2f" % statistics.median(values), "%.2f" % min(values), "%.2f" % max(values),
+                      unit, target, how))
+    widths = [max(len(line[i]) for line in table) for i in range(len(header))]
+    for number, line in enumerate(table):
+        print("| " + " | ".join(cell.ljust(widths[i]) if i in (0, 4, 5, 6) else cell.rjust(widths[i])
+                                for i, cell in enumerate(line)) + " |")
+        if number == 0:
+            print("|" + "|".join("-" * (width + 2) for width in widths) + "|")
+    print("\n%d runs per figure (start-up: %d); %d CPUs; load average %.2f before, %.2f after."
+          % (runs, max(runs, 10), os.cpu_count(), load_before, load_after))
+
+
+if __name__ == "__main__":
+    main()
