@@ -4,7 +4,7 @@
 
 /**
  * Reads an integer the way the program's file formats write it: optional
- * leading white space (any character up to and including the blank), an
+ * leading white space (any character from 0x01 up to and including the blank), an
  * optional "+" or "-", then decimal digits, or hexadecimal digits after "$",
  * "0x" or "0X" (the sign goes before the prefix). Nothing may follow the
  * digits. The value, sign included, must fit a signed 32-bit integer in both

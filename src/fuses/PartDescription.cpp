@@ -52,7 +52,9 @@ std::optional<QDomDocument> LoadXmlDocument(const QString& path)
         return std::nullopt;
     // Reading one byte beyond the limit tells an oversized file from one that
     // is exactly at it, and also bounds devices and pipes that report no size.
-    const QByteArray data = file.read(MaxXmlFileSize + 1);
+    // (A regular file's size bounds the buffer, so a small file costs no big allocation.)
+    const qint64 want = file.isSequential() ? MaxXmlFileSize : qMin(file.size(), MaxXmlFileSize);
+    const QByteArray data = file.read(want + 1);
     if (data.size() > MaxXmlFileSize || file.error() != QFileDevice::NoError)
         return std::nullopt;
 

@@ -88,7 +88,7 @@ TIniFile::TIniFile(QString path)
     if (!file.open(QIODevice::ReadOnly))
         throw QeltaError(
             QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
-    const QByteArray data = file.read(MaxFileSize + 1);
+    const QByteArray data = file.read(qMin(file.size(), MaxFileSize) + 1);
     if (file.error() != QFileDevice::NoError)
         throw QeltaError(
             QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
@@ -169,10 +169,15 @@ int TIniFile::readInteger(const QString& section, const QString& key, int def) c
 
 void TIniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    if (section.trimmed().isEmpty() || section.contains(QLatin1Char(']')) || HasLineBreak(section))
+    // Names are read back trimmed, and a line starting with "[", ";" or "#" is
+    // a section or a comment: only names that read back as themselves are taken.
+    const auto readsBack
+        = [](const QString& name) { return !name.isEmpty() && name == name.trimmed() && !HasLineBreak(name); };
+    if (!readsBack(section) || section.contains(QLatin1Char(']')))
         throw QeltaError(
             QStringLiteral("\"%1\" cannot be used as a section name in \"%2\"").arg(section, Native(m_path)));
-    if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || HasLineBreak(key))
+    if (!readsBack(key) || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('['))
+        || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
         throw QeltaError(QStringLiteral("\"%1\" cannot be used as a key name in \"%2\"").arg(key, Native(m_path)));
     // A line break would turn the rest of the value into lines of their own
     // (even new keys), so such a value is refused rather than stored broken.

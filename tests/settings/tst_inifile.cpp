@@ -350,6 +350,11 @@ void TestIniFile::refusesLineBreaksAndBadNames_data()
     QTest::newRow("line break in section") << "Sys\ntem"
                                            << "flash"
                                            << "v";
+    // Names that would not read back as themselves (found by fuzzing).
+    QTest::newRow("key starting with a bracket") << "System" << "[Syflash" << "v";
+    QTest::newRow("key starting like a comment") << "System" << ";flash" << "v";
+    QTest::newRow("key with surrounding blanks") << "System" << " flash" << "v";
+    QTest::newRow("section with surrounding blanks") << " System" << "flash" << "v";
 }
 
 void TestIniFile::refusesLineBreaksAndBadNames()

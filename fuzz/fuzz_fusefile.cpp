@@ -1,0 +1,84 @@
+// Two checks on fuse settings files. Arbitrary bytes read as such a file give
+// the same elements a plain walk over the document finds, or nothing when the
+// document can't be loaded. And a file written from any presence and bytes
+// (the first five input bytes) is the documented single line and reads back as
+// exactly those bytes.
+
+#include "FuzzSupport.h"
+#include "fuses/FuseFile.h"
+#include "fuses/FuseModel.h"
+#include "fuses/PartDescription.h"
+
+#include <QDomDocument>
+#include <QDomNodeList>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+void CheckArbitraryFile(const std::uint8_t* data, size_t size)
+{
+    const QString path = fuzz::ScratchPath(QStringLiteral("input.fuse"));
+    fuzz::WriteBytes(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+
+    const auto elements = ReadFuseFileElements(path);
+    const std::optional<QDomDocument> document = LoadXmlDocument(path);
+    FUZZ_CHECK(elements.has_value() == document.has_value(), QStringLiteral("the file and its document disagree"));
+    if (!elements)
+        return;
+
+    const QDomNodeList children = document->documentElement().childNodes();
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString name = QLatin1String(FuseGroups()[group].fileElement);
+        std::optional<QString> expected;
+        for (int i = 0; i < children.size() && !expected; ++i) {
+            const QDomElement child = children.at(i).toElement();
+            if (!child.isNull() && child.tagName() == name)
+                expected = child.text();
+        }
+        FUZZ_CHECK((*elements)[group] == expected,
+            QStringLiteral("<%1> read as \"%2\", expected \"%3\"")
+                .arg(name, (*elements)[group].value_or(QStringLiteral("<none>")),
+                    expected.value_or(QStringLiteral("<none>"))));
+    }
+}
+
+void CheckRoundTrip(const std::uint8_t* data, size_t size)
+{
+    if (size < 5)
+        return;
+    std::array<bool, 4> present {};
+    std::array<std::uint8_t, 4> bytes {};
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        present[group] = (data[0] >> group) & 1;
+        bytes[group] = data[1 + group];
+    }
+    const QString line = MakeFuseFileText(present, bytes);
+    FUZZ_CHECK(line.startsWith(QLatin1String("<fuse>")) && line.endsWith(QLatin1String("</fuse>")),
+        QStringLiteral("line \"%1\"").arg(line));
+    FUZZ_CHECK(!line.contains(QLatin1Char(' ')) && !line.contains(QLatin1Char('\n')),
+        QStringLiteral("white space in \"%1\"").arg(line));
+
+    const QString path = fuzz::ScratchPath(QStringLiteral("roundtrip.fuse"));
+    WriteFuseFile(path, line);
+    FUZZ_CHECK(fuzz::ReadBytes(path) == line.toLatin1() + "\r\n", QStringLiteral("file is not the line and CR LF"));
+
+    const auto elements = ReadFuseFileElements(path);
+    FUZZ_CHECK(elements.has_value(), QStringLiteral("written file \"%1\" does not read").arg(line));
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const std::optional<QString> expected
+            = present[group] ? std::optional<QString>(QString::number(bytes[group])) : std::nullopt;
+        FUZZ_CHECK((*elements)[group] == expected, QStringLiteral("group %1 of \"%2\"").arg(group).arg(line));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    CheckArbitraryFile(data, size);
+    CheckRoundTrip(data, size);
+    return 0;
+}
