@@ -319,8 +319,8 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
 {
     // Enter presses the focused button, or else the default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-        QAbstractButton* target = focused ? focused : btnProgram;
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* target = focused ? focused : btnProgram;
         if (target->isVisible() && target->isEnabled())
             target->click();
         return;

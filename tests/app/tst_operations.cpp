@@ -318,6 +318,38 @@ private slots:
         QVERIFY(form->mmOutput->lines().size() > 1);
     }
 
+    void enterPressesProgram()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->show();
+        form->ckbVerify->setFocus();
+        QTest::keyClick(form->ckbVerify, Qt::Key_Return);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("提示"));
+        QVERIFY(form->ckbVerify->isChecked()); // Enter did not toggle the box
+    }
+
+    void neverTwoAvrdudeAtOnce()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"), "sleep 300\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->show();
+        form->btnErase->click();
+        form->btnErase->click(); // disabled now: nothing happens
+        QTest::keyClick(form.get(), Qt::Key_Return); // the default button is disabled too
+        // A handler reached some other way is refused by the runner.
+        form->Guard([&] { form->btnVerifyClick(); });
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Cannot perform this operation when process is running."));
+        waitForEnd(*form);
+        QCOMPARE(loggedRuns(folder).size(), 1);
+        QVERIFY(!form->mmOutput->lines().isEmpty());
+    }
+
     void closingWhileRunningSavesSettings()
     {
         TAppFolder folder;
