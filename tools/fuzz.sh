@@ -38,6 +38,8 @@ dictionary_of() {
 }
 
 failed=0
+passed_targets=0
+failed_targets=0
 for target in $targets; do
     work=$scratch/$target
     mkdir -p "$work/corpus" "$work/artifacts"
@@ -63,6 +65,7 @@ for target in $targets; do
     findings=$(find "$work/artifacts" -type f | wc -l)
     if [[ $status -ne 0 || $findings -ne 0 ]]; then
         failed=1
+        failed_targets=$((failed_targets + 1))
         kept=$build/fuzz-findings/$target
         mkdir -p "$kept"
         cp "$work/log" "$kept/log"
@@ -72,6 +75,8 @@ for target in $targets; do
         grep -E 'check failed|ERROR:|SUMMARY' "$work/log" | head -n 5 | sed 's/^/    /'
     else
         printf '%-20s ok runs=%s %s in %ss\n' "$target" "${runs:-?}" "$coverage" "$seconds"
+        passed_targets=$((passed_targets + 1))
     fi
 done
+echo "fuzz: $passed_targets passed, $failed_targets failed"
 exit $failed
