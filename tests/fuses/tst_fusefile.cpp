@@ -43,9 +43,7 @@ private:
 QString TestFuseFile::write(const QByteArray& content)
 {
     const QString path = m_dir.filePath(QStringLiteral("f%1.fuse").arg(++m_files));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
+    WriteAll(path, content);
     return path;
 }
 

@@ -1,4 +1,5 @@
 #include "fuses/PartDescription.h"
+#include "support/TestFiles.h"
 
 #include "fuses/FuseModel.h"
 
@@ -29,9 +30,7 @@ private:
 QString TestPartDescription::write(const QByteArray& content)
 {
     const QString path = m_dir.filePath(QStringLiteral("part%1.xml").arg(++m_files));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
+    WriteAll(path, content);
     return path;
 }
 

@@ -73,6 +73,8 @@ private slots:
 
 private:
     void useScript(const QByteArray& script);
+    /** Runs the fake avrdude with a script to its end (and settleMs longer) and returns what it delivered. */
+    TRecorder runScript(const QByteArray& script, int settleMs = 0);
     static void waitForEnd(const TRecorder& recorder, int terminations = 1);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -92,6 +94,20 @@ void TestChildProcess::cleanup()
 }
 
 // The runner's children inherit the environment, so the fake finds its script there.
+TRecorder TestChildProcess::runScript(const QByteArray& script, int settleMs)
+{
+    useScript(script);
+    TChildProcess runner;
+    TRecorder recorder;
+    recorder.attach(runner);
+    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
+    runner.start();
+    waitForEnd(recorder);
+    if (settleMs > 0)
+        QTest::qWait(settleMs);
+    return recorder;
+}
+
 void TestChildProcess::useScript(const QByteArray& script)
 {
     const QString path = m_dir->filePath(QStringLiteral("script.txt"));
@@ -168,13 +184,7 @@ void TestChildProcess::outputBecomesLines()
     QFETCH(QByteArray, script);
     QFETCH(QStringList, console);
 
-    useScript(script);
-    TChildProcess runner;
-    TRecorder recorder;
-    recorder.attach(runner);
-    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
-    runner.start();
-    waitForEnd(recorder);
+    const TRecorder recorder = runScript(script);
 
     QCOMPARE(recorder.console, console);
     QCOMPARE(recorder.terminations, 1);
@@ -183,13 +193,7 @@ void TestChildProcess::outputBecomesLines()
 
 void TestChildProcess::longLineArrivesInGrowingPieces()
 {
-    useScript("fill 3000 a\nexit 0\n");
-    TChildProcess runner;
-    TRecorder recorder;
-    recorder.attach(runner);
-    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
-    runner.start();
-    waitForEnd(recorder);
+    const TRecorder recorder = runScript("fill 3000 a\nexit 0\n");
 
     const QStringList reads = recorder.events.mid(0, recorder.events.size() - 1);
     QVERIFY2(reads.size() >= 3, qPrintable(QString::number(reads.size())));
@@ -202,13 +206,7 @@ void TestChildProcess::longLineArrivesInGrowingPieces()
 void TestChildProcess::multiByteCharacterSplitAcrossPieces()
 {
     // Byte 1024 is the middle of a two-byte character: the piece border cuts it.
-    useScript("out " + QByteArray(1023, 'a') + "\xc3\xa9z\\n\nexit 0\n");
-    TChildProcess runner;
-    TRecorder recorder;
-    recorder.attach(runner);
-    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
-    runner.start();
-    waitForEnd(recorder);
+    const TRecorder recorder = runScript("out " + QByteArray(1023, 'a') + "\xc3\xa9z\\n\nexit 0\n");
 
     QCOMPARE(recorder.console, (QStringList { QString(1023, QLatin1Char('a')) + QStringLiteral("\u00e9z"), "" }));
 }
@@ -230,14 +228,7 @@ void TestChildProcess::exitCodes()
     QFETCH(QByteArray, script);
     QFETCH(QStringList, events);
 
-    useScript(script);
-    TChildProcess runner;
-    TRecorder recorder;
-    recorder.attach(runner);
-    runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
-    runner.start();
-    waitForEnd(recorder);
-    QTest::qWait(100); // a second terminated() would show up here
+    const TRecorder recorder = runScript(script, 100); // a second terminated() would show up meanwhile
 
     QCOMPARE(recorder.events, events);
 }
