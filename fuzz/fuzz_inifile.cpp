@@ -8,7 +8,7 @@
 // so that a plain settings file is a useful seed.
 
 #include "FuzzSupport.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "fuses/IntegerText.h"
 #include "settings/IniFile.h"
 

@@ -3,7 +3,7 @@
 // every value read must survive being written in each accepted form.
 
 #include "FuzzSupport.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "fuses/IntegerText.h"
 
 #include <QRegularExpression>

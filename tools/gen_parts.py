@@ -25,17 +25,22 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-# Device list order of the program, with the avr-libc header of each device.
-DEVICES = [
-    ("ATmega8", "iom8.h"),
-    ("ATmega16", "iom16.h"),
-    ("ATmega32", "iom32.h"),
-    ("ATmega48", "iom48.h"),
-    ("ATmega64", "iom64.h"),
-    ("ATmega88", "iom88.h"),
-    ("ATmega128", "iom128.h"),
-    ("ATmega168", "iom168.h"),
-]
+# The program's device list, in its order, with the avr-libc header of each
+# device: read from the program's own device table so the two never drift.
+DEVICE_TABLE = pathlib.Path(__file__).resolve().parent.parent / "src" / "base" / "Devices.cpp"
+DEVICE_ROW_RE = re.compile(r'^\s*\{\s*"(\w+)",\s*"(\w+)",\s*"([\w.]+)",\s*(?:true|false)\s*\},\s*$')
+
+
+def read_devices(table=DEVICE_TABLE):
+    """(name, header) of every row of the device table, in list order."""
+    rows = [DEVICE_ROW_RE.match(line) for line in table.read_text(encoding="utf-8").splitlines()]
+    devices = [(m.group(1), m.group(3)) for m in rows if m]
+    if not devices:
+        raise SystemExit(f"gen_parts.py: no device rows found in {table}")
+    return devices
+
+
+DEVICES = read_devices()
 
 # Fuse bytes in the order the program handles them: header section title,
 # default macro, element name in the part description.

@@ -36,7 +36,10 @@ if [ -n "$missing" ]; then
     apt-get install -y -qq --no-install-recommends $missing
 fi
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# CI builds treat warnings as errors.
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELTA_WERROR=$werror
 cmake --build "$build" --parallel
 
 case "$mode" in
@@ -49,7 +52,7 @@ case "$mode" in
         echo "== the tests again, with AddressSanitizer and UndefinedBehaviorSanitizer"
         sanitize="$build-sanitize"
         cmake -S "$top" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELTA_SANITIZE=ON \
-            -DQELTA_BUILD_BENCH=OFF >/dev/null
+            -DQELTA_BUILD_BENCH=OFF -DQELTA_WERROR=$werror
         cmake --build "$sanitize" --parallel
         (cd "$sanitize" &&
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \

@@ -1,9 +1,10 @@
 #include "app/MainForm.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
 #include "app/Tag.h"
+#include "base/Devices.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseModel.h"
 #include "fuses/IntegerText.h"
@@ -152,10 +153,7 @@ void TMainForm::CreateControls()
     cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, { QStringLiteral("PonyProg"), QStringLiteral("USBasp") });
     cbPort
         = MakeList(GroupBox3, "cbPort", 50, { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
-    cbMCU = MakeList(GroupBox3, "cbMCU", 82,
-        { QStringLiteral("ATmega8"), QStringLiteral("ATmega16"), QStringLiteral("ATmega32"), QStringLiteral("ATmega48"),
-            QStringLiteral("ATmega64"), QStringLiteral("ATmega88"), QStringLiteral("ATmega128"),
-            QStringLiteral("ATmega168") });
+    cbMCU = MakeList(GroupBox3, "cbMCU", 82, DeviceNames());
     cbMCU->setCurrentIndex(-1);
 
     gbxFuse = MakeGroupBox(this, "gbxFuse", kFuseCaption, 8, 121, 359, 243);

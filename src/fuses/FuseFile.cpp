@@ -1,7 +1,7 @@
 #include "fuses/FuseFile.h"
 
-#include "app/AtomicFile.h"
-#include "app/Error.h"
+#include "base/AtomicFile.h"
+#include "base/Error.h"
 #include "fuses/FuseModel.h"
 #include "fuses/PartDescription.h"
 

@@ -1,5 +1,7 @@
 #include "fuses/FuseModel.h"
 
+#include "base/Devices.h"
+
 const std::array<TFuseGroupInfo, FuseGroupCount>& FuseGroups()
 {
     static const std::array<TFuseGroupInfo, FuseGroupCount> groups { {
@@ -20,7 +22,10 @@ int FuseGroupOfPrefix(const QString& prefix)
     return -1;
 }
 
-bool ExtendedAbsentBitsAreZero(int mcuIndex) { return mcuIndex == 3 || mcuIndex == 5 || mcuIndex == 7; }
+bool ExtendedAbsentBitsAreZero(int mcuIndex)
+{
+    return mcuIndex >= 0 && mcuIndex < DeviceCount && Devices()[mcuIndex].extendedAbsentBitsZero;
+}
 
 std::uint8_t FuseByteOf(int group, const TFuseBits& bits, int mcuIndex)
 {

@@ -1,6 +1,6 @@
 #include "fuses/IntegerText.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 
 #include <cstdint>
 #include <limits>

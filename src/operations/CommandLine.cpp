@@ -1,5 +1,6 @@
 #include "operations/CommandLine.h"
 
+#include "base/Devices.h"
 #include "fuses/FuseModel.h"
 
 #include <iterator>
@@ -95,13 +96,7 @@ QString BinFilePath(const QString& appDir, const QString& fileName) { return app
 
 QString AvrdudePath(const QString& appDir) { return BinFilePath(appDir, avrdudeFileName); }
 
-QString DeviceCode(int mcuIndex)
-{
-    static const char* const codes[] = { "m8", "m16", "m32", "m48", "m64", "m88", "m128" };
-    if (mcuIndex >= 0 && mcuIndex < int(std::size(codes)))
-        return QLatin1String(codes[mcuIndex]);
-    return QStringLiteral("m168");
-}
+QString DeviceCode(int mcuIndex) { return QLatin1String(DeviceOrFallback(mcuIndex).code); }
 
 QString PortArgument(const QString& portText)
 {

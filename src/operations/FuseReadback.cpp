@@ -1,6 +1,6 @@
 #include "operations/FuseReadback.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "fuses/FuseModel.h"
 #include "fuses/IntegerText.h"
 #include "operations/CommandLine.h"

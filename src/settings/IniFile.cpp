@@ -1,7 +1,7 @@
 #include "settings/IniFile.h"
 
-#include "app/AtomicFile.h"
-#include "app/Error.h"
+#include "base/AtomicFile.h"
+#include "base/Error.h"
 #include "fuses/IntegerText.h"
 
 #include <QDir>

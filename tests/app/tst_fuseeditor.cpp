@@ -1,7 +1,7 @@
 #include "app/MainForm.h"
 #include "app/Tag.h"
 #include "support/AppFolder.h"
-#include "support/FakeDialogs.h"
+#include "support/window/FakeDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

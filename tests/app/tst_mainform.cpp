@@ -1,10 +1,10 @@
-#include "app/Error.h"
+#include "base/Error.h"
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
 #include "app/Tag.h"
 #include "fuses/FuseModel.h"
 #include "support/AppFolder.h"
-#include "support/FakeDialogs.h"
+#include "support/window/FakeDialogs.h"
 
 #include <QAction>
 #include <QCheckBox>

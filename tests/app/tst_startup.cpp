@@ -3,7 +3,7 @@
 #include "app/Tag.h"
 #include "operations/ChildProcess.h"
 #include "support/AppFolder.h"
-#include "support/FakeDialogs.h"
+#include "support/window/FakeDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

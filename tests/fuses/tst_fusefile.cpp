@@ -1,7 +1,7 @@
 #include "fuses/FuseFile.h"
 #include "support/TestFiles.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "fuses/FuseModel.h"
 
 #include <QtTest>

@@ -1,3 +1,4 @@
+#include "base/Devices.h"
 #include "fuses/FuseModel.h"
 #include "fuses/PartDescription.h"
 
@@ -17,13 +18,10 @@ private slots:
 
 static const QString PartDir = QStringLiteral(QELTA_SOURCE_DIR "/companions/part/");
 
-static const char* const Devices[]
-    = { "ATmega8", "ATmega16", "ATmega32", "ATmega48", "ATmega64", "ATmega88", "ATmega128", "ATmega168" };
 
 void TestShippedParts::device_data()
 {
     QTest::addColumn<QString>("device");
-    QTest::addColumn<int>("mcuIndex");
     QTest::addColumn<QStringList>("names"); // per group, bit 0 first; "-" absent; empty string: no such byte
     QTest::addColumn<QList<int>>("defaults"); // per group as the window computes it; -1: no such byte
 
@@ -33,27 +31,27 @@ void TestShippedParts::device_data()
     const QString highNew = "BODLEVEL0 BODLEVEL1 BODLEVEL2 EESAVE WDTON SPIEN DWEN RSTDISBL";
     const QString lockBoot = "LB1 LB2 BLB01 BLB02 BLB11 BLB12 - -";
 
-    QTest::newRow("ATmega8") << "ATmega8" << 0
+    QTest::newRow("ATmega8") << "ATmega8"
                              << QStringList { lowOld, "BOOTRST BOOTSZ0 BOOTSZ1 EESAVE CKOPT SPIEN WDTON RSTDISBL", "",
                                     lockBoot }
                              << QList<int> { 0xE1, 0xD9, -1, 0x3F };
-    QTest::newRow("ATmega16") << "ATmega16" << 1 << QStringList { lowOld, highJtag, "", lockBoot }
+    QTest::newRow("ATmega16") << "ATmega16" << QStringList { lowOld, highJtag, "", lockBoot }
                               << QList<int> { 0xE1, 0x99, -1, 0x3F };
-    QTest::newRow("ATmega32") << "ATmega32" << 2 << QStringList { lowOld, highJtag, "", lockBoot }
+    QTest::newRow("ATmega32") << "ATmega32" << QStringList { lowOld, highJtag, "", lockBoot }
                               << QList<int> { 0xE1, 0x99, -1, 0x3F };
-    QTest::newRow("ATmega48") << "ATmega48" << 3
+    QTest::newRow("ATmega48") << "ATmega48"
                               << QStringList { lowNew, highNew, "SELFPRGEN - - - - - - -", "LB1 LB2 - - - - - -" }
                               << QList<int> { 0x62, 0xDF, 0x01, 0x3F };
-    QTest::newRow("ATmega64") << "ATmega64" << 4
+    QTest::newRow("ATmega64") << "ATmega64"
                               << QStringList { lowOld, highJtag, "WDTON M103C - - - - - -", lockBoot }
                               << QList<int> { 0xE1, 0x99, 0xFD, 0x3F };
-    QTest::newRow("ATmega88") << "ATmega88" << 5
+    QTest::newRow("ATmega88") << "ATmega88"
                               << QStringList { lowNew, highNew, "BOOTRST BOOTSZ0 BOOTSZ1 - - - - -", lockBoot }
                               << QList<int> { 0x62, 0xDF, 0x01, 0x3F };
-    QTest::newRow("ATmega128") << "ATmega128" << 6
+    QTest::newRow("ATmega128") << "ATmega128"
                                << QStringList { lowOld, highJtag, "WDTON M103C - - - - - -", lockBoot }
                                << QList<int> { 0xE1, 0x99, 0xFD, 0x3F };
-    QTest::newRow("ATmega168") << "ATmega168" << 7
+    QTest::newRow("ATmega168") << "ATmega168"
                                << QStringList { lowNew, highNew, "BOOTRST BOOTSZ0 BOOTSZ1 - - - - -", lockBoot }
                                << QList<int> { 0x62, 0xDF, 0x01, 0x3F };
 }
@@ -61,7 +59,8 @@ void TestShippedParts::device_data()
 void TestShippedParts::device()
 {
     QFETCH(QString, device);
-    QFETCH(int, mcuIndex);
+    const int mcuIndex = int(DeviceNames().indexOf(device));
+    QVERIFY2(mcuIndex >= 0, "not in the device list");
     QFETCH(QStringList, names);
     QFETCH(QList<int>, defaults);
 
@@ -112,7 +111,7 @@ void TestShippedParts::filesMatchTheGenerator()
     generated.sort();
     shipped.sort();
     QCOMPARE(shipped, generated);
-    QCOMPARE(shipped.size(), int(std::size(Devices)));
+    QCOMPARE(shipped.size(), DeviceCount);
     for (const QString& name : shipped) {
         QFile mine(PartDir + name);
         QFile fresh(out.filePath(name));

@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "base/Error.h"
 #include "settings/IniFile.h"
 #include "support/TestFiles.h"
 

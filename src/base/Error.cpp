@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "base/Error.h"
 
 QString ErrorBoxText(const QString& message)
 {
