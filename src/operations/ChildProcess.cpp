@@ -113,6 +113,7 @@ void TChildProcess::start()
     m_exited = false;
     m_stopRequested = false;
     m_exitCode = 0;
+    m_lastExit = TExit();
     // Both only schedule work: signals reach the program from the event loop, never from here.
     connect(process, &QProcess::readyReadStandardOutput, this, &TChildProcess::schedulePump);
     connect(process, &QProcess::finished, this, &TChildProcess::onFinished);
@@ -138,10 +139,14 @@ void TChildProcess::schedulePump()
 void TChildProcess::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_exited = true;
-    if (m_stopRequested)
+    // For a crash QProcess gives the signal number (Unix) or the system's crash code as exit code.
+    if (m_stopRequested) {
         m_exitCode = 0;
-    else
+        m_lastExit = { 0, false, true };
+    } else {
         m_exitCode = status == QProcess::CrashExit ? CrashExitCode : exitCode;
+        m_lastExit = { exitCode, status == QProcess::CrashExit, false };
+    }
     schedulePump();
 }
 

@@ -53,6 +53,16 @@ public:
     /** true from a successful start() until its terminated() signal. */
     bool isRunning() const { return m_process != nullptr; }
 
+    /** How a run ended, beyond the one number terminated() carries. */
+    struct TExit {
+        int code = 0; // the exit code; after a crash the signal number (Unix) or the system's crash code
+        bool crashed = false; // ended by a signal or a crash, not by exiting
+        bool stopped = false; // ended by stop(); code and crashed are then 0 and false
+    };
+
+    /** The end of the last run: valid from its terminated() signal until the next start(). */
+    TExit lastExit() const { return m_lastExit; }
+
 signals:
     void read(const QString& text, bool startsOnNewLine);
     void terminated(int exitCode);
@@ -73,4 +83,5 @@ private:
     bool m_exited = false;
     bool m_stopRequested = false;
     int m_exitCode = 0;
+    TExit m_lastExit;
 };

@@ -9,12 +9,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 // Everything a runner reports, in order: "N:text" / "R:text" for reads, "T:code" for the end.
+// exits: lastExit() as seen inside each terminated(), "code", "crashed code" or "stopped".
 struct TRecorder {
     QStringList events;
     QStringList console;
+    QStringList exits;
     int terminations = 0;
 
     void attach(TChildProcess& runner)
@@ -26,8 +30,11 @@ struct TRecorder {
             else
                 console.last() = text;
         });
-        QObject::connect(&runner, &TChildProcess::terminated, [this](int exitCode) {
+        QObject::connect(&runner, &TChildProcess::terminated, [this, &runner](int exitCode) {
             events << QStringLiteral("T:%1").arg(exitCode);
+            const TChildProcess::TExit exit = runner.lastExit();
+            exits << (exit.stopped ? QStringLiteral("stopped")
+                                   : (exit.crashed ? QStringLiteral("crashed ") : QString()) + QString::number(exit.code));
             ++terminations;
         });
     }
@@ -215,22 +222,34 @@ void TestChildProcess::exitCodes_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("lastExit");
 
-    QTest::newRow("success") << QByteArray("out ok\n") << QStringList { "N:ok", "R:ok", "T:0" };
-    QTest::newRow("failure code") << QByteArray("out bad\\n\nexit 3\n") << QStringList { "N:bad", "N:", "T:3" };
+    QTest::newRow("success") << QByteArray("out ok\n") << QStringList { "N:ok", "R:ok", "T:0" } << "0";
+    QTest::newRow("failure code") << QByteArray("out bad\\n\nexit 3\n") << QStringList { "N:bad", "N:", "T:3" }
+                                  << "3";
+#ifdef Q_OS_UNIX
+    // The fake dies of SIGSEGV; the signal is what the failure hint names.
+    const QString crash = QStringLiteral("crashed %1").arg(SIGSEGV);
+#else
+    const QString crash; // the fake's SIGSEGV is an ordinary exit elsewhere
+#endif
     QTest::newRow("crash after output") << QByteArray("out before crash\\n\ncrash\n")
                                         << QStringList { "N:before crash",
-                                               "N:", QStringLiteral("T:%1").arg(TChildProcess::CrashExitCode) };
+                                               "N:", QStringLiteral("T:%1").arg(TChildProcess::CrashExitCode) }
+                                        << crash;
 }
 
 void TestChildProcess::exitCodes()
 {
     QFETCH(QByteArray, script);
     QFETCH(QStringList, events);
+    QFETCH(QString, lastExit);
 
     const TRecorder recorder = runScript(script, 100); // a second terminated() would show up meanwhile
 
     QCOMPARE(recorder.events, events);
+    if (!lastExit.isEmpty())
+        QCOMPARE(recorder.exits, QStringList { lastExit });
 }
 
 void TestChildProcess::startAgainFromTerminatedHandler()
@@ -336,6 +355,7 @@ void TestChildProcess::stopKillsAtOnceWithExitCodeZero()
     waitForEnd(recorder);
     QTest::qWait(100);
     QCOMPARE(recorder.events, (QStringList { "N:started", "N:", "T:0" }));
+    QCOMPARE(recorder.exits, QStringList { "stopped" });
     QVERIFY(!runner.isRunning());
 }
 

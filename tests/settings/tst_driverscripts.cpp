@@ -67,7 +67,26 @@ private slots:
     void statusOnThisMachine();
     void statusFollowsPortAndDevice_data();
     void statusFollowsPortAndDevice();
+    void statusReportsPortsAndUsbRule_data();
+    void statusReportsPortsAndUsbRule();
+
+private:
+    /** Lays out files below a fake root: "path", "path/" for a folder, or "path=content". */
+    static bool MakeTree(const QString& root, const QStringList& files);
 };
+
+bool TestDriverScripts::MakeTree(const QString& root, const QStringList& files)
+{
+    for (const QString& entry : files) {
+        const qsizetype equals = entry.indexOf('=');
+        const QString path = root + '/' + (equals < 0 ? entry : entry.left(equals));
+        const bool made = path.endsWith('/') ? QDir().mkpath(path)
+                                             : MakeFile(path, equals < 0 ? QByteArray() : entry.mid(equals + 1).toUtf8());
+        if (!made)
+            return false;
+    }
+    return true;
+}
 
 void TestDriverScripts::initTestCase()
 {
@@ -156,22 +175,81 @@ void TestDriverScripts::statusFollowsPortAndDevice()
 #endif
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    for (const QString& entry : files) {
-        const qsizetype equals = entry.indexOf('=');
-        const QString path = root.filePath(equals < 0 ? entry : entry.left(equals));
-        if (path.endsWith('/'))
-            QVERIFY(QDir().mkpath(path));
-        else
-            QVERIFY(MakeFile(path, equals < 0 ? QByteArray() : entry.mid(equals + 1).toUtf8()));
-    }
+    QVERIFY(MakeTree(root.path(), files));
     if (blockDevice)
         QVERIFY(QFile::setPermissions(root.filePath("dev/parport0"), QFileDevice::Permissions()));
 
     const ScriptRun run = Run(ScriptDir + "status_giveio.sh", {}, root.path());
     QVERIFY(run.finished);
-    QCOMPARE(run.lines.size(), 1);
+    QVERIFY(!run.lines.isEmpty());
+    // The first line decides; the report lines after it never say "ok.".
     QCOMPARE(SaysOk(run.lines), ok);
+    QCOMPARE(SaysOk(run.lines.mid(0, 1)), ok);
     QVERIFY2(run.lines.first().contains(says), qPrintable(run.lines.first()));
+}
+
+void TestDriverScripts::statusReportsPortsAndUsbRule_data()
+{
+    QTest::addColumn<QStringList>("files"); // as in statusFollowsPortAndDevice
+    QTest::addColumn<bool>("blockDevice");
+    QTest::addColumn<QStringList>("report"); // the lines after the first
+
+    const QString noRule = "usbasp udev rule (16c0:05dc): not installed";
+    const QString rule = "usbasp udev rule (16c0:05dc): installed";
+    const QString debianRule = "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"16c0\", ATTR{idProduct}==\"05dc\", "
+                               "TAG+=\"uaccess\"\n";
+
+    QTest::newRow("nothing") << QStringList {} << false
+                             << QStringList { "parport devices: none", "ppdev: not loaded", noRule };
+    QTest::newRow("writable device, ppdev in /sys/module")
+        << QStringList { "dev/parport0", "sys/module/ppdev/" } << false
+        << QStringList { "parport device /dev/parport0: present, writable", "ppdev: loaded", noRule };
+    QTest::newRow("two devices, ppdev in /proc/modules")
+        << QStringList { "dev/parport0", "dev/parport1", "proc/modules=parport_pc 32768 0 - Live\nppdev 24576 0 - "
+                                                         "Live\n" }
+        << false
+        << QStringList { "parport device /dev/parport0: present, writable",
+               "parport device /dev/parport1: present, writable", "ppdev: loaded", noRule };
+    QTest::newRow("device not writable") << QStringList { "dev/parport0" } << true
+                                         << QStringList { "parport device /dev/parport0: present, not writable by this "
+                                                          "user",
+                                                "ppdev: not loaded", noRule };
+    QTest::newRow("other modules only") << QStringList { "proc/modules=parport_pc 32768 0 - Live\nxppdev 1 0 - Live\n" }
+                                        << false << QStringList { "parport devices: none", "ppdev: not loaded", noRule };
+    QTest::newRow("Debian's avrdude rule") << QStringList { "lib/udev/rules.d/60-avrdude.rules=" + debianRule } << false
+                                           << QStringList { "parport devices: none", "ppdev: not loaded", rule };
+    QTest::newRow("own rule, product first")
+        << QStringList { "etc/udev/rules.d/99-usbasp.rules=ATTRS{idProduct}==\"05dc\", ATTRS{idVendor}==\"16c0\", "
+                         "MODE=\"0666\"\n" }
+        << false << QStringList { "parport devices: none", "ppdev: not loaded", rule };
+    QTest::newRow("rule in /usr/lib") << QStringList { "usr/lib/udev/rules.d/60-avrdude.rules=" + debianRule } << false
+                                      << QStringList { "parport devices: none", "ppdev: not loaded", rule };
+    QTest::newRow("rule for another device of the same vendor")
+        << QStringList { "etc/udev/rules.d/99-other.rules=ATTR{idVendor}==\"16c0\", ATTR{idProduct}==\"0478\"\n" }
+        << false << QStringList { "parport devices: none", "ppdev: not loaded", noRule };
+    QTest::newRow("not a rules file") << QStringList { "etc/udev/rules.d/60-avrdude.rules.bak=" + debianRule } << false
+                                      << QStringList { "parport devices: none", "ppdev: not loaded", noRule };
+}
+
+void TestDriverScripts::statusReportsPortsAndUsbRule()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, blockDevice);
+    QFETCH(QStringList, report);
+#ifdef Q_OS_UNIX
+    if (blockDevice && geteuid() == 0)
+        QSKIP("root can read and write any file");
+#endif
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(MakeTree(root.path(), files));
+    if (blockDevice)
+        QVERIFY(QFile::setPermissions(root.filePath("dev/parport0"), QFileDevice::Permissions()));
+
+    const ScriptRun run = Run(ScriptDir + "status_giveio.sh", {}, root.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.mid(1), report);
 }
 
 QTEST_GUILESS_MAIN(TestDriverScripts)

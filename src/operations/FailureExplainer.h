@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+/** What the program can see of a device node such as /dev/parport0. */
+struct TDeviceNode {
+    bool exists = false;
+    bool writable = false; // by this user
+    QString group; // owning group, empty when unknown
+};
+
+/** Looks at a device node; the default reads the file system, tests put a fake in. */
+using TDeviceNodeLookup = std::function<TDeviceNode(const QString& path)>;
+
+/** The file system's answer for a device node. */
+TDeviceNode LookAtDeviceNode(const QString& path);
+
+/** One finished avrdude run, as the window knew it when the run ended. */
+struct TFinishedRun {
+    QStringList output; // the console lines avrdude printed (the command line not included)
+    int exitCode = 0; // avrdude's exit code, or the signal / system crash code when crashed
+    bool crashed = false; // ended by a signal or a crash rather than by exiting
+    int kind = 0; // TOperationKind
+    int programmerIndex = 0; // cbProgrammer index: 0 parallel adapter, otherwise USBasp
+    QString portText; // cbPort text, e.g. "LPT1"
+    QString deviceCode; // avrdude device code, e.g. "m8"
+    QStringList driverStatus; // lines of the port driver status script
+    QString appDir; // GetAppDir(): bin/ with avrdude and the driver scripts lives here
+};
+
+/**
+ * Turns a failed avrdude run into at most two plain lines for the console that name the cause
+ * and what to check, so a beginner is not left with avrdude's wording alone (or with nothing,
+ * when avrdude failed without a word).
+ *
+ * avrdude's messages are matched by the part of their wording that stayed the same across its
+ * versions (6.3 "avrdude: Can't find ...", 7.x "avrdude error: cannot find ...", and so on);
+ * causes are tried most specific first. A run that matches no cause gets one line with its exit
+ * code or signal, never a guess; a run that exited with 0 gets nothing.
+ */
+class TFailureExplainer {
+    Q_GADGET
+    Q_DECLARE_TR_FUNCTIONS(TFailureExplainer)
+
+public:
+    /** Each line the explainer can give; its text comes from text(). */
+    enum THint {
+        hnUnknownProgrammer, // %1 programmer id
+        hnCompleteAvrdude, // %1 bin folder
+        hnNoParallelSupport, // %1 programmer id
+        hnParallelWays, // %1 bin folder
+        hnUsbAccessDenied,
+        hnUdevRuleReplug,
+        hnUdevRuleMissing,
+        hnUsbDriverWindows,
+        hnUsbaspNotFound,
+        hnNoParallelPort, // %1 device path
+        hnUseUsbasp,
+        hnPpdevNotLoaded, // %1 device path
+        hnLoadPpdev, // %1 install script
+        hnNoPortDevice, // %1 device path
+        hnNoPortDeviceWhy,
+        hnPortDenied, // %1 device path, %2 group
+        hnJoinGroup, // %1 group
+        hnPortBusy, // %1 device path
+        hnPortBusyWhy,
+        hnGiveioMissing, // %1 install script
+        hnChipNoAnswer,
+        hnChipClockFuse,
+        hnOtherChip, // %1 signature, %2 device reported, %3 device selected
+        hnOtherChipNotListed, // %1 signature, %2 name avrdude gave, %3 device selected
+        hnWrongSignature, // %1 signature, %2 device selected
+        hnVerifyAgainstReadBack, // %1 bin folder
+        hnVerifyOwnFile,
+        hnVerifyFailed,
+        hnVerifyFailedWhy,
+        hnVerifyNeedsRead, // %1 file
+        hnInputMissing, // %1 file
+        hnInputInvalid, // %1 file
+        hnChipErasedFirst,
+        hnOutputUnwritable, // %1 file, %2 folder
+        hnExitCode, // %1 exit code
+        hnSignal, // %1 signal number and name
+        hnCrashCode, // %1 system code in hexadecimal
+        hnStartFailed, // %1 where avrdude is looked for
+        hnNotRunnable, // %1 the avrdude that is there
+    };
+    Q_ENUM(THint)
+
+    /** One hint line: which one, and the values its text names. */
+    struct TLine {
+        THint hint;
+        QStringList args;
+        bool operator==(const TLine& other) const { return hint == other.hint && args == other.args; }
+    };
+
+    explicit TFailureExplainer(TDeviceNodeLookup lookAtNode = LookAtDeviceNode);
+
+    /** The hint lines for a finished run: none after exit code 0, otherwise one or two. */
+    QList<TLine> explain(const TFinishedRun& run) const;
+
+    /** The hint for avrdude not starting at all: where the program looks for it and what is there. */
+    static QList<TLine> explainStartFailure(const QString& appDir);
+
+    /** A hint line's text in the interface language. */
+    static QString text(const TLine& line);
+    static QStringList texts(const QList<TLine>& lines);
+
+private:
+    TDeviceNodeLookup m_lookAtNode;
+};
+
+Q_DECLARE_METATYPE(TFailureExplainer::TLine)

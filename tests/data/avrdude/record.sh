@@ -1,0 +1,71 @@
+#!/bin/sh
+# Records what the avrdude on PATH prints for the runs the failure-hint tests replay.
+# Usage: record.sh OUTDIR   (e.g. record.sh 7.1 with Debian's avrdude 7.1)
+#
+# Each case runs avrdude with the arguments the program builds, standard output and standard
+# error into one file (OUTDIR/<case>.txt), and appends "<case> <exit code>" to OUTDIR/exit-codes.
+# Runs that need a chip go through stk500_target.py, a pretend STK500 v1 programmer on a local
+# TCP port, because no programmer hardware is at hand: avrdude's own messages about the chip,
+# the signature, verification and files are the same whatever programmer carries them.
+set -u
+out="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+dir=/tmp/qelta-record
+bin="$dir/bin"
+port=15500
+rm -rf "$dir" && mkdir -p "$bin" "$out"
+: > "$out/exit-codes"
+
+# A small valid image, an image with a broken record and a text file that is no image.
+printf ':100000000C9434000C943E000C943E000C943E0082\n:00000001FF\n' > "$dir/main.hex"
+printf ':100000000C9434000C943E000C943E000C943E0082\n:10001000ZZ943E000C943E000C943E000C943E0068\n:00000001FF\n' > "$dir/broken.hex"
+printf 'int main(void) { return 0; }\n' > "$dir/main.c"
+
+fuse_reads="-U lfuse:r:$bin/lowbyte.hex:d -U hfuse:r:$bin/highbyte.hex:d -U lock:r:$bin/lockbyte.hex:d"
+
+record() { # case, avrdude arguments...
+    name="$1"; shift
+    avrdude "$@" > "$out/$name.txt" 2>&1
+    echo "$name $?" >> "$out/exit-codes"
+}
+
+target() { # mode: starts the pretend programmer for one connection
+    python3 "$here/stk500_target.py" "$port" "$1" > "$dir/target.log" 2>&1 &
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+        grep -q ready "$dir/target.log" 2>/dev/null && break
+        sleep 0.1
+    done
+}
+
+chip() { # case, mode, avrdude arguments after the programmer...
+    name="$1"; mode="$2"; shift 2
+    target "$mode"
+    record "$name" -p m8 -c stk500v1 -P "net:127.0.0.1:$port" "$@"
+    wait
+    port=$((port + 1))
+}
+
+# Parallel-port adapter and USBasp as the program starts them.
+record pony-fuse-read -p m8 -c pony-stk200 -P /dev/parport0 $fuse_reads
+record usbasp-fuse-read -p m8 -c usbasp $fuse_reads
+record usbasp-program -p m8 -c usbasp -U "flash:w:$dir/main.hex:a" -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U lock:w:0x3F:m
+
+# Runs that reach a chip.
+chip ok-fuse-read good $fuse_reads
+chip ok-program good -U "flash:w:$dir/main.hex:a" -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U lock:w:0x3F:m
+chip ok-read good -U "flash:r:$bin/flash.hex:i" -U "eeprom:r:$bin/eeprom.hex:i" $fuse_reads
+chip ok-verify good -U "flash:v:$bin/flash.hex:i"
+chip ok-erase good -e
+chip ok-fuse-write-verbose good -v -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U lock:w:0x3F:m -E reset
+chip no-answer-zero nochip $fuse_reads
+chip no-answer-ff nochipff $fuse_reads
+chip init-failed noprog $fuse_reads
+chip other-signature othersig $fuse_reads
+chip verify-mismatch badverify -U "flash:w:$dir/main.hex:a"
+chip missing-input good -U "flash:w:$dir/missing.hex:a"
+rm -f "$bin/flash.hex"
+chip verify-without-read good -U "flash:v:$bin/flash.hex:i"
+chip broken-hex good -U "flash:w:$dir/broken.hex:a"
+chip not-an-image good -U "flash:w:$dir/main.c:a"
+chip output-folder-missing good -U "flash:r:$dir/gone/flash.hex:i"
+rm -rf "$dir"

@@ -1,0 +1,427 @@
+#include "operations/FailureExplainer.h"
+
+#include "operations/CommandLine.h"
+#include "operations/OutputLineAssembler.h"
+#include "support/TestFiles.h"
+
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using TLine = TFailureExplainer::TLine;
+
+namespace {
+
+const QString AppDir = QStringLiteral("/opt/qelta/");
+
+// "hnName arg1|arg2": a hint line as the tables below write it.
+QString Describe(const TLine& line)
+{
+    const char* name = QMetaEnum::fromType<TFailureExplainer::THint>().valueToKey(line.hint);
+    QString text = QString::fromLatin1(name);
+    if (!line.args.isEmpty())
+        text += QLatin1Char(' ') + line.args.join(QLatin1Char('|'));
+    return text;
+}
+
+QStringList Describe(const QList<TLine>& lines)
+{
+    QStringList result;
+    for (const TLine& line : lines)
+        result << Describe(line);
+    return result;
+}
+
+// The console lines a recorded run leaves, cut by the same assembler the runner uses.
+QStringList ConsoleLines(const QByteArray& output)
+{
+    TOutputLineAssembler assembler;
+    std::vector<TOutputLine> events;
+    assembler.append(output);
+    assembler.finish(events);
+    QStringList lines;
+    for (const TOutputLine& event : events) {
+        const QString text = QString::fromLocal8Bit(event.text);
+        if (event.startsOnNewLine || lines.isEmpty())
+            lines << text;
+        else
+            lines.last() = text;
+    }
+    return lines;
+}
+
+// "absent", "writable", or "denied:GROUP": what the fake file system shows for any device node.
+TDeviceNodeLookup FakeNode(const QString& state)
+{
+    return [state](const QString&) {
+        TDeviceNode node;
+        node.exists = state != QLatin1String("absent");
+        node.writable = state == QLatin1String("writable");
+        if (state.startsWith(QLatin1String("denied:")))
+            node.group = state.mid(7);
+        return node;
+    };
+}
+
+} // namespace
+
+class TestFailureExplainer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordedRuns_data();
+    void recordedRuns();
+    void handWrittenLines_data();
+    void handWrittenLines();
+    void exitAndSignal_data();
+    void exitAndSignal();
+    void startFailure();
+    void everyHintHasItsText();
+};
+
+// Real output of Debian's avrdude 7.1 (tests/data/avrdude/record.sh); exit codes as recorded.
+void TestFailureExplainer::recordedRuns_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("programmer");
+    QTest::addColumn<QStringList>("hints");
+
+    const QStringList noAnswer { "hnChipNoAnswer", "hnChipClockFuse" };
+    QTest::newRow("pony-stk200 unknown to this avrdude")
+        << "pony-fuse-read" << 1 << int(opFuseRead) << 0
+        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
+    QTest::newRow("no USBasp, fuse read") << "usbasp-fuse-read" << 1 << int(opFuseRead) << 1
+                                          << QStringList { "hnUsbaspNotFound" };
+    QTest::newRow("no USBasp, program") << "usbasp-program" << 1 << int(opProgram) << 1
+                                        << QStringList { "hnUsbaspNotFound" };
+    QTest::newRow("signature 0x000000") << "no-answer-zero" << 1 << int(opFuseRead) << 1 << noAnswer;
+    QTest::newRow("signature 0xffffff, 'probably .xmega' is no chip")
+        << "no-answer-ff" << 1 << int(opFuseRead) << 1 << noAnswer;
+    QTest::newRow("initialization failed") << "init-failed" << 1 << int(opFuseRead) << 1 << noAnswer;
+    QTest::newRow("ATmega88 where ATmega8 is selected")
+        << "other-signature" << 1 << int(opFuseRead) << 1 << QStringList { "hnOtherChip 0x1e930a|ATmega88|ATmega8" };
+    QTest::newRow("verification mismatch after writing")
+        << "verify-mismatch" << 1 << int(opProgram) << 1 << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
+    QTest::newRow("missing FLASH file") << "missing-input" << 1 << int(opProgram) << 1
+                                        << QStringList { "hnInputMissing /tmp/qelta-record/missing.hex" };
+    QTest::newRow("verify before any read")
+        << "verify-without-read" << 1 << int(opVerify) << 1
+        << QStringList { "hnVerifyNeedsRead /tmp/qelta-record/bin/flash.hex" };
+    QTest::newRow("broken record, chip already erased")
+        << "broken-hex" << 1 << int(opProgram) << 1
+        << QStringList { "hnInputInvalid /tmp/qelta-record/broken.hex", "hnChipErasedFirst" };
+    QTest::newRow("no image at all") << "not-an-image" << 1 << int(opProgram) << 1
+                                     << QStringList { "hnInputInvalid /tmp/qelta-record/main.c" };
+    QTest::newRow("output folder missing")
+        << "output-folder-missing" << 1 << int(opRead) << 1
+        << QStringList { "hnOutputUnwritable /tmp/qelta-record/gone/flash.hex|/tmp/qelta-record/gone" };
+
+    // Successful runs: nothing after exit code 0, and their lines name no cause either, so the
+    // same lines with a failing exit code only give the plain exit-code line.
+    const struct {
+        const char* fixture;
+        int kind;
+    } successes[] = { { "ok-fuse-read", opFuseRead }, { "ok-program", opProgram }, { "ok-read", opRead },
+        { "ok-verify", opVerify }, { "ok-erase", opErase }, { "ok-fuse-write-verbose", opFuseWrite } };
+    for (const auto& run : successes) {
+        QTest::addRow("%s", run.fixture) << run.fixture << 0 << run.kind << 1 << QStringList();
+        QTest::addRow("%s, exit 2", run.fixture) << run.fixture << 2 << run.kind << 1 << QStringList { "hnExitCode 2" };
+    }
+}
+
+void TestFailureExplainer::recordedRuns()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, exitCode);
+    QFETCH(int, kind);
+    QFETCH(int, programmer);
+    QFETCH(QStringList, hints);
+
+    TFinishedRun run;
+    run.output = ConsoleLines(ReadAll(QStringLiteral(QELTA_TEST_DATA_DIR "/avrdude/7.1/") + fixture + ".txt"));
+    QVERIFY(run.output.size() > 2);
+    run.exitCode = exitCode;
+    run.kind = kind;
+    run.programmerIndex = programmer;
+    run.portText = programmer == 0 ? QStringLiteral("LPT1") : QStringLiteral("USB");
+    run.deviceCode = QStringLiteral("m8");
+    run.appDir = AppDir;
+
+    QCOMPARE(Describe(TFailureExplainer(FakeNode("absent")).explain(run)), hints);
+}
+
+// The same causes in the wording of other avrdude versions, written from their sources; the
+// runs end with exit code 1.
+void TestFailureExplainer::handWrittenLines_data()
+{
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("programmer");
+    QTest::addColumn<QString>("node"); // see FakeNode
+    QTest::addColumn<QStringList>("driverStatus");
+    QTest::addColumn<QStringList>("hints");
+
+    const int fuseRead = opFuseRead;
+    const QStringList noAnswer { "hnChipNoAnswer", "hnChipClockFuse" };
+    const QStringList usbaspGone { "hnUsbaspNotFound" };
+    const QStringList ppdevOff { "parallel port present but ppdev not loaded", "parport devices: none",
+        "ppdev: not loaded", "usbasp udev rule (16c0:05dc): not installed" };
+    const QStringList noPort { "no parallel port on this machine, nothing to install: ok.", "parport devices: none",
+        "ppdev: not loaded", "usbasp udev rule (16c0:05dc): installed" };
+    const QStringList ruleMissing { "usbasp udev rule (16c0:05dc): not installed" };
+    const QStringList ruleInstalled { "usbasp udev rule (16c0:05dc): installed" };
+
+    // Programmer unknown.
+    QTest::newRow("6.3 can't find programmer id")
+        << QStringList { "", "avrdude: Can't find programmer id \"pony-stk200\"", "", "Valid programmers are:" }
+        << fuseRead << 0 << "absent" << QStringList()
+        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
+    QTest::newRow("8.x build without parallel ports")
+        << QStringList { "avrdude error: parallel port access not available in this configuration" } << fuseRead << 0
+        << "absent" << QStringList()
+        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
+    QTest::newRow("usbasp unknown") << QStringList { "avrdude error: cannot find programmer id usbasp" } << fuseRead
+                                    << 1 << "absent" << QStringList()
+                                    << QStringList { "hnUnknownProgrammer usbasp", "hnCompleteAvrdude /opt/qelta/bin/" };
+
+    // USBasp.
+    QTest::newRow("6.3 no USBasp")
+        << QStringList { "avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
+                         "product='USBasp'" }
+        << fuseRead << 1 << "absent" << QStringList() << usbaspGone;
+    QTest::newRow("'Error:' prefix") << QStringList { "Error: cannot find USB device with vid=0x16c0 pid=0x5dc" }
+                                     << fuseRead << 1 << "absent" << QStringList() << usbaspGone;
+    const QStringList denied63 { "avrdude: Warning: cannot open USB device: Permission denied",
+        "avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
+        "product='USBasp'" };
+    QTest::newRow("6.3 USBasp denied, no udev rule")
+        << denied63 << fuseRead << 1 << "absent" << ruleMissing << QStringList { "hnUsbAccessDenied", "hnUdevRuleMissing" };
+    QTest::newRow("6.3 USBasp denied, udev rule installed")
+        << denied63 << fuseRead << 1 << "absent" << ruleInstalled
+        << QStringList { "hnUsbAccessDenied", "hnUdevRuleReplug" };
+    QTest::newRow("7.x/8.x USBasp denied")
+        << QStringList { "avrdude warning: cannot open USB device: Permission denied",
+               "avrdude error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
+               "product='USBasp'",
+               "avrdude error: unable to open port usb for programmer usbasp" }
+        << fuseRead << 1 << "absent" << ruleInstalled << QStringList { "hnUsbAccessDenied", "hnUdevRuleReplug" };
+    QTest::newRow("8.x USB access note")
+        << QStringList { "avrdude: ", "USB access errors detected; this could have many reasons; if it is",
+               "USB permission problems, avrdude is likely to work when run as root" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnUsbAccessDenied", "hnUdevRuleMissing" };
+
+    // Parallel port: the device node and the status script tell the causes apart.
+    const QStringList open63 { "avrdude: can't open device \"/dev/parport0\": No such file or directory",
+        "", "avrdude: failed to open parallel port \"/dev/parport0\"" };
+    QTest::newRow("6.3 no node, ppdev not loaded")
+        << open63 << fuseRead << 0 << "absent" << ppdevOff
+        << QStringList { "hnPpdevNotLoaded /dev/parport0", "hnLoadPpdev /opt/qelta/bin/install_giveio.sh" };
+    QTest::newRow("6.3 no node, no parallel port")
+        << open63 << fuseRead << 0 << "absent" << noPort << QStringList { "hnNoParallelPort /dev/parport0", "hnUseUsbasp" };
+    QTest::newRow("6.3 no node, status unknown") << open63 << fuseRead << 0 << "absent" << QStringList()
+                                                 << QStringList { "hnNoPortDevice /dev/parport0", "hnNoPortDeviceWhy" };
+    QTest::newRow("7.x node not writable")
+        << QStringList { "avrdude OS error: cannot open port /dev/parport0: Permission denied",
+               "avrdude error: unable to open programmer pony-stk200 on port /dev/parport0" }
+        << fuseRead << 0 << "denied:lp" << ppdevOff << QStringList { "hnPortDenied /dev/parport0|lp", "hnJoinGroup lp" };
+    QTest::newRow("8.x node of another group")
+        << QStringList { "avrdude OS error: cannot open port /dev/parport0: Permission denied",
+               "avrdude error: unable to open parallel port /dev/parport0" }
+        << fuseRead << 0 << "denied:root" << QStringList()
+        << QStringList { "hnPortDenied /dev/parport0|root", "hnJoinGroup root" };
+    QTest::newRow("7.x node writable, claim fails")
+        << QStringList { "avrdude OS error: cannot claim port /dev/parport0: Device or resource busy" } << fuseRead << 0
+        << "writable" << QStringList() << QStringList { "hnPortBusy /dev/parport0", "hnPortBusyWhy" };
+    QTest::newRow("6.3 Windows, giveio missing")
+        << QStringList { "avrdude.exe: can't open device \"giveio\"", "",
+               "avrdude.exe: failed to open parallel port \"lpt1\"" }
+        << fuseRead << 0 << "absent" << QStringList() << QStringList { "hnGiveioMissing /opt/qelta/bin/install_giveio.sh" };
+
+    // The chip.
+    QTest::newRow("6.3 initialization failed")
+        << QStringList { "avrdude: initialization failed, rc=-1",
+               "         Double check connections and try again, or use -F to override", "         this check." }
+        << fuseRead << 1 << "absent" << QStringList() << noAnswer;
+    QTest::newRow("6.3 target doesn't answer")
+        << QStringList { "avrdude: error: programm enable: target doesn't answer. 1 ",
+               "avrdude: initialization failed, rc=-1" }
+        << fuseRead << 1 << "absent" << QStringList() << noAnswer;
+    QTest::newRow("6.3 Yikes") << QStringList { "avrdude: Device signature = 0x000000",
+        "avrdude: Yikes!  Invalid device signature." } << fuseRead
+                               << 1 << "absent" << QStringList() << noAnswer;
+    QTest::newRow("8.x initialization failed")
+        << QStringList { "avrdude error: program enable: target does not answer (0x01)",
+               "avrdude error: initialization failed  (rc = -1)", "        - double check the connections and try again" }
+        << fuseRead << 1 << "absent" << QStringList() << noAnswer;
+    QTest::newRow("8.x invalid signature")
+        << QStringList { "avrdude: device signature = 0xffffff (retrying)", "avrdude: device signature = 0xffffff",
+               "avrdude error: invalid device signature", "avrdude error: expected signature for ATmega8 is 1E 93 07" }
+        << fuseRead << 1 << "absent" << QStringList() << noAnswer;
+    QTest::newRow("6.3 another listed chip")
+        << QStringList { "avrdude: Device signature = 0x1e9406 (probably m168)",
+               "avrdude: Expected signature for ATmega8 is 1E 93 07",
+               "         Double check chip, or use -F to override this check." }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChip 0x1e9406|ATmega168|ATmega8" };
+    QTest::newRow("6.3 a chip the list lacks")
+        << QStringList { "avrdude: Device signature = 0x1e950f (probably m328p)",
+               "avrdude: Expected signature for ATmega8 is 1E 93 07" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChipNotListed 0x1e950f|m328p|ATmega8" };
+    QTest::newRow("8.x names the chip by its full name")
+        << QStringList { "avrdude: device signature = 0x1e9502 (ATmega32, ATmega32A)",
+               "avrdude error: expected signature for ATmega8 is 1E 93 07" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChip 0x1e9502|ATmega32|ATmega8" };
+    QTest::newRow("unknown signature")
+        << QStringList { "avrdude: Device signature = 0x123456", "avrdude: Expected signature for ATmega8 is 1E 93 07" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnWrongSignature 0x123456|ATmega8" };
+
+    // Verification.
+    const QStringList mismatch63 { "avrdude: verification error, first mismatch at byte 0x0000",
+        "         0x0c != 0xff", "avrdude: verification error; content mismatch" };
+    QTest::newRow("6.3 verification error after writing")
+        << mismatch63 << int(opProgram) << 1 << "absent" << QStringList()
+        << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
+    QTest::newRow("6.3 verification error, Verify button")
+        << mismatch63 << int(opVerify) << 1 << "absent" << QStringList()
+        << QStringList { "hnVerifyAgainstReadBack /opt/qelta/bin/", "hnVerifyOwnFile" };
+    QTest::newRow("8.x verification mismatch, fuse write")
+        << QStringList { "avrdude error: verification mismatch" } << int(opFuseWrite) << 1 << "absent" << QStringList()
+        << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
+
+    // Files.
+    QTest::newRow("6.3 missing input is no invalid image")
+        << QStringList { "avrdude: error opening /home/u/main.hex: No such file or directory",
+               "avrdude: input file /home/u/main.hex auto detected as invalid format",
+               "avrdude: can't open input file /home/u/main.hex: No such file or directory",
+               "avrdude: read from file '/home/u/main.hex' failed" }
+        << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
+    QTest::newRow("6.3 invalid record")
+        << QStringList { "avrdude: invalid record at line 2 of \"/home/u/main.hex\"",
+               "avrdude: read from file '/home/u/main.hex' failed" }
+        << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputInvalid /home/u/main.hex" };
+    QTest::newRow("7.x checksum mismatch")
+        << QStringList { "avrdude error: checksum mismatch at line 1 of /home/u/main.hex" } << int(opProgram) << 1
+        << "absent" << QStringList() << QStringList { "hnInputInvalid /home/u/main.hex" };
+    QTest::newRow("6.3 output file")
+        << QStringList { "avrdude: reading flash memory:",
+               "avrdude: can't open output file /opt/qelta/bin/flash.hex: Permission denied",
+               "avrdude: write to file '/opt/qelta/bin/flash.hex' failed" }
+        << int(opRead) << 1 << "absent" << QStringList()
+        << QStringList { "hnOutputUnwritable /opt/qelta/bin/flash.hex|/opt/qelta/bin" };
+    QTest::newRow("8.x output file")
+        << QStringList { "avrdude OS error: file /opt/qelta/bin/lowbyte.hex is not writeable: Permission denied" }
+        << fuseRead << 1 << "absent" << QStringList()
+        << QStringList { "hnOutputUnwritable /opt/qelta/bin/lowbyte.hex|/opt/qelta/bin" };
+    QTest::newRow("8.x missing input")
+        << QStringList { "avrdude OS error: file /home/u/main.hex is not readable: No such file or directory" }
+        << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
+
+    // Words of a cause outside avrdude's own message lines name nothing.
+    QTest::newRow("cause words in a listing")
+        << QStringList { "Valid programmers are:", "  x = cannot find USB device", "Reading | verification error" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnExitCode 1" };
+}
+
+void TestFailureExplainer::handWrittenLines()
+{
+    QFETCH(QStringList, output);
+    QFETCH(int, kind);
+    QFETCH(int, programmer);
+    QFETCH(QString, node);
+    QFETCH(QStringList, driverStatus);
+    QFETCH(QStringList, hints);
+
+    TFinishedRun run;
+    run.output = output;
+    run.exitCode = 1;
+    run.kind = kind;
+    run.programmerIndex = programmer;
+    run.portText = programmer == 0 ? QStringLiteral("LPT1") : QStringLiteral("USB");
+    run.deviceCode = QStringLiteral("m8");
+    run.driverStatus = driverStatus;
+    run.appDir = AppDir;
+
+    QCOMPARE(Describe(TFailureExplainer(FakeNode(node)).explain(run)), hints);
+}
+
+void TestFailureExplainer::exitAndSignal_data()
+{
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<QStringList>("hints");
+
+    const QStringList errorLine { "avrdude error: cannot find USB device with vid=0x16c0 pid=0x5dc" };
+    QTest::newRow("silent failure") << QStringList() << 1 << false << QStringList { "hnExitCode 1" };
+    QTest::newRow("unknown message") << QStringList { "avrdude error: something new" } << 3 << false
+                                     << QStringList { "hnExitCode 3" };
+    QTest::newRow("exit 0 despite an error line") << errorLine << 0 << false << QStringList();
+#ifdef Q_OS_UNIX
+    QTest::newRow("killed by a signal, even after a known message")
+        << errorLine << int(SIGSEGV) << true << QStringList { QStringLiteral("hnSignal %1 (SIGSEGV)").arg(SIGSEGV) };
+    QTest::newRow("unnamed signal") << QStringList() << 64 << true << QStringList { "hnSignal 64" };
+#endif
+}
+
+void TestFailureExplainer::exitAndSignal()
+{
+    QFETCH(QStringList, output);
+    QFETCH(int, exitCode);
+    QFETCH(bool, crashed);
+    QFETCH(QStringList, hints);
+
+    TFinishedRun run;
+    run.output = output;
+    run.exitCode = exitCode;
+    run.crashed = crashed;
+    run.programmerIndex = 1;
+    run.appDir = AppDir;
+
+    QCOMPARE(Describe(TFailureExplainer(FakeNode("absent")).explain(run)), hints);
+}
+
+void TestFailureExplainer::startFailure()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString appDir = dir.path() + QLatin1Char('/');
+    const QString avrdude = QDir::toNativeSeparators(AvrdudePath(appDir));
+
+    QCOMPARE(Describe(TFailureExplainer::explainStartFailure(appDir)), QStringList { "hnStartFailed " + avrdude });
+
+    QVERIFY(QDir(appDir).mkpath(QStringLiteral("bin")));
+    WriteAll(AvrdudePath(appDir), "not a program\n");
+    QCOMPARE(Describe(TFailureExplainer::explainStartFailure(appDir)), QStringList { "hnNotRunnable " + avrdude });
+}
+
+void TestFailureExplainer::everyHintHasItsText()
+{
+    // Each text takes exactly the values its hint names, all at once: a value that looks like a
+    // place holder stays as it is.
+    static const QRegularExpression placeHolder(QStringLiteral("%(\\d)"));
+    const QMetaEnum hints = QMetaEnum::fromType<TFailureExplainer::THint>();
+    for (int i = 0; i < hints.keyCount(); ++i) {
+        const auto hint = static_cast<TFailureExplainer::THint>(hints.value(i));
+        const QString bare = TFailureExplainer::text({ hint, {} });
+        QVERIFY2(!bare.isEmpty(), hints.key(i));
+        int count = 0;
+        for (const QRegularExpressionMatch& match : placeHolder.globalMatch(bare))
+            count = std::max(count, match.captured(1).toInt());
+        QStringList values;
+        for (int n = 1; n <= count; ++n)
+            values << QStringLiteral("<v") + QString::number(n) + QStringLiteral(" %1>");
+        QString filled = TFailureExplainer::text({ hint, values });
+        for (const QString& value : values) {
+            QVERIFY2(filled.contains(value), qPrintable(filled));
+            filled.remove(value);
+        }
+        QVERIFY2(!placeHolder.match(filled).hasMatch(), qPrintable(filled));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFailureExplainer)
+#include "tst_failureexplainer.moc"
