@@ -342,10 +342,12 @@ QMessageBox::StandardButton TMainForm::ShowMessageBox(
     return FDialogs->messageBox(this, text, caption, icon, buttons);
 }
 
-void TMainForm::ShowErrorBox(const QString& message)
+void TMainForm::ShowErrorBox(const QString& message, const QStringList& hints)
 {
-    FDialogs->messageBox(
-        this, ErrorBoxText(message), QCoreApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok);
+    QString text = ErrorBoxText(message);
+    if (!hints.isEmpty())
+        text += QStringLiteral("\n\n") + hints.join(QLatin1Char('\n'));
+    FDialogs->messageBox(this, text, QCoreApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void TMainForm::ReportError(const std::exception& error)
@@ -571,7 +573,22 @@ void TMainForm::StartOperation(int kind)
 {
     BuildCommandLine(kind);
     JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
-    JvCreateProcess1->start();
+    const bool busy = JvCreateProcess1->isRunning();
+    try {
+        JvCreateProcess1->start();
+    } catch (const QeltaError& error) {
+        if (busy)
+            throw;
+        // avrdude could not be started at all: the box also says where it was looked for.
+        ShowErrorBox(error.message(), TFailureExplainer::texts(TFailureExplainer::explainStartFailure(FAppDir)));
+        return;
+    }
+    FRun = TFinishedRun();
+    FRun.kind = kind;
+    FRun.programmerIndex = cbProgrammer->currentIndex();
+    FRun.portText = cbPort->currentText();
+    FRun.deviceCode = DeviceCode(cbMCU->currentIndex());
+    FRun.appDir = FAppDir;
     UpdateButtons();
     AddOutputLine(FCmdLine, true);
 }
@@ -622,8 +639,29 @@ void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
 void TMainForm::JvCreateProcess1Terminate(int /*exitCode*/)
 {
     UpdateButtons();
-    if (Tag(JvCreateProcess1) == 1)
-        ApplyFuseReadback();
+    // The hints come last, also when the read-back reports an error.
+    try {
+        if (Tag(JvCreateProcess1) == 1)
+            ApplyFuseReadback();
+    } catch (...) {
+        AppendFailureHints();
+        throw;
+    }
+    AppendFailureHints();
+}
+
+void TMainForm::AppendFailureHints()
+{
+    const TChildProcess::TExit exit = JvCreateProcess1->lastExit();
+    if (exit.stopped)
+        return;
+    FRun.output = mmOutput->lines().mid(1); // below the command line
+    FRun.exitCode = exit.code;
+    FRun.crashed = exit.crashed;
+    FRun.driverStatus = FDriverStatus;
+    for (const QString& hint : TFailureExplainer::texts(TFailureExplainer().explain(FRun)))
+        AddOutputLine(hint, false);
+    FRun.output.clear();
 }
 
 void TMainForm::ApplyFuseReadback()
@@ -760,6 +798,8 @@ void TMainForm::JvCreateProcess2Terminate(int /*exitCode*/)
 {
     if (FClosing)
         return;
+    if (Tag(JvCreateProcess2) == 1 && FDriverOutput)
+        FDriverStatus = *FDriverOutput;
     if (Tag(JvCreateProcess2) == 1 && !DriverOutputContains(QStringLiteral("ok.")))
         InstallPortDriver();
 }

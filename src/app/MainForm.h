@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "operations/FailureExplainer.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -110,8 +111,8 @@ public:
     template <class Handler>
     void Guard(Handler&& handler);
 
-    /** Shows the application's error box for a message. */
-    void ShowErrorBox(const QString& message);
+    /** Shows the application's error box for a message, with the program's hint lines below it. */
+    void ShowErrorBox(const QString& message, const QStringList& hints = {});
     /** Shows the error box for an error a handler raised. */
     void ReportError(const std::exception& error);
 
@@ -175,6 +176,7 @@ private:
     void SetWindowFont();
     void ConnectHandlers();
     void StartOperation(int kind);
+    void AppendFailureHints();
     void UpdateFuseLabel(int group);
     QGroupBox* FuseGroupBox(int group) const;
     QLabel* FuseLabel(int group) const;
@@ -183,6 +185,10 @@ private:
     QString FCmdProgram;
     QStringList FCmdArguments;
     std::unique_ptr<TDialogs> FDialogs;
+    // The run in progress or last ended, as started: the failure hints describe it.
+    TFinishedRun FRun;
+    // The status script's lines, kept when the install script's start empties FDriverOutput.
+    QStringList FDriverStatus;
     QCheckBox* FFuseBoxes[4][8] = {};
     bool FClosing = false;
 };

@@ -3,6 +3,8 @@
 #include "app/OutputConsole.h"
 #include "app/Tag.h"
 #include "operations/ChildProcess.h"
+#include "operations/CommandLine.h"
+#include "operations/FailureExplainer.h"
 #include "support/AppFolder.h"
 #include "support/window/FakeDialogs.h"
 
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <csignal>
 
 // The window's operations against a fake avrdude in bin/: what it is started
 // with, what the console shows, how the controls follow the run, and how the
@@ -47,6 +51,9 @@ class TestOperations : public QObject {
         runs.removeLast();
         return runs;
     }
+
+    // The console text of hint lines, as the program words them.
+    static QStringList HintTexts(const QList<TFailureExplainer::TLine>& lines) { return TFailureExplainer::texts(lines); }
 
     static QStringList operationButtonsEnabled(const TMainForm& form)
     {
@@ -205,6 +212,7 @@ private slots:
         QTRY_VERIFY(form->mmOutput->lines().contains(QStringLiteral("reading")));
         form->btnStop->click();
         waitForEnd(*form);
+        QCOMPARE(form->mmOutput->lines(), (QStringList { form->FCmdLine, "reading", "" })); // no failure hint
         QVERIFY(form->btnStop->isHidden());
         QCOMPARE(form->lbLow->text(), QStringLiteral("0x00"));
         QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9")); // no file: boxes kept
@@ -220,9 +228,13 @@ private slots:
         form->mmOutput->addLine(QStringLiteral("earlier output"), true);
         form->btnRead->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("System Error.  Code: 2.\n")),
-            qPrintable(m_dialogs->messages[0].text));
-        QVERIFY(m_dialogs->messages[0].text.endsWith(QLatin1Char('.')));
+        const QString text = m_dialogs->messages[0].text;
+        QVERIFY2(text.startsWith(QLatin1String("System Error.  Code: 2.\n")), qPrintable(text));
+        // Below the system's message (with its period) the box says where avrdude was looked for.
+        const QString hint = HintTexts(TFailureExplainer::explainStartFailure(folder.appDir())).join(QLatin1Char('\n'));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\n") + hint), qPrintable(text));
+        QVERIFY(text.chopped(hint.size() + 2).endsWith(QLatin1Char('.')));
+        QVERIFY(hint.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("bin/avrdude")))));
         QCOMPARE(form->mmOutput->lines(), QStringList { QStringLiteral("earlier output") });
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QVERIFY(form->btnStop->isHidden());
@@ -362,6 +374,112 @@ private slots:
         QVERIFY(form->JvCreateProcess1->isRunning());
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("mcu=5"));
+    }
+
+    void hintAfterFailedRun_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("hints");
+        using E = TFailureExplainer;
+        QTest::newRow("failure without a word") << QByteArray("exit 1\n") << HintTexts({ { E::hnExitCode, { "1" } } });
+        QTest::newRow("known message") << QByteArray("err avrdude error: cannot find USB device with vid=0x16c0\\n\nexit 1\n")
+                                       << HintTexts({ { E::hnUsbaspNotFound, {} } });
+#ifdef Q_OS_UNIX
+        QTest::newRow("crash") << QByteArray("out working\\n\ncrash\n")
+                               << HintTexts({ { E::hnSignal, { QStringLiteral("%1 (SIGSEGV)").arg(SIGSEGV) } } });
+#endif
+    }
+
+    void hintAfterFailedRun()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, hints);
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"), script);
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->cbProgrammer->setCurrentIndex(1);
+        form->cbProgrammerChange();
+        form->btnErase->click();
+        const QString cmdLine = form->FCmdLine;
+        waitForEnd(*form);
+        const QStringList lines = form->mmOutput->lines();
+        QCOMPARE(lines.mid(lines.size() - hints.size()), hints);
+        // The hints only add lines: the buttons and the command line are as after any run.
+        QCOMPARE(form->FCmdLine, cmdLine);
+        QCOMPARE(lines.first(), cmdLine);
+        QCOMPARE(operationButtonsEnabled(*form).size(), 9);
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void hintFollowsReadBackError()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"), "exit 1\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        QDir().mkpath(folder.path(QStringLiteral("bin/lowbyte.hex"))); // a folder the read-back cannot read
+        form->sbnRead->click();
+        waitForEnd(*form);
+        QCOMPARE(m_dialogs->messages.size(), 1); // the read-back error
+        QCOMPARE(form->mmOutput->lines().last(), HintTexts({ { TFailureExplainer::hnExitCode, { "1" } } }).first());
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+    }
+
+    void parallelPortHintUsesTheDriverStatus()
+    {
+        if (QFileInfo::exists(QStringLiteral("/dev/parport0")))
+            QSKIP("this machine has /dev/parport0");
+        TAppFolder folder;
+        // No "ok.": the install script runs next and empties FDriverOutput, the status still counts.
+        folder.setStatusScript("echo 'parallel port present but ppdev not loaded'\necho 'parport devices: none'\n"
+                               "echo 'ppdev: not loaded'\n");
+        folder.write(QStringLiteral("run.txt"),
+            "err avrdude OS error: cannot open port /dev/parport0: No such file or directory\\n\nexit 1\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(Tag(form->JvCreateProcess2) == 0 && !form->JvCreateProcess2->isRunning(), 20000);
+        QVERIFY(form->FDriverOutput->isEmpty());
+        form->sbnRead->click();
+        waitForEnd(*form);
+        const QString script = QDir::toNativeSeparators(folder.path(QStringLiteral("bin/install_giveio.sh")));
+        QCOMPARE(form->mmOutput->lines().mid(form->mmOutput->lines().size() - 2),
+            HintTexts({ { TFailureExplainer::hnPpdevNotLoaded, { "/dev/parport0" } },
+                { TFailureExplainer::hnLoadPpdev, { script } } }));
+    }
+
+    void realAvrdudeEndsWithHint_data()
+    {
+        QTest::addColumn<int>("programmer");
+        QTest::newRow("PonyProg") << 0;
+        QTest::newRow("USBasp") << 1;
+    }
+
+    // Debian's avrdude 7.1 has no parallel-port programmers, and no USBasp is plugged in here.
+    void realAvrdudeEndsWithHint()
+    {
+        QFETCH(int, programmer);
+        const QString avrdude = QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude");
+        if (!QFileInfo(avrdude).isExecutable())
+            QSKIP("no avrdude beside the built program");
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
+        QFile::link(QFileInfo(avrdude).canonicalFilePath(), folder.path(QStringLiteral("bin/avrdude")));
+        auto form = makeForm(folder);
+        form->cbProgrammer->setCurrentIndex(programmer);
+        form->cbProgrammerChange();
+        form->sbnRead->click();
+        waitForEnd(*form);
+        const QStringList lines = form->mmOutput->lines();
+        if (programmer == 0 && !lines.join(QLatin1Char('\n')).contains(QLatin1String("find programmer id")))
+            QSKIP("this avrdude drives parallel ports");
+
+        const QString bin = QDir::toNativeSeparators(BinFilePath(folder.appDir(), QString()));
+        const QStringList hints = programmer == 0
+            ? HintTexts({ { TFailureExplainer::hnNoParallelSupport, { "pony-stk200" } },
+                  { TFailureExplainer::hnParallelWays, { bin } } })
+            : HintTexts({ { TFailureExplainer::hnUsbaspNotFound, {} } });
+        QCOMPARE(lines.mid(lines.size() - hints.size()), hints);
     }
 
     void realAvrdudeWithoutAdapter()
