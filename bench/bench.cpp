@@ -10,6 +10,8 @@
 #include "app/OutputConsole.h"
 #include "fuses/FuseModel.h"
 #include "operations/ChildProcess.h"
+#include "operations/CommandLine.h"
+#include "operations/FailureExplainer.h"
 #include "operations/OutputLineAssembler.h"
 
 #include <QApplication>
@@ -206,6 +208,59 @@ void BM_Assembler(benchmark::State& state)
     state.counters["events_per_MiB"] = static_cast<double>(events) / state.iterations() / (all.size() / 1048576.0);
 }
 BENCHMARK(BM_Assembler)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// The failure hints of a run of 10,000 console lines that ends in a verification error, so every
+// line is looked at. Arg 0: "avrdude -v -v -v" output (part tables, progress bars, memory dumps,
+// half of the lines avrdude's own messages); arg 1: every line one of avrdude's own messages.
+void BM_FailureExplainer(benchmark::State& state)
+{
+    constexpr int lineCount = 10000;
+    TFinishedRun run;
+    run.exitCode = 1;
+    run.kind = opProgram;
+    run.programmerIndex = 1;
+    run.deviceCode = QStringLiteral("m8");
+    run.appDir = QStringLiteral("/opt/qelta/");
+    if (state.range(0) == 0) {
+        const std::string transcript = MakeTranscript(2 << 20);
+        const QByteArrayView all(transcript.data(), static_cast<qsizetype>(transcript.size()));
+        TOutputLineAssembler assembler;
+        std::vector<TOutputLine> lines;
+        for (qsizetype at = 0; at < all.size(); at += 65536) {
+            assembler.append(all.sliced(at, std::min<qsizetype>(65536, all.size() - at)));
+            while (assembler.hasPendingPiece())
+                assembler.handleNextPiece(lines);
+        }
+        assembler.finish(lines);
+        for (const TOutputLine& line : lines) {
+            if (run.output.size() == lineCount - 2)
+                break;
+            if (line.startsOnNewLine || run.output.isEmpty())
+                run.output << QString::fromLocal8Bit(line.text);
+            else
+                run.output.last() = QString::fromLocal8Bit(line.text);
+        }
+    } else {
+        for (int i = 0; run.output.size() < lineCount - 2; ++i)
+            run.output << QStringLiteral("avrdude: writing %1 bytes flash ... 0x%2").arg(i).arg(i * 64, 4, 16);
+    }
+    run.output << QStringLiteral("avrdude warning: verification mismatch")
+               << QStringLiteral("avrdude error: verification mismatch");
+    if (run.output.size() != lineCount) {
+        state.SkipWithError("the transcript is too short");
+        return;
+    }
+    const TFailureExplainer explainer;
+    std::size_t hints = 0;
+    for (auto _ : state) {
+        const QList<TFailureExplainer::TLine> lines = explainer.explain(run);
+        hints += lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    if (static_cast<benchmark::IterationCount>(hints) != 2 * state.iterations())
+        state.SkipWithError("the failure was not named");
+}
+BENCHMARK(BM_FailureExplainer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // cbMCUChange for each device in turn, in a shown window: the time of the handler alone, and with
 // the repaint it causes (Arg 1).

@@ -135,6 +135,12 @@ def main():
     row("line assembler", [v / 1e6 for v in assembler["bytes_per_second"]], "MB/s", ">= 200",
         "10 MB in 64 KiB chunks")
 
+    for arg, what in ((0, "verbose output"), (1, "every line an avrdude message")):
+        explainer = run_benchmark(bench, "BM_FailureExplainer/%d" % arg, runs, env)
+        row("failure hints, 10,000 lines" if arg == 0 else "  failure hints, worst case",
+            [v / 1e3 for v in explainer["real_time"]], "ms", "< 1" if arg == 0 else "",
+            "explain() over a failed run's console lines: " + what)
+
     load_after = os.getloadavg()[0]
     header = ("figure", "median", "min", "max", "unit", "target", "how")
     table = [header]

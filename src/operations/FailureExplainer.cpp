@@ -8,7 +8,9 @@
 
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -27,55 +29,255 @@ enum TCause {
     caCount
 };
 
-bool Has(QStringView line, const char* needle) { return line.contains(QLatin1StringView(needle), Qt::CaseInsensitive); }
-
+// ASCII case-insensitive; prefix is lower case.
 bool StartsWith(QStringView line, const char* prefix)
 {
-    return line.startsWith(QLatin1StringView(prefix), Qt::CaseInsensitive);
+    qsizetype i = 0;
+    for (; prefix[i]; ++i) {
+        if (i == line.size() || (line[i].unicode() | 0x20) != char16_t(prefix[i]))
+            return false;
+    }
+    return true;
 }
 
 // avrdude begins every message of its own with its program name ("avrdude:", "avrdude error:",
 // "avrdude main() warning:", "avrdude.exe:"), some builds begin errors with "Error:", and 8.x
 // prints its USB access note on a line of its own. Progress bars, programmer lists and verbose
 // tables begin otherwise, so only these lines are looked at closely.
-bool IsMessageLine(QStringView line)
+// Returns how much of the line to skip: the program name, which holds no phrase; -1 for a line
+// that is none of these.
+qsizetype MessageStart(QStringView line)
 {
-    return StartsWith(line, "avrdude") || StartsWith(line, "error") || StartsWith(line, "usb access");
+    if (line.isEmpty())
+        return -1;
+    switch (line.front().unicode() | 0x20) { // ASCII lower case; a cheap first test for most lines
+    case u'a':
+        return StartsWith(line, "avrdude") ? 7 : -1;
+    case u'e':
+        return StartsWith(line, "error") ? 0 : -1;
+    case u'u':
+        return StartsWith(line, "usb access") ? 0 : -1;
+    default:
+        return -1;
+    }
 }
 
-bool Matches(TCause cause, QStringView line)
+// The phrases the causes are made of, all lower case. A line is searched for all of them in one
+// pass (see TPhraseScanner), so the cost per line does not grow with the number of phrases.
+enum TPhrase {
+    phFindProgrammerId,
+    phParallelAccessMissing,
+    phOpenUsbDevice,
+    phDenied,
+    phInsufficientPermissions,
+    phNotPermitted,
+    phUsbAccessError,
+    phFindUsbDevice,
+    phParport,
+    phParallelPort,
+    phGiveio,
+    phPortLpt,
+    phOpen,
+    phClaim,
+    phInitializationFailed,
+    phDoesntAnswer,
+    phDoesNotAnswer,
+    phInvalidSignature,
+    phSignatureZero,
+    phSignatureOnes,
+    phExpectedSignature,
+    phOpenInputFile,
+    phNotReadable,
+    phErrorOpening,
+    phOpenOutputFile,
+    phNotWriteable,
+    phNotWritable,
+    phWriteToFile,
+    phFailed,
+    phInvalidRecord,
+    phDetermineFileFormat,
+    phChecksumMismatch,
+    phReadFromFile,
+    phVerificationError,
+    phVerificationMismatch,
+    phDeviceSignature,
+    phErasingChip,
+    phCount
+};
+
+const char* const kPhrases[phCount] = {
+    "find programmer id", // 6.3 "Can't find", 7.x and 8.x "cannot find"
+    "parallel port access not available", // an 8.x build that knows the adapters but cannot drive them
+    "open usb device",
+    "denied",
+    "insufficient perm",
+    "not permitted",
+    "usb access error", // 8.x, on a line of its own
+    "find usb device", // 6.3 "could not find", 7.x and 8.x "cannot find"
+    "parport",
+    "parallel port",
+    "giveio",
+    "port lpt",
+    "open",
+    "claim",
+    "initialization failed", // 6.3/7.x "initialization failed, rc=-1", 8.x "initialization failed  (rc = -1)"
+    "target doesn't answer", // USBasp, 6.3
+    "target does not answer", // USBasp, 7.x and 8.x
+    "invalid device signature",
+    "signature = 0x000000",
+    "signature = 0xffffff",
+    "expected signature for",
+    "open input file", // 6.3 "can't open input file"
+    "is not readable", // 7.x and 8.x "file ... is not readable"
+    "error opening ", // 6.3, telling the file format
+    "open output file",
+    "is not writeable",
+    "is not writable",
+    "write to file",
+    "failed",
+    "invalid record",
+    "determine file format",
+    "checksum mismatch",
+    "read from file",
+    "verification error", // 6.3
+    "verification mismatch", // 7.x and 8.x
+    "device signature = 0x",
+    "erasing chip",
+};
+
+using TPhrases = std::uint64_t; // bit n: phrase n occurs
+static_assert(phCount <= 64);
+
+constexpr TPhrases Bit(TPhrase phrase) { return TPhrases(1) << phrase; }
+
+/**
+ * Finds all phrases in a line in one pass over its characters, ignoring ASCII case: a
+ * deterministic automaton over the phrases (Aho-Corasick) whose alphabet is the characters the
+ * phrases use plus one class for every other character.
+ */
+class TPhraseScanner {
+public:
+    TPhraseScanner()
+    {
+        m_classOf.fill(0);
+        int classes = 1;
+        for (const char* phrase : kPhrases) {
+            for (const char* c = phrase; *c; ++c) {
+                if (m_classOf[std::uint8_t(*c)] == 0)
+                    m_classOf[std::uint8_t(*c)] = std::uint8_t(classes++);
+            }
+        }
+        for (char c = 'A'; c <= 'Z'; ++c)
+            m_classOf[std::uint8_t(c)] = m_classOf[std::uint8_t(c - 'A' + 'a')];
+        m_classes = classes;
+
+        // The trie of the phrases; -1: no edge yet.
+        std::vector<int> edges(std::size_t(m_classes), -1);
+        m_found.assign(1, 0);
+        for (int phrase = 0; phrase < phCount; ++phrase) {
+            int state = 0;
+            for (const char* c = kPhrases[phrase]; *c; ++c) {
+                int& next = edges[std::size_t(state * m_classes + m_classOf[std::uint8_t(*c)])];
+                if (next < 0) {
+                    next = int(m_found.size());
+                    m_found.push_back(0);
+                    edges.resize(edges.size() + std::size_t(m_classes), -1);
+                }
+                state = edges[std::size_t(state * m_classes + m_classOf[std::uint8_t(*c)])];
+            }
+            m_found[std::size_t(state)] |= Bit(TPhrase(phrase));
+        }
+
+        // Breadth first: each missing edge goes where the longest suffix that is a trie path goes.
+        std::vector<int> next(edges.size(), 0);
+        std::vector<int> fallback(m_found.size(), 0);
+        std::vector<int> queue { 0 };
+        for (std::size_t at = 0; at < queue.size(); ++at) {
+            const int state = queue[at];
+            for (int c = 0; c < m_classes; ++c) {
+                const std::size_t slot = std::size_t(state * m_classes + c);
+                const int child = edges[slot];
+                const int viaFallback = state == 0 ? 0 : next[std::size_t(fallback[std::size_t(state)] * m_classes + c)];
+                if (child < 0) {
+                    next[slot] = viaFallback;
+                    continue;
+                }
+                next[slot] = child;
+                fallback[std::size_t(child)] = viaFallback;
+                m_found[std::size_t(child)] |= m_found[std::size_t(viaFallback)];
+                queue.push_back(child);
+            }
+        }
+
+        // Each entry holds the next state's row (state * classes), so a step is one load; the top
+        // bit says that phrases end there.
+        m_next.resize(next.size());
+        for (std::size_t slot = 0; slot < next.size(); ++slot) {
+            const auto state = std::size_t(next[slot]);
+            m_next[slot] = std::uint32_t(state * std::size_t(m_classes)) | (m_found[state] ? EndsPhrase : 0);
+        }
+    }
+
+    TPhrases scan(QStringView line) const
+    {
+        TPhrases found = 0;
+        std::uint32_t row = 0;
+        for (const QChar ch : line) {
+            const char16_t c = ch.unicode();
+            const std::uint32_t entry = m_next[row + (c < 128 ? m_classOf[c] : 0)];
+            row = entry & ~EndsPhrase;
+            if (entry & EndsPhrase)
+                found |= m_found[row / std::uint32_t(m_classes)];
+        }
+        return found;
+    }
+
+private:
+    static constexpr std::uint32_t EndsPhrase = 0x80000000u;
+
+    std::array<std::uint8_t, 128> m_classOf {};
+    int m_classes = 0;
+    std::vector<std::uint32_t> m_next; // row + class -> next row, see the constructor
+    std::vector<TPhrases> m_found; // phrases that end in each state
+};
+
+bool Any(TPhrases found, std::initializer_list<TPhrase> phrases)
+{
+    for (const TPhrase phrase : phrases) {
+        if (found & Bit(phrase))
+            return true;
+    }
+    return false;
+}
+
+bool Matches(TCause cause, TPhrases p)
 {
     switch (cause) {
     case caUnknownProgrammer:
-        // 6.3 "Can't find programmer id", 7.x/8.x "cannot find programmer id"; an 8.x build without
-        // parallel-port support still lists the parallel adapters but refuses them.
-        return Has(line, "find programmer id") || Has(line, "parallel port access not available");
+        return Any(p, { phFindProgrammerId, phParallelAccessMissing });
     case caUsbAccessDenied:
-        return (Has(line, "open usb device")
-                   && (Has(line, "denied") || Has(line, "insufficient perm") || Has(line, "not permitted")))
-            || Has(line, "usb access error");
+        return ((p & Bit(phOpenUsbDevice)) && Any(p, { phDenied, phInsufficientPermissions, phNotPermitted }))
+            || (p & Bit(phUsbAccessError));
     case caUsbaspNotFound:
-        // "could not find USB device" (6.3), "cannot find USB device" (7.x, 8.x)
-        return Has(line, "find usb device");
+        return p & Bit(phFindUsbDevice);
     case caParallelPort:
-        return (Has(line, "parport") || Has(line, "parallel port") || Has(line, "giveio") || Has(line, "port lpt"))
-            && (Has(line, "open") || Has(line, "claim"));
+        return Any(p, { phParport, phParallelPort, phGiveio, phPortLpt }) && Any(p, { phOpen, phClaim });
     case caChipNoAnswer:
-        return Has(line, "initialization failed") || Has(line, "target doesn't answer")
-            || Has(line, "target does not answer") || Has(line, "invalid device signature")
-            || Has(line, "signature = 0x000000") || Has(line, "signature = 0xffffff");
+        return Any(p,
+            { phInitializationFailed, phDoesntAnswer, phDoesNotAnswer, phInvalidSignature, phSignatureZero,
+                phSignatureOnes });
     case caWrongSignature:
-        return Has(line, "expected signature for");
+        return p & Bit(phExpectedSignature);
     case caInputMissing:
-        return Has(line, "open input file") || Has(line, "is not readable") || Has(line, "error opening ");
+        return Any(p, { phOpenInputFile, phNotReadable, phErrorOpening });
     case caOutputUnwritable:
-        return Has(line, "open output file") || Has(line, "is not writeable") || Has(line, "is not writable")
-            || (Has(line, "write to file") && Has(line, "failed"));
+        return Any(p, { phOpenOutputFile, phNotWriteable, phNotWritable })
+            || ((p & Bit(phWriteToFile)) && (p & Bit(phFailed)));
     case caInputInvalid:
-        return Has(line, "invalid record") || Has(line, "determine file format") || Has(line, "checksum mismatch")
-            || (Has(line, "read from file") && Has(line, "failed"));
+        return Any(p, { phInvalidRecord, phDetermineFileFormat, phChecksumMismatch })
+            || ((p & Bit(phReadFromFile)) && (p & Bit(phFailed)));
     case caVerifyFailed:
-        return Has(line, "verification error") || Has(line, "verification mismatch");
+        return Any(p, { phVerificationError, phVerificationMismatch });
     case caCount:
         break;
     }
@@ -160,25 +362,30 @@ void NoteSignature(QStringView line, TFindings& findings)
 
 TFindings Scan(const QStringList& output)
 {
+    static const TPhraseScanner scanner;
     TFindings findings;
     for (const QString& text : output) {
         const QStringView line(text);
-        if (!IsMessageLine(line))
+        const qsizetype start = MessageStart(line);
+        if (start < 0)
+            continue;
+        const TPhrases phrases = scanner.scan(line.mid(start));
+        if (!phrases)
             continue;
         for (int cause = 0; cause < caCount; ++cause) {
             const auto c = static_cast<TCause>(cause);
             const bool settled = findings.seen[c] && (!NamesSomething(c) || !findings.detail[c].isEmpty());
-            if (settled || !Matches(c, line))
+            if (settled || !Matches(c, phrases))
                 continue;
             findings.seen[c] = true;
             if (findings.detail[c].isEmpty())
                 findings.detail[c] = Detail(c, line);
-            if (c == caParallelPort && Has(line, "giveio"))
+            if (c == caParallelPort && (phrases & Bit(phGiveio)))
                 findings.giveio = true;
         }
-        if (Has(line, "device signature = 0x"))
+        if (phrases & Bit(phDeviceSignature))
             NoteSignature(line, findings);
-        if (Has(line, "erasing chip"))
+        if (phrases & Bit(phErasingChip))
             findings.chipErased = true;
     }
     return findings;
