@@ -197,7 +197,8 @@ public:
             for (int c = 0; c < m_classes; ++c) {
                 const std::size_t slot = std::size_t(state * m_classes + c);
                 const int child = edges[slot];
-                const int viaFallback = state == 0 ? 0 : next[std::size_t(fallback[std::size_t(state)] * m_classes + c)];
+                const int viaFallback
+                    = state == 0 ? 0 : next[std::size_t(fallback[std::size_t(state)] * m_classes + c)];
                 if (child < 0) {
                     next[slot] = viaFallback;
                     continue;
@@ -517,7 +518,8 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
         return { Hint(hnUsbAccessDenied), Hint(hnUsbDriverWindows) };
 #else
         const TDriverStatus status = ReadDriverStatus(run.driverStatus);
-        return { Hint(hnUsbAccessDenied), Hint(status.udevRule.value_or(false) ? hnUdevRuleReplug : hnUdevRuleMissing) };
+        return { Hint(hnUsbAccessDenied),
+            Hint(status.udevRule.value_or(false) ? hnUdevRuleReplug : hnUdevRuleMissing) };
 #endif
     }
 
@@ -625,13 +627,15 @@ QString TFailureExplainer::text(const TLine& line)
         text = tr("USBasp 的 udev 规则已经安装：请重新插拔 USBasp，或者注销后重新登录，再试一次。");
         break;
     case hnUdevRuleMissing:
-        text = tr("请安装 USBasp 的 udev 规则（Debian 的 avrdude 软件包带有 60-avrdude.rules），然后重新插拔 USBasp 或重新登录。");
+        text = tr("请安装 USBasp 的 udev 规则（Debian 的 avrdude 软件包带有 60-avrdude.rules），然后重新插拔 USBasp "
+                  "或重新登录。");
         break;
     case hnUsbDriverWindows:
         text = tr("请为 USBasp 安装 libusb 驱动（libusb-win32 或 WinUSB）。");
         break;
     case hnUsbaspNotFound:
-        text = tr("提示：没有找到 USBasp（USB 设备 16c0:05dc）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。");
+        text
+            = tr("提示：没有找到 USBasp（USB 设备 16c0:05dc）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。");
         break;
     case hnNoParallelPort:
         text = tr("提示：没有 %1：这台电脑没有并口。");

@@ -53,7 +53,10 @@ class TestOperations : public QObject {
     }
 
     // The console text of hint lines, as the program words them.
-    static QStringList HintTexts(const QList<TFailureExplainer::TLine>& lines) { return TFailureExplainer::texts(lines); }
+    static QStringList HintTexts(const QList<TFailureExplainer::TLine>& lines)
+    {
+        return TFailureExplainer::texts(lines);
+    }
 
     static QStringList operationButtonsEnabled(const TMainForm& form)
     {
@@ -382,7 +385,8 @@ private slots:
         QTest::addColumn<QStringList>("hints");
         using E = TFailureExplainer;
         QTest::newRow("failure without a word") << QByteArray("exit 1\n") << HintTexts({ { E::hnExitCode, { "1" } } });
-        QTest::newRow("known message") << QByteArray("err avrdude error: cannot find USB device with vid=0x16c0\\n\nexit 1\n")
+        QTest::newRow("known message") << QByteArray(
+            "err avrdude error: cannot find USB device with vid=0x16c0\\n\nexit 1\n")
                                        << HintTexts({ { E::hnUsbaspNotFound, {} } });
 #ifdef Q_OS_UNIX
         QTest::newRow("crash") << QByteArray("out working\\n\ncrash\n")
@@ -477,7 +481,7 @@ private slots:
         const QString bin = QDir::toNativeSeparators(BinFilePath(folder.appDir(), QString()));
         const QStringList hints = programmer == 0
             ? HintTexts({ { TFailureExplainer::hnNoParallelSupport, { "pony-stk200" } },
-                  { TFailureExplainer::hnParallelWays, { bin } } })
+                { TFailureExplainer::hnParallelWays, { bin } } })
             : HintTexts({ { TFailureExplainer::hnUsbaspNotFound, {} } });
         QCOMPARE(lines.mid(lines.size() - hints.size()), hints);
     }

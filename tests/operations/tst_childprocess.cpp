@@ -33,8 +33,9 @@ struct TRecorder {
         QObject::connect(&runner, &TChildProcess::terminated, [this, &runner](int exitCode) {
             events << QStringLiteral("T:%1").arg(exitCode);
             const TChildProcess::TExit exit = runner.lastExit();
-            exits << (exit.stopped ? QStringLiteral("stopped")
-                                   : (exit.crashed ? QStringLiteral("crashed ") : QString()) + QString::number(exit.code));
+            exits << (exit.stopped
+                    ? QStringLiteral("stopped")
+                    : (exit.crashed ? QStringLiteral("crashed ") : QString()) + QString::number(exit.code));
             ++terminations;
         });
     }
@@ -225,8 +226,7 @@ void TestChildProcess::exitCodes_data()
     QTest::addColumn<QString>("lastExit");
 
     QTest::newRow("success") << QByteArray("out ok\n") << QStringList { "N:ok", "R:ok", "T:0" } << "0";
-    QTest::newRow("failure code") << QByteArray("out bad\\n\nexit 3\n") << QStringList { "N:bad", "N:", "T:3" }
-                                  << "3";
+    QTest::newRow("failure code") << QByteArray("out bad\\n\nexit 3\n") << QStringList { "N:bad", "N:", "T:3" } << "3";
 #ifdef Q_OS_UNIX
     // The fake dies of SIGSEGV; the signal is what the failure hint names.
     const QString crash = QStringLiteral("crashed %1").arg(SIGSEGV);

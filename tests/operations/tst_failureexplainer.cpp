@@ -95,8 +95,8 @@ void TestFailureExplainer::recordedRuns_data()
     QTest::newRow("pony-stk200 unknown to this avrdude")
         << "pony-fuse-read" << 1 << int(opFuseRead) << 0
         << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
-    QTest::newRow("no USBasp, fuse read") << "usbasp-fuse-read" << 1 << int(opFuseRead) << 1
-                                          << QStringList { "hnUsbaspNotFound" };
+    QTest::newRow("no USBasp, fuse read")
+        << "usbasp-fuse-read" << 1 << int(opFuseRead) << 1 << QStringList { "hnUsbaspNotFound" };
     QTest::newRow("no USBasp, program") << "usbasp-program" << 1 << int(opProgram) << 1
                                         << QStringList { "hnUsbaspNotFound" };
     QTest::newRow("signature 0x000000") << "no-answer-zero" << 1 << int(opFuseRead) << 1 << noAnswer;
@@ -109,9 +109,8 @@ void TestFailureExplainer::recordedRuns_data()
         << "verify-mismatch" << 1 << int(opProgram) << 1 << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
     QTest::newRow("missing FLASH file") << "missing-input" << 1 << int(opProgram) << 1
                                         << QStringList { "hnInputMissing /tmp/qelta-record/missing.hex" };
-    QTest::newRow("verify before any read")
-        << "verify-without-read" << 1 << int(opVerify) << 1
-        << QStringList { "hnVerifyNeedsRead /tmp/qelta-record/bin/flash.hex" };
+    QTest::newRow("verify before any read") << "verify-without-read" << 1 << int(opVerify) << 1
+                                            << QStringList { "hnVerifyNeedsRead /tmp/qelta-record/bin/flash.hex" };
     QTest::newRow("broken record, chip already erased")
         << "broken-hex" << 1 << int(opProgram) << 1
         << QStringList { "hnInputInvalid /tmp/qelta-record/broken.hex", "hnChipErasedFirst" };
@@ -187,7 +186,8 @@ void TestFailureExplainer::handWrittenLines_data()
         << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
     QTest::newRow("usbasp unknown") << QStringList { "avrdude error: cannot find programmer id usbasp" } << fuseRead
                                     << 1 << "absent" << QStringList()
-                                    << QStringList { "hnUnknownProgrammer usbasp", "hnCompleteAvrdude /opt/qelta/bin/" };
+                                    << QStringList { "hnUnknownProgrammer usbasp",
+                                           "hnCompleteAvrdude /opt/qelta/bin/" };
 
     // USBasp.
     QTest::newRow("6.3 no USBasp")
@@ -199,36 +199,37 @@ void TestFailureExplainer::handWrittenLines_data()
     const QStringList denied63 { "avrdude: Warning: cannot open USB device: Permission denied",
         "avrdude: error: could not find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
         "product='USBasp'" };
-    QTest::newRow("6.3 USBasp denied, no udev rule")
-        << denied63 << fuseRead << 1 << "absent" << ruleMissing << QStringList { "hnUsbAccessDenied", "hnUdevRuleMissing" };
-    QTest::newRow("6.3 USBasp denied, udev rule installed")
-        << denied63 << fuseRead << 1 << "absent" << ruleInstalled
-        << QStringList { "hnUsbAccessDenied", "hnUdevRuleReplug" };
+    QTest::newRow("6.3 USBasp denied, no udev rule") << denied63 << fuseRead << 1 << "absent" << ruleMissing
+                                                     << QStringList { "hnUsbAccessDenied", "hnUdevRuleMissing" };
+    QTest::newRow("6.3 USBasp denied, udev rule installed") << denied63 << fuseRead << 1 << "absent" << ruleInstalled
+                                                            << QStringList { "hnUsbAccessDenied", "hnUdevRuleReplug" };
     QTest::newRow("7.x/8.x USBasp denied")
         << QStringList { "avrdude warning: cannot open USB device: Permission denied",
                "avrdude error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
                "product='USBasp'",
                "avrdude error: unable to open port usb for programmer usbasp" }
         << fuseRead << 1 << "absent" << ruleInstalled << QStringList { "hnUsbAccessDenied", "hnUdevRuleReplug" };
-    QTest::newRow("8.x USB access note")
-        << QStringList { "avrdude: ", "USB access errors detected; this could have many reasons; if it is",
-               "USB permission problems, avrdude is likely to work when run as root" }
-        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnUsbAccessDenied", "hnUdevRuleMissing" };
+    QTest::newRow("8.x USB access note") << QStringList { "avrdude: ",
+        "USB access errors detected; this could have many reasons; if it is",
+        "USB permission problems, avrdude is likely to work when run as root" }
+                                         << fuseRead << 1 << "absent" << QStringList()
+                                         << QStringList { "hnUsbAccessDenied", "hnUdevRuleMissing" };
 
     // Parallel port: the device node and the status script tell the causes apart.
-    const QStringList open63 { "avrdude: can't open device \"/dev/parport0\": No such file or directory",
-        "", "avrdude: failed to open parallel port \"/dev/parport0\"" };
+    const QStringList open63 { "avrdude: can't open device \"/dev/parport0\": No such file or directory", "",
+        "avrdude: failed to open parallel port \"/dev/parport0\"" };
     QTest::newRow("6.3 no node, ppdev not loaded")
         << open63 << fuseRead << 0 << "absent" << ppdevOff
         << QStringList { "hnPpdevNotLoaded /dev/parport0", "hnLoadPpdev /opt/qelta/bin/install_giveio.sh" };
-    QTest::newRow("6.3 no node, no parallel port")
-        << open63 << fuseRead << 0 << "absent" << noPort << QStringList { "hnNoParallelPort /dev/parport0", "hnUseUsbasp" };
+    QTest::newRow("6.3 no node, no parallel port") << open63 << fuseRead << 0 << "absent" << noPort
+                                                   << QStringList { "hnNoParallelPort /dev/parport0", "hnUseUsbasp" };
     QTest::newRow("6.3 no node, status unknown") << open63 << fuseRead << 0 << "absent" << QStringList()
                                                  << QStringList { "hnNoPortDevice /dev/parport0", "hnNoPortDeviceWhy" };
     QTest::newRow("7.x node not writable")
         << QStringList { "avrdude OS error: cannot open port /dev/parport0: Permission denied",
                "avrdude error: unable to open programmer pony-stk200 on port /dev/parport0" }
-        << fuseRead << 0 << "denied:lp" << ppdevOff << QStringList { "hnPortDenied /dev/parport0|lp", "hnJoinGroup lp" };
+        << fuseRead << 0 << "denied:lp" << ppdevOff
+        << QStringList { "hnPortDenied /dev/parport0|lp", "hnJoinGroup lp" };
     QTest::newRow("8.x node of another group")
         << QStringList { "avrdude OS error: cannot open port /dev/parport0: Permission denied",
                "avrdude error: unable to open parallel port /dev/parport0" }
@@ -237,26 +238,26 @@ void TestFailureExplainer::handWrittenLines_data()
     QTest::newRow("7.x node writable, claim fails")
         << QStringList { "avrdude OS error: cannot claim port /dev/parport0: Device or resource busy" } << fuseRead << 0
         << "writable" << QStringList() << QStringList { "hnPortBusy /dev/parport0", "hnPortBusyWhy" };
-    QTest::newRow("6.3 Windows, giveio missing")
-        << QStringList { "avrdude.exe: can't open device \"giveio\"", "",
-               "avrdude.exe: failed to open parallel port \"lpt1\"" }
-        << fuseRead << 0 << "absent" << QStringList() << QStringList { "hnGiveioMissing /opt/qelta/bin/install_giveio.sh" };
+    QTest::newRow("6.3 Windows, giveio missing") << QStringList { "avrdude.exe: can't open device \"giveio\"", "",
+        "avrdude.exe: failed to open parallel port \"lpt1\"" }
+                                                 << fuseRead << 0 << "absent" << QStringList()
+                                                 << QStringList { "hnGiveioMissing /opt/qelta/bin/install_giveio.sh" };
 
     // The chip.
-    QTest::newRow("6.3 initialization failed")
-        << QStringList { "avrdude: initialization failed, rc=-1",
-               "         Double check connections and try again, or use -F to override", "         this check." }
-        << fuseRead << 1 << "absent" << QStringList() << noAnswer;
+    QTest::newRow("6.3 initialization failed") << QStringList { "avrdude: initialization failed, rc=-1",
+        "         Double check connections and try again, or use -F to override", "         this check." }
+                                               << fuseRead << 1 << "absent" << QStringList() << noAnswer;
     QTest::newRow("6.3 target doesn't answer")
         << QStringList { "avrdude: error: programm enable: target doesn't answer. 1 ",
                "avrdude: initialization failed, rc=-1" }
         << fuseRead << 1 << "absent" << QStringList() << noAnswer;
     QTest::newRow("6.3 Yikes") << QStringList { "avrdude: Device signature = 0x000000",
-        "avrdude: Yikes!  Invalid device signature." } << fuseRead
-                               << 1 << "absent" << QStringList() << noAnswer;
+        "avrdude: Yikes!  Invalid device signature." }
+                               << fuseRead << 1 << "absent" << QStringList() << noAnswer;
     QTest::newRow("8.x initialization failed")
         << QStringList { "avrdude error: program enable: target does not answer (0x01)",
-               "avrdude error: initialization failed  (rc = -1)", "        - double check the connections and try again" }
+               "avrdude error: initialization failed  (rc = -1)",
+               "        - double check the connections and try again" }
         << fuseRead << 1 << "absent" << QStringList() << noAnswer;
     QTest::newRow("8.x invalid signature")
         << QStringList { "avrdude: device signature = 0xffffff (retrying)", "avrdude: device signature = 0xffffff",
@@ -275,9 +276,10 @@ void TestFailureExplainer::handWrittenLines_data()
         << QStringList { "avrdude: device signature = 0x1e9502 (ATmega32, ATmega32A)",
                "avrdude error: expected signature for ATmega8 is 1E 93 07" }
         << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChip 0x1e9502|ATmega32|ATmega8" };
-    QTest::newRow("unknown signature")
-        << QStringList { "avrdude: Device signature = 0x123456", "avrdude: Expected signature for ATmega8 is 1E 93 07" }
-        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnWrongSignature 0x123456|ATmega8" };
+    QTest::newRow("unknown signature") << QStringList { "avrdude: Device signature = 0x123456",
+        "avrdude: Expected signature for ATmega8 is 1E 93 07" }
+                                       << fuseRead << 1 << "absent" << QStringList()
+                                       << QStringList { "hnWrongSignature 0x123456|ATmega8" };
 
     // Verification.
     const QStringList mismatch63 { "avrdude: verification error, first mismatch at byte 0x0000",
@@ -299,19 +301,18 @@ void TestFailureExplainer::handWrittenLines_data()
                "avrdude: can't open input file /home/u/main.hex: No such file or directory",
                "avrdude: read from file '/home/u/main.hex' failed" }
         << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
-    QTest::newRow("6.3 invalid record")
-        << QStringList { "avrdude: invalid record at line 2 of \"/home/u/main.hex\"",
-               "avrdude: read from file '/home/u/main.hex' failed" }
-        << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputInvalid /home/u/main.hex" };
+    QTest::newRow("6.3 invalid record") << QStringList { "avrdude: invalid record at line 2 of \"/home/u/main.hex\"",
+        "avrdude: read from file '/home/u/main.hex' failed" }
+                                        << int(opProgram) << 1 << "absent" << QStringList()
+                                        << QStringList { "hnInputInvalid /home/u/main.hex" };
     QTest::newRow("7.x checksum mismatch")
         << QStringList { "avrdude error: checksum mismatch at line 1 of /home/u/main.hex" } << int(opProgram) << 1
         << "absent" << QStringList() << QStringList { "hnInputInvalid /home/u/main.hex" };
-    QTest::newRow("6.3 output file")
-        << QStringList { "avrdude: reading flash memory:",
-               "avrdude: can't open output file /opt/qelta/bin/flash.hex: Permission denied",
-               "avrdude: write to file '/opt/qelta/bin/flash.hex' failed" }
-        << int(opRead) << 1 << "absent" << QStringList()
-        << QStringList { "hnOutputUnwritable /opt/qelta/bin/flash.hex|/opt/qelta/bin" };
+    QTest::newRow("6.3 output file") << QStringList { "avrdude: reading flash memory:",
+        "avrdude: can't open output file /opt/qelta/bin/flash.hex: Permission denied",
+        "avrdude: write to file '/opt/qelta/bin/flash.hex' failed" }
+                                     << int(opRead) << 1 << "absent" << QStringList()
+                                     << QStringList { "hnOutputUnwritable /opt/qelta/bin/flash.hex|/opt/qelta/bin" };
     QTest::newRow("8.x output file")
         << QStringList { "avrdude OS error: file /opt/qelta/bin/lowbyte.hex is not writeable: Permission denied" }
         << fuseRead << 1 << "absent" << QStringList()

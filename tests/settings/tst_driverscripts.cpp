@@ -80,8 +80,9 @@ bool TestDriverScripts::MakeTree(const QString& root, const QStringList& files)
     for (const QString& entry : files) {
         const qsizetype equals = entry.indexOf('=');
         const QString path = root + '/' + (equals < 0 ? entry : entry.left(equals));
-        const bool made = path.endsWith('/') ? QDir().mkpath(path)
-                                             : MakeFile(path, equals < 0 ? QByteArray() : entry.mid(equals + 1).toUtf8());
+        const bool made = path.endsWith('/')
+            ? QDir().mkpath(path)
+            : MakeFile(path, equals < 0 ? QByteArray() : entry.mid(equals + 1).toUtf8());
         if (!made)
             return false;
     }
@@ -205,8 +206,9 @@ void TestDriverScripts::statusReportsPortsAndUsbRule_data()
         << QStringList { "dev/parport0", "sys/module/ppdev/" } << false
         << QStringList { "parport device /dev/parport0: present, writable", "ppdev: loaded", noRule };
     QTest::newRow("two devices, ppdev in /proc/modules")
-        << QStringList { "dev/parport0", "dev/parport1", "proc/modules=parport_pc 32768 0 - Live\nppdev 24576 0 - "
-                                                         "Live\n" }
+        << QStringList { "dev/parport0", "dev/parport1",
+               "proc/modules=parport_pc 32768 0 - Live\nppdev 24576 0 - "
+               "Live\n" }
         << false
         << QStringList { "parport device /dev/parport0: present, writable",
                "parport device /dev/parport1: present, writable", "ppdev: loaded", noRule };
@@ -215,7 +217,8 @@ void TestDriverScripts::statusReportsPortsAndUsbRule_data()
                                                           "user",
                                                 "ppdev: not loaded", noRule };
     QTest::newRow("other modules only") << QStringList { "proc/modules=parport_pc 32768 0 - Live\nxppdev 1 0 - Live\n" }
-                                        << false << QStringList { "parport devices: none", "ppdev: not loaded", noRule };
+                                        << false
+                                        << QStringList { "parport devices: none", "ppdev: not loaded", noRule };
     QTest::newRow("Debian's avrdude rule") << QStringList { "lib/udev/rules.d/60-avrdude.rules=" + debianRule } << false
                                            << QStringList { "parport devices: none", "ppdev: not loaded", rule };
     QTest::newRow("own rule, product first")
