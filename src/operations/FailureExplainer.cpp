@@ -1,5 +1,6 @@
 #include "operations/FailureExplainer.h"
 
+#include "base/Devices.h"
 #include "operations/CommandLine.h"
 
 #include <QDir>
@@ -426,28 +427,27 @@ QString InstallScript(const QString& appDir)
 #endif
 }
 
-// "m8" -> "ATmega8": the names the device list shows for avrdude's device codes.
+// "m8" -> "ATmega8": the name the device list shows for an avrdude device code.
 QString DeviceName(const QString& code)
 {
-    if (code.size() > 1 && code.startsWith(QLatin1Char('m')))
-        return QStringLiteral("ATmega") + code.mid(1);
+    for (const TDevice& device : Devices()) {
+        if (code == QLatin1StringView(device.code))
+            return QLatin1StringView(device.name);
+    }
     return code;
 }
 
-// The program's own device code for a name avrdude gave ("m88", "ATmega88"), or empty when the
-// device list has no such chip.
-QString ListedDeviceCode(const QString& name)
+// The device list's name for a name avrdude gave a signature ("m88" from 6.3 and 7.x, "ATmega88"
+// from 8.x), or empty when the list has no such chip.
+QString ListedDeviceName(const QString& reported)
 {
-    QString code = name.trimmed().toLower();
-    if (code.startsWith(QLatin1StringView("atmega")))
-        code = QLatin1Char('m') + code.mid(6);
-    for (int index = 0;; ++index) {
-        const QString listed = DeviceCode(index);
-        if (listed == code)
-            return code;
-        if (listed == DeviceCode(-1))
-            return QString(); // DeviceCode gives the last device for every index past the list
+    const QString name = reported.trimmed();
+    for (const TDevice& device : Devices()) {
+        if (name.compare(QLatin1StringView(device.code), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1StringView(device.name), Qt::CaseInsensitive) == 0)
+            return QLatin1StringView(device.name);
     }
+    return QString();
 }
 
 QString SignalText(int signal)
@@ -553,10 +553,10 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
         const QString signature = QStringLiteral("0x") + found.signature;
         if (found.signature.isEmpty() || found.reportedDevice.isEmpty())
             return { Hint(hnWrongSignature, { found.signature.isEmpty() ? QString() : signature, selected }) };
-        const QString listed = ListedDeviceCode(found.reportedDevice);
+        const QString listed = ListedDeviceName(found.reportedDevice);
         if (listed.isEmpty())
             return { Hint(hnOtherChipNotListed, { signature, found.reportedDevice, selected }) };
-        return { Hint(hnOtherChip, { signature, DeviceName(listed), selected }) };
+        return { Hint(hnOtherChip, { signature, listed, selected }) };
     }
 
     if (found.seen[caInputMissing]) {
