@@ -18,7 +18,7 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
     setAcceptDrops(true);
     QAction* browseAction = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     browseAction->setObjectName(QStringLiteral("browse"));
-    browseAction->setToolTip(tr("Browse (Alt+Down)"));
+    browseAction->setToolTip(tr("浏览 (Alt+Down)"));
     connect(browseAction, &QAction::triggered, this, &TFilenameEdit::browse);
 }
 

@@ -32,8 +32,9 @@
 
 namespace {
 
-const QString kFuseCaption = QStringLiteral("熔丝位设置");
-const QString kFuseFileFilter = QStringLiteral("*.fuse|*.fuse|All files(*.*)|*.*");
+// Translated where used (TMainForm::tr), so that they follow the installed language.
+const char* const kFuseCaption = QT_TRANSLATE_NOOP("TMainForm", "熔丝位设置");
+const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "All files");
 
 // Design captions of the bit boxes, bit 0 first; a part description replaces them.
 const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
@@ -94,7 +95,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
 TFilenameEdit* MakeFilenameEdit(QWidget* parent, const char* name, const QString& filter)
 {
     auto* edit = Place(new TFilenameEdit(parent), name, 8, 18, 343, 21);
-    edit->setDialogTitle(QStringLiteral("打开..."));
+    edit->setDialogTitle(TMainForm::tr("打开..."));
     edit->setDefaultExt(QStringLiteral("hex"));
     edit->setFilter(filter);
     return edit;
@@ -142,36 +143,36 @@ void TMainForm::CreateControls()
     setAutoFillBackground(true);
 
     GroupBox1 = MakeGroupBox(this, "GroupBox1", QStringLiteral("FLASH"), 8, 6, 359, 51);
-    edFlash = MakeFilenameEdit(GroupBox1, "edFlash", QStringLiteral("All files (*.hex)|*.hex|*.hex|*.hex"));
+    edFlash = MakeFilenameEdit(GroupBox1, "edFlash", tr(kAllFiles) + QStringLiteral(" (*.hex)|*.hex|*.hex|*.hex"));
     GroupBox2 = MakeGroupBox(this, "GroupBox2", QStringLiteral("EEPROM"), 8, 64, 359, 54);
     edEeprom = MakeFilenameEdit(
-        GroupBox2, "edEeprom", QStringLiteral("All files (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep"));
+        GroupBox2, "edEeprom", tr(kAllFiles) + QStringLiteral(" (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep"));
     edFlash->setDialogs(FDialogs.get());
     edEeprom->setDialogs(FDialogs.get());
 
-    GroupBox3 = MakeGroupBox(this, "GroupBox3", QStringLiteral("编程器及器件"), 372, 6, 139, 112);
+    GroupBox3 = MakeGroupBox(this, "GroupBox3", tr("编程器及器件"), 372, 6, 139, 112);
     cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, { QStringLiteral("PonyProg"), QStringLiteral("USBasp") });
     cbPort
         = MakeList(GroupBox3, "cbPort", 50, { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
     cbMCU = MakeList(GroupBox3, "cbMCU", 82, DeviceNames());
     cbMCU->setCurrentIndex(-1);
 
-    gbxFuse = MakeGroupBox(this, "gbxFuse", kFuseCaption, 8, 121, 359, 243);
+    gbxFuse = MakeGroupBox(this, "gbxFuse", tr(kFuseCaption), 8, 121, 359, 243);
     plFuse = Place(new QFrame(gbxFuse), "plFuse", 8, 16, 343, 20);
     plFuse->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    MakeLabel(plFuse, "Label1", QStringLiteral("低字节:"), 17, 41);
+    MakeLabel(plFuse, "Label1", tr("低字节:"), 17, 41);
     lbLow = MakeLabel(plFuse, "lbLow", QStringLiteral("0xFF"), 58, 26);
-    MakeLabel(plFuse, "Label3", QStringLiteral("高字节:"), 96, 41);
+    MakeLabel(plFuse, "Label3", tr("高字节:"), 96, 41);
     lbHigh = MakeLabel(plFuse, "lbHigh", QStringLiteral("0xFF"), 137, 26);
-    MakeLabel(plFuse, "Label5", QStringLiteral("扩展位:"), 175, 41);
+    MakeLabel(plFuse, "Label5", tr("扩展位:"), 175, 41);
     lbExt = MakeLabel(plFuse, "lbExt", QStringLiteral("0xFF"), 216, 26);
-    MakeLabel(plFuse, "Label7", QStringLiteral("加密位:"), 254, 41);
+    MakeLabel(plFuse, "Label7", tr("加密位:"), 254, 41);
     lbLock = MakeLabel(plFuse, "lbLock", QStringLiteral("0xFF"), 295, 26);
 
-    gbxLowByte = MakeGroupBox(gbxFuse, "gbxLowByte", QStringLiteral("熔丝低位"), 8, 39, 90, 179);
-    gbxHighByte = MakeGroupBox(gbxFuse, "gbxHighByte", QStringLiteral("熔丝高位"), 101, 39, 90, 179);
-    gbxExtByte = MakeGroupBox(gbxFuse, "gbxExtByte", QStringLiteral("扩展位"), 194, 39, 90, 179);
-    gbxLockByte = MakeGroupBox(gbxFuse, "gbxLockByte", QStringLiteral("加密位"), 287, 39, 65, 179);
+    gbxLowByte = MakeGroupBox(gbxFuse, "gbxLowByte", tr("熔丝低位"), 8, 39, 90, 179);
+    gbxHighByte = MakeGroupBox(gbxFuse, "gbxHighByte", tr("熔丝高位"), 101, 39, 90, 179);
+    gbxExtByte = MakeGroupBox(gbxFuse, "gbxExtByte", tr("扩展位"), 194, 39, 90, 179);
+    gbxLockByte = MakeGroupBox(gbxFuse, "gbxLockByte", tr("加密位"), 287, 39, 65, 179);
     for (int group = 0; group < FuseGroupCount; ++group) {
         QGroupBox* box = FuseGroupBox(group);
         SetTag(box, 0);
@@ -184,36 +185,36 @@ void TMainForm::CreateControls()
             FFuseBoxes[group][bit] = check;
         }
     }
-    sbnRead = MakeSpeedButton(gbxFuse, "sbnRead", QStringLiteral("读出(&G)"), 83);
-    sbnWrite = MakeSpeedButton(gbxFuse, "sbnWrite", QStringLiteral("写入(&W)"), 137);
-    sbnDefault = MakeSpeedButton(gbxFuse, "sbnDefault", QStringLiteral("默认(&D)"), 191);
-    sbnSave = MakeSpeedButton(gbxFuse, "sbnSave", QStringLiteral("保存(&S)"), 245);
-    sbnLoad = MakeSpeedButton(gbxFuse, "sbnLoad", QStringLiteral("加载(&L)"), 300);
+    sbnRead = MakeSpeedButton(gbxFuse, "sbnRead", tr("读出(&G)"), 83);
+    sbnWrite = MakeSpeedButton(gbxFuse, "sbnWrite", tr("写入(&W)"), 137);
+    sbnDefault = MakeSpeedButton(gbxFuse, "sbnDefault", tr("默认(&D)"), 191);
+    sbnSave = MakeSpeedButton(gbxFuse, "sbnSave", tr("保存(&S)"), 245);
+    sbnLoad = MakeSpeedButton(gbxFuse, "sbnLoad", tr("加载(&L)"), 300);
 
-    GroupBox9 = MakeGroupBox(this, "GroupBox9", QStringLiteral("编程选项"), 372, 121, 139, 182);
-    ckbVerify = MakeCheckBox(GroupBox9, "ckbVerify", QStringLiteral("芯片检验"), 6, 16, 115, 17, true);
-    ckbErase = MakeCheckBox(GroupBox9, "ckbErase", QStringLiteral("芯片擦除"), 6, 36, 115, 17, true);
-    ckbFlash = MakeCheckBox(GroupBox9, "ckbFlash", QStringLiteral("编程FLASH"), 6, 56, 115, 17, true);
-    ckbEerpom = MakeCheckBox(GroupBox9, "ckbEerpom", QStringLiteral("编程EEPROM"), 6, 76, 115, 17, true);
-    ckbFuse = MakeCheckBox(GroupBox9, "ckbFuse", QStringLiteral("编程熔丝位"), 6, 96, 115, 17, true);
-    ckbLock = MakeCheckBox(GroupBox9, "ckbLock", QStringLiteral("编程加密位"), 6, 116, 115, 17, true);
-    ckbProgress = MakeCheckBox(GroupBox9, "ckbProgress", QStringLiteral("显示进度条"), 6, 136, 115, 17, true);
-    ckbDelay = MakeCheckBox(GroupBox9, "ckbDelay", QStringLiteral("显示设备信息"), 6, 156, 115, 17);
+    GroupBox9 = MakeGroupBox(this, "GroupBox9", tr("编程选项"), 372, 121, 139, 182);
+    ckbVerify = MakeCheckBox(GroupBox9, "ckbVerify", tr("芯片检验"), 6, 16, 115, 17, true);
+    ckbErase = MakeCheckBox(GroupBox9, "ckbErase", tr("芯片擦除"), 6, 36, 115, 17, true);
+    ckbFlash = MakeCheckBox(GroupBox9, "ckbFlash", tr("编程FLASH"), 6, 56, 115, 17, true);
+    ckbEerpom = MakeCheckBox(GroupBox9, "ckbEerpom", tr("编程EEPROM"), 6, 76, 115, 17, true);
+    ckbFuse = MakeCheckBox(GroupBox9, "ckbFuse", tr("编程熔丝位"), 6, 96, 115, 17, true);
+    ckbLock = MakeCheckBox(GroupBox9, "ckbLock", tr("编程加密位"), 6, 116, 115, 17, true);
+    ckbProgress = MakeCheckBox(GroupBox9, "ckbProgress", tr("显示进度条"), 6, 136, 115, 17, true);
+    ckbDelay = MakeCheckBox(GroupBox9, "ckbDelay", tr("显示设备信息"), 6, 156, 115, 17);
 
-    GroupBox5 = MakeGroupBox(this, "GroupBox5", QStringLiteral("退出模式"), 372, 306, 139, 58);
-    ckbReset = MakeCheckBox(GroupBox5, "ckbReset", QStringLiteral("复位"), 6, 16, 50, 17);
-    ckbNoReset = MakeCheckBox(GroupBox5, "ckbNoReset", QStringLiteral("不复位"), 70, 16, 60, 17);
-    ckbVCC = MakeCheckBox(GroupBox5, "ckbVCC", QStringLiteral("电源"), 6, 36, 50, 17);
-    ckbNoVCC = MakeCheckBox(GroupBox5, "ckbNoVCC", QStringLiteral("关电源"), 70, 36, 60, 17);
+    GroupBox5 = MakeGroupBox(this, "GroupBox5", tr("退出模式"), 372, 306, 139, 58);
+    ckbReset = MakeCheckBox(GroupBox5, "ckbReset", tr("复位"), 6, 16, 50, 17);
+    ckbNoReset = MakeCheckBox(GroupBox5, "ckbNoReset", tr("不复位"), 70, 16, 60, 17);
+    ckbVCC = MakeCheckBox(GroupBox5, "ckbVCC", tr("电源"), 6, 36, 50, 17);
+    ckbNoVCC = MakeCheckBox(GroupBox5, "ckbNoVCC", tr("关电源"), 70, 36, 60, 17);
 
     mmOutput = Place(new TOutputConsole(this), "mmOutput", 8, 370, 502, 98);
-    CheckBox1 = MakeCheckBox(this, "CheckBox1", QStringLiteral("总在最上面"), 8, 476, 82, 17);
-    btnErase = MakeButton(this, "btnErase", QStringLiteral("擦除(&E)"), 115);
-    btnProgram = MakeButton(this, "btnProgram", QStringLiteral("编程(&P)"), 195);
-    btnVerify = MakeButton(this, "btnVerify", QStringLiteral("校验(&V)"), 275);
-    btnRead = MakeButton(this, "btnRead", QStringLiteral("读取(&R)"), 355);
-    btnExit = MakeButton(this, "btnExit", QStringLiteral("退出(&X)"), 435);
-    btnStop = MakeButton(this, "btnStop", QStringLiteral("停止(&S)"), 435);
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", tr("总在最上面"), 8, 476, 82, 17);
+    btnErase = MakeButton(this, "btnErase", tr("擦除(&E)"), 115);
+    btnProgram = MakeButton(this, "btnProgram", tr("编程(&P)"), 195);
+    btnVerify = MakeButton(this, "btnVerify", tr("校验(&V)"), 275);
+    btnRead = MakeButton(this, "btnRead", tr("读取(&R)"), 355);
+    btnExit = MakeButton(this, "btnExit", tr("退出(&X)"), 435);
+    btnStop = MakeButton(this, "btnStop", tr("停止(&S)"), 435);
     btnStop->setVisible(false);
     btnProgram->setDefault(true);
 
@@ -377,7 +378,7 @@ QCheckBox* TMainForm::FuseBox(const QString& prefix, int bit) const
 {
     const int group = FuseGroupOfPrefix(prefix);
     if (group < 0 || bit < 0 || bit >= FuseBitCount)
-        throw QeltaError(QStringLiteral("No bit box named %1%2").arg(prefix).arg(bit));
+        throw QeltaError(tr("No bit box named %1%2").arg(prefix).arg(bit));
     return FFuseBoxes[group][bit];
 }
 
@@ -472,7 +473,7 @@ void TMainForm::LoadBitBox(QCheckBox* box, const TPartBit& bit)
 
 void TMainForm::sbnDefaultClick()
 {
-    gbxFuse->setTitle(kFuseCaption);
+    gbxFuse->setTitle(tr(kFuseCaption));
     LoadPartDescription();
 }
 
@@ -493,7 +494,7 @@ QString TMainForm::MakeFuseFileText() const
 static TFileDialogOptions FuseFileDialogOptions()
 {
     TFileDialogOptions options;
-    options.filter = kFuseFileFilter;
+    options.filter = QStringLiteral("*.fuse|*.fuse|") + TMainForm::tr(kAllFiles) + QStringLiteral("(*.*)|*.*");
     options.defaultExt = QStringLiteral("fuse");
     options.hideReadOnly = true;
     return options;
@@ -505,7 +506,7 @@ void TMainForm::sbnSaveClick()
     if (fileName.isEmpty())
         return;
     WriteFuseFile(fileName, MakeFuseFileText());
-    gbxFuse->setTitle(kFuseCaption + QStringLiteral(" - ") + FuseFileBaseName(fileName));
+    gbxFuse->setTitle(tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
 }
 
 void TMainForm::sbnLoadClick()
@@ -513,7 +514,7 @@ void TMainForm::sbnLoadClick()
     const QString fileName = FDialogs->openFileName(this, FuseFileDialogOptions());
     if (fileName.isEmpty())
         return;
-    gbxFuse->setTitle(kFuseCaption + QStringLiteral(" - ") + FuseFileBaseName(fileName));
+    gbxFuse->setTitle(tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
     LoadFuseFile(fileName);
 }
 
@@ -595,13 +596,13 @@ void TMainForm::StartOperation(int kind)
 
 void TMainForm::btnProgramClick()
 {
-    const QString caption = QStringLiteral("提示");
+    const QString caption = tr("提示");
     if (!QFileInfo(edFlash->text()).isFile()) {
-        ShowMessageBox(QStringLiteral("Flash文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
+        ShowMessageBox(tr("Flash文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
         return;
     }
     if (!edEeprom->text().trimmed().isEmpty() && !QFileInfo(edEeprom->text()).isFile()) {
-        ShowMessageBox(QStringLiteral("EEPROM文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
+        ShowMessageBox(tr("EEPROM文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
         return;
     }
     StartOperation(opProgram);
@@ -619,7 +620,7 @@ void TMainForm::btnEraseClick() { StartOperation(opErase); }
 
 void TMainForm::sbnReadClick()
 {
-    gbxFuse->setTitle(kFuseCaption);
+    gbxFuse->setTitle(tr(kFuseCaption));
     SetTag(JvCreateProcess1, 1);
     StartOperation(opFuseRead);
 }
@@ -680,8 +681,8 @@ void TMainForm::ApplyFuseReadback()
                 SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *value);
             QFile file(path);
             if (!file.remove() && firstError.isEmpty())
-                firstError = QStringLiteral("Cannot delete file \"%1\". %2")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString());
+                firstError
+                    = tr("Cannot delete file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
         } catch (const QeltaError& error) {
             if (firstError.isEmpty())
                 firstError = error.message();
@@ -709,7 +710,7 @@ void TMainForm::UpdateButtons()
 // ---------------------------------------------------------------------------
 // Settings
 
-static QString SettingsPath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }
+static QString SettingsPath(const QString& appDir) { return SettingsFilePath(appDir); }
 
 void TMainForm::LoadSettings()
 {

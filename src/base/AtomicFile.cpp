@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 QString WriteFileAtomically(const QString& path, const QByteArray& data)
@@ -13,7 +14,9 @@ QString WriteFileAtomically(const QString& path, const QByteArray& data)
     const qint64 written = file.write(data);
     if (written != data.size()) {
         const QString reason = written >= 0 && file.error() == QFileDevice::NoError
-            ? QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(data.size())
+            ? QCoreApplication::translate("AtomicFile", "only %1 of %2 bytes could be written")
+                  .arg(written)
+                  .arg(data.size())
             : file.errorString();
         file.cancelWriting();
         return reason;

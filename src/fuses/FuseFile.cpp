@@ -5,6 +5,7 @@
 #include "fuses/FuseModel.h"
 #include "fuses/PartDescription.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,8 +30,8 @@ void WriteFuseFile(const QString& path, const QString& line)
 {
     const QString reason = WriteFileAtomically(path, line.toLatin1() + "\r\n");
     if (!reason.isEmpty())
-        throw QeltaError(
-            QStringLiteral("Cannot save the fuse settings file %1: %2").arg(QDir::toNativeSeparators(path), reason));
+        throw QeltaError(QCoreApplication::translate("FuseFile", "Cannot save the fuse settings file %1: %2")
+                             .arg(QDir::toNativeSeparators(path), reason));
 }
 
 std::optional<std::array<std::optional<QString>, 4>> ReadFuseFileElements(const QString& path)

@@ -2,6 +2,8 @@
 
 #include "base/Error.h"
 
+#include <QCoreApplication>
+
 #include <cstdint>
 #include <limits>
 
@@ -61,7 +63,7 @@ int StrToInt(const QString& text)
 {
     int value = 0;
     if (!TryStrToInt(text, value))
-        throw QeltaError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw QeltaError(QCoreApplication::translate("IntegerText", "'%1' is not a valid integer value").arg(text));
     return value;
 }
 

@@ -89,7 +89,7 @@ void TChildProcess::setCommand(const QString& program, const QStringList& argume
 void TChildProcess::start()
 {
     if (m_process)
-        throw QeltaError(QStringLiteral("Cannot perform this operation when process is running"));
+        throw QeltaError(tr("Cannot perform this operation when process is running"));
 
     // No parent: whether the QProcess is deleted (which kills a running child) is decided here.
     auto* process = new QProcess;
@@ -104,7 +104,7 @@ void TChildProcess::start()
         delete process;
         const int code = SystemErrorCodeOf(error);
         const QString text = code > 0 ? qt_error_string(code) : error;
-        throw QeltaError(QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(text));
+        throw QeltaError(tr("System Error.  Code: %1.\n%2").arg(code).arg(text));
     }
 
     m_process = process;
@@ -122,7 +122,7 @@ void TChildProcess::start()
 void TChildProcess::stop()
 {
     if (!m_process)
-        throw QeltaError(QStringLiteral("Process is not running"));
+        throw QeltaError(tr("Process is not running"));
     m_stopRequested = true;
     m_exitCode = 0;
     m_process->kill();

@@ -5,6 +5,7 @@
 #include "fuses/IntegerText.h"
 #include "operations/CommandLine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +33,10 @@ std::optional<int> ReadbackFileValue(const QString& path)
     QFile file(path);
     // A directory opens fine on some systems but is no file to read a value from.
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = info.isDir() ? QStringLiteral("It is a directory") : file.errorString();
-        throw QeltaError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+        const QString reason
+            = info.isDir() ? QCoreApplication::translate("FuseReadback", "It is a directory") : file.errorString();
+        throw QeltaError(QCoreApplication::translate("FuseReadback", "Cannot open file \"%1\". %2")
+                             .arg(QDir::toNativeSeparators(path), reason));
     }
 
     // One byte beyond the limit tells a first line that fills the whole

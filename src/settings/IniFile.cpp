@@ -81,17 +81,14 @@ TIniFile::TIniFile(QString path)
     // Anything but a regular file (a folder, a pipe, a device) could block or
     // never end while being read; it is not a settings file.
     if (!info.isFile())
-        throw QeltaError(
-            QStringLiteral("Cannot read the settings file \"%1\": it is not a regular file").arg(Native(m_path)));
+        throw QeltaError(tr("Cannot read the settings file \"%1\": it is not a regular file").arg(Native(m_path)));
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        throw QeltaError(
-            QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+        throw QeltaError(tr("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
     const QByteArray data = file.read(qMin(file.size(), MaxFileSize) + 1);
     if (file.error() != QFileDevice::NoError)
-        throw QeltaError(
-            QStringLiteral("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
+        throw QeltaError(tr("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
     if (data.size() > MaxFileSize) {
         m_tooLarge = true;
         return;
@@ -174,16 +171,15 @@ void TIniFile::writeString(const QString& section, const QString& key, const QSt
     const auto readsBack
         = [](const QString& name) { return !name.isEmpty() && name == name.trimmed() && !HasLineBreak(name); };
     if (!readsBack(section) || section.contains(QLatin1Char(']')))
-        throw QeltaError(
-            QStringLiteral("\"%1\" cannot be used as a section name in \"%2\"").arg(section, Native(m_path)));
+        throw QeltaError(tr("\"%1\" cannot be used as a section name in \"%2\"").arg(section, Native(m_path)));
     if (!readsBack(key) || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('['))
         || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
-        throw QeltaError(QStringLiteral("\"%1\" cannot be used as a key name in \"%2\"").arg(key, Native(m_path)));
+        throw QeltaError(tr("\"%1\" cannot be used as a key name in \"%2\"").arg(key, Native(m_path)));
     // A line break would turn the rest of the value into lines of their own
     // (even new keys), so such a value is refused rather than stored broken.
     if (HasLineBreak(value))
-        throw QeltaError(QStringLiteral("The value of \"%1\" contains a line break and cannot be stored in \"%2\"")
-                             .arg(key, Native(m_path)));
+        throw QeltaError(
+            tr("The value of \"%1\" contains a line break and cannot be stored in \"%2\"").arg(key, Native(m_path)));
 
     // Reading trims blanks and drops one pair of surrounding quotes; an extra
     // pair of double quotes keeps such a value as it is.
@@ -241,16 +237,15 @@ QByteArray TIniFile::content() const
 void TIniFile::save()
 {
     if (m_tooLarge)
-        throw QeltaError(
-            QStringLiteral("The settings were not saved: \"%1\" is larger than %2 KiB and was left unchanged")
-                .arg(Native(m_path))
-                .arg(MaxFileSize / 1024));
+        throw QeltaError(tr("The settings were not saved: \"%1\" is larger than %2 KiB and was left unchanged")
+                             .arg(Native(m_path))
+                             .arg(MaxFileSize / 1024));
     const QByteArray data = content();
     if (data == m_saved)
         return;
 
     const QString reason = WriteFileAtomically(m_path, data);
     if (!reason.isEmpty())
-        throw QeltaError(QStringLiteral("Cannot save the settings file \"%1\": %2").arg(Native(m_path), reason));
+        throw QeltaError(tr("Cannot save the settings file \"%1\": %2").arg(Native(m_path), reason));
     m_saved = data;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -37,6 +38,8 @@
  *   never lost.
  */
 class TIniFile {
+    Q_DECLARE_TR_FUNCTIONS(TIniFile)
+
 public:
     /** Files above this size are left alone (see the class comment). */
     static constexpr qint64 MaxFileSize = 1024 * 1024;
