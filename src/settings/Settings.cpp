@@ -10,6 +10,7 @@ const QString KeyPort = QStringLiteral("port");
 const QString KeyMcu = QStringLiteral("mcu");
 const QString KeyFlash = QStringLiteral("flash");
 const QString KeyEeprom = QStringLiteral("eeprom");
+const QString KeyLanguage = QStringLiteral("language");
 
 } // namespace
 
@@ -32,6 +33,10 @@ void WriteSettings(TIniFile& ini, const TSettings& settings)
     ini.writeString(Section, KeyFlash, settings.flash);
     ini.writeString(Section, KeyEeprom, settings.eeprom);
 }
+
+QString SettingsFilePath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }
+
+QString ReadLanguageSetting(const TIniFile& ini) { return ini.readString(Section, KeyLanguage, QString()); }
 
 QStringList PortItems(int programmerIndex)
 {

@@ -21,8 +21,20 @@ struct TSettings {
  */
 TSettings ReadSettings(const TIniFile& ini);
 
-/** Writes all five keys (lower-case names) into the "System" section, keeping everything else in the file. */
+/**
+ * Writes all five keys (lower-case names) into the "System" section, keeping everything else in the file;
+ * the "language" key is the user's alone and is never written.
+ */
 void WriteSettings(TIniFile& ini, const TSettings& settings);
+
+/** The settings file of the program in appDir (a folder path ending in a separator). */
+QString SettingsFilePath(const QString& appDir);
+
+/**
+ * The "language" key of the "System" section, empty when missing: the language the window speaks when the
+ * user has chosen one by hand (Language.h).
+ */
+QString ReadLanguageSetting(const TIniFile& ini);
 
 /** The port list for a programmer index: the three parallel ports for 0 ("PonyProg"), "USB" for any other. */
 QStringList PortItems(int programmerIndex);

@@ -1,0 +1,67 @@
+#include "settings/Language.h"
+
+#include "base/Error.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
+std::optional<TLanguage> LanguageOfSetting(const QString& value)
+{
+    const QString name = value.trimmed();
+    if (name.compare(QLatin1String("zh"), Qt::CaseInsensitive) == 0)
+        return TLanguage::Chinese;
+    if (name.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        return TLanguage::English;
+    return std::nullopt;
+}
+
+TLanguage LanguageOfSystem(QLocale::Language systemLanguage, const QStringList& uiLanguages)
+{
+    if (systemLanguage == QLocale::C || uiLanguages.isEmpty())
+        return TLanguage::Chinese;
+    const QLocale::Language first = QLocale(uiLanguages.constFirst()).language();
+    return first == QLocale::Chinese || first == QLocale::C ? TLanguage::Chinese : TLanguage::English;
+}
+
+TLanguage SystemLanguage()
+{
+    const QLocale system = QLocale::system();
+    return LanguageOfSystem(system.language(), system.uiLanguages());
+}
+
+TLanguage ChooseLanguage(const QString& settingsPath, TLanguage systemLanguage)
+{
+    try {
+        if (const auto chosen = LanguageOfSetting(ReadLanguageSetting(TIniFile(settingsPath))))
+            return *chosen;
+    } catch (const QeltaError&) {
+        // Reported by the window when it loads the settings.
+    }
+    return systemLanguage;
+}
+
+TTranslation::TTranslation(TLanguage language)
+    : m_language(language)
+{
+    if (language == TLanguage::Chinese)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    // Embedded in the program (translations/qelta_en.ts); not finding it is a build fault.
+    if (!translator->load(QStringLiteral(":/i18n/qelta_en.qm"))) {
+        qWarning("The English translation is missing from this build; the texts stay Chinese.");
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    m_translator = std::move(translator);
+}
+
+TTranslation::~TTranslation()
+{
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+}
+
+QString ApplicationTitle() { return QCoreApplication::translate("Application", "AVR烧写软件"); }
