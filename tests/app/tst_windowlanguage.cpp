@@ -1,0 +1,204 @@
+#include "app/FilenameEdit.h"
+#include "app/MainForm.h"
+#include "settings/Language.h"
+#include "support/AppFolder.h"
+#include "support/window/FakeDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(TLanguage)
+
+// The window in each language: every caption fits its fixed place, the
+// English window has no Chinese left, and the Chinese one is what it was.
+class TestWindowLanguage : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TFakeDialogs::State> m_dialogs;
+
+    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
+    {
+        m_dialogs = std::make_shared<TFakeDialogs::State>();
+        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+    }
+
+    // Captions that come from part descriptions (bit names) or are values
+    // (the byte labels) are the same in every language.
+    static bool IsLanguageFree(const QWidget* widget)
+    {
+        static const QRegularExpression names(QStringLiteral("^(ckb(Low|High|Ext|Lock)\\d|lb(Low|High|Ext|Lock))$"));
+        return names.match(widget->objectName()).hasMatch();
+    }
+
+    // Every caption of the window, by control name.
+    static QMap<QString, QString> Captions(const TMainForm& form)
+    {
+        QMap<QString, QString> captions;
+        for (QWidget* widget : form.findChildren<QWidget*>()) {
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                captions[widget->objectName()] = button->text();
+            else if (auto* box = qobject_cast<QGroupBox*>(widget))
+                captions[widget->objectName()] = box->title();
+            else if (auto* label = qobject_cast<QLabel*>(widget))
+                captions[widget->objectName()] = label->text();
+        }
+        return captions;
+    }
+
+    // The width the caption's text needs with the control's own font, and
+    // the width the style leaves for it inside the control.
+    static std::pair<int, int> NeededAndAvailable(QWidget* widget)
+    {
+        QStyle* style = widget->style();
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            // What is left beside the indicator and its spacing.
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect contents = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            return { box->fontMetrics().size(Qt::TextShowMnemonic, box->text()).width(), contents.width() };
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            // Inside the frame, keeping the style's button margin free.
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            if (button->isDefault())
+                option.features |= QStyleOptionButton::DefaultButton;
+            const QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+            return { button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + margin,
+                contents.width() };
+        }
+        if (auto* button = qobject_cast<QToolButton*>(widget)) {
+            // The label is drawn inside the button's frame.
+            const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+            return { button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width(),
+                button->width() - 2 * frame };
+        }
+        // Group boxes: the title with the margins around it; labels: the text.
+        return { widget->minimumSizeHint().width(), widget->width() };
+    }
+
+private slots:
+    void captionsFit_data()
+    {
+        QTest::addColumn<TLanguage>("language");
+        QTest::newRow("Chinese") << TLanguage::Chinese;
+        QTest::newRow("English") << TLanguage::English;
+    }
+
+    void captionsFit()
+    {
+        QFETCH(TLanguage, language);
+        const TTranslation translation(language);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QStringList overflows;
+        int checked = 0;
+        for (QWidget* widget : form->findChildren<QWidget*>()) {
+            const bool captioned = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QGroupBox*>(widget)
+                || qobject_cast<QLabel*>(widget);
+            if (!captioned || widget->objectName().isEmpty() || IsLanguageFree(widget))
+                continue;
+            ++checked;
+            const auto [needed, available] = NeededAndAvailable(widget);
+            if (needed > available) {
+                overflows << QStringLiteral("%1 \"%2\": needs %3 px, has %4")
+                                 .arg(widget->objectName(), Captions(*form).value(widget->objectName()))
+                                 .arg(needed)
+                                 .arg(available);
+            }
+        }
+        QCOMPARE(checked, 38); // every captioned control but the bit boxes and byte labels
+        QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join(QLatin1Char('\n'))));
+    }
+
+    // LANG=C (this test's environment) and no language key: the window of
+    // before, caption for caption.
+    void cLocaleWithoutKeyIsTheChineseWindow()
+    {
+        TAppFolder folder;
+        QMap<QString, QString> before;
+        {
+            auto form = makeForm(folder); // no translation installed at all
+            before = Captions(*form);
+            form->close();
+        }
+        const TLanguage chosen = ChooseLanguage(folder.path(QStringLiteral("config.ini")));
+        QCOMPARE(chosen, TLanguage::Chinese);
+        const TTranslation translation(chosen);
+        auto form = makeForm(folder);
+        QCOMPARE(Captions(*form), before);
+        QCOMPARE(form->GroupBox3->title(), QStringLiteral("编程器及器件"));
+        QCOMPARE(form->btnProgram->text(), QStringLiteral("编程(&P)"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("AVR烧写软件"));
+    }
+
+    void englishWindowHasNoChineseLeft()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nlanguage=en\n");
+        const TTranslation translation(ChooseLanguage(folder.path(QStringLiteral("config.ini"))));
+        auto form = makeForm(folder);
+        QStringList texts = Captions(*form).values();
+        texts << form->windowTitle() << ApplicationTitle();
+        for (const TFilenameEdit* edit : { form->edFlash, form->edEeprom }) {
+            texts << edit->dialogTitle() << edit->filter();
+            texts << edit->findChild<QAction*>(QStringLiteral("browse"))->toolTip();
+        }
+        form->sbnSave->click();
+        texts << m_dialogs->saveRequests.value(0).filter;
+        static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+        for (const QString& text : std::as_const(texts))
+            QVERIFY2(!han.match(text).hasMatch(), qPrintable(text));
+        QCOMPARE(form->windowTitle(), QStringLiteral("QELTA 1.1"));
+        QCOMPARE(form->btnProgram->text(), QStringLiteral("&Program"));
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("Fuse settings"));
+        QCOMPARE(form->edFlash->filter(), QStringLiteral("All files (*.hex)|*.hex|*.hex|*.hex"));
+    }
+
+    void englishNoticeForMissingFlashFile()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nlanguage=en\n");
+        const TTranslation translation(ChooseLanguage(folder.path(QStringLiteral("config.ini"))));
+        auto form = makeForm(folder);
+        form->edFlash->setText(folder.path(QStringLiteral("missing.hex")));
+        form->btnProgram->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("Notice"));
+        QCOMPARE(m_dialogs->messages[0].text,
+            QStringLiteral("The FLASH file does not exist. Please enter a correct file path!"));
+        QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Information);
+    }
+
+    // The language key is the user's: kept as written when the window saves
+    // its settings, and the program never adds one.
+    void languageKeySurvivesSaving()
+    {
+        TAppFolder folder;
+        const QByteArray before = "[System]\r\nlanguage = en\r\nprogrammer=1\r\n";
+        folder.write(QStringLiteral("config.ini"), before);
+        const TTranslation translation(ChooseLanguage(folder.path(QStringLiteral("config.ini"))));
+        auto form = makeForm(folder);
+        form->cbMCU->setCurrentIndex(2);
+        form->close();
+        QCOMPARE(folder.read(QStringLiteral("config.ini")),
+            QByteArray("[System]\r\nlanguage = en\r\nprogrammer=1\r\nport=0\r\nmcu=2\r\nflash=\r\neeprom=\r\n"));
+    }
+};
+
+QTEST_MAIN(TestWindowLanguage)
+#include "tst_windowlanguage.moc"
