@@ -97,6 +97,7 @@ def main():
         env.pop("QT_QPA_PLATFORM", None)
         try:
             samples = run_startup(startup, ["--app", build, qelta], max(runs, 10), env)
+            english = run_startup(startup, ["--app", build, "--language", "en", qelta], max(runs, 10), env)
             reference = run_startup(startup, [bare], max(runs, 10), env)
         finally:
             process.terminate()
@@ -104,6 +105,7 @@ def main():
             shutil.rmtree(runtime, ignore_errors=True)
         how = "outside, Xvfb: spawn until "
         row("start-up to window ready", samples["paint_ms"], "ms", "<= 100", how + "first paint of the fuse labels")
+        row("  in English", english["paint_ms"], "ms", "", "same, language=en: the translation loaded")
         row("start-up to window mapped", samples["map_ms"], "ms", "", how + "MapNotify")
         row("peak memory at ready", samples["hwm_mib"], "MiB", "<= 40", "VmHWM at first paint")
         row("  reference: bare Qt window, ready", reference["paint_ms"], "ms", "", "same measurement")

@@ -2,12 +2,14 @@
 // before the process is spawned until its top-level window is mapped, and until that window
 // first shows painted content. Also the process's peak resident memory (VmHWM) at that moment.
 //
-//   qelta_bench_startup [--runs N] [--warmup N] [--app BUILD_DIR] PROGRAM
+//   qelta_bench_startup [--runs N] [--warmup N] [--app BUILD_DIR [--language zh|en]] PROGRAM
 //
 // With --app, each run starts a copy of PROGRAM placed in a throw-away application folder made
 // from BUILD_DIR: bin/ (avrdude and the driver scripts), part/ (the part descriptions) and a
 // config.ini selecting USBasp and ATmega88. The program's window is built, its part description
 // loaded and its labels set before it is shown, so its first paint shows the ready window.
+// --language adds that "language" key to the config.ini (en: the window is built with the
+// embedded English translation loaded).
 //
 // Prints one line per measured run: "map_ms=<ms> paint_ms=<ms> hwm_mib=<MiB>".
 //
@@ -80,7 +82,7 @@ double PeakMemoryMiB(pid_t pid)
 // A throw-away application folder around a copy of the program.
 class AppFolder {
 public:
-    AppFolder(const fs::path& buildDir, const fs::path& program)
+    AppFolder(const fs::path& buildDir, const fs::path& program, const std::string& language)
     {
         std::string pattern = (fs::temp_directory_path() / "qelta-startup-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -96,7 +98,10 @@ public:
         const fs::path avrdude = buildDir / "bin" / "avrdude";
         if (fs::exists(avrdude, ignored))
             fs::create_symlink(fs::canonical(avrdude), m_root / "bin" / "avrdude", ignored);
-        std::ofstream(m_root / "config.ini") << "[System]\nprogrammer=1\nport=0\nmcu=5\nflash=\neeprom=\n";
+        std::ofstream config(m_root / "config.ini");
+        config << "[System]\nprogrammer=1\nport=0\nmcu=5\nflash=\neeprom=\n";
+        if (!language.empty())
+            config << "language=" << language << "\n";
         // A copy, not a link: the program finds its folder from its own executable's real path.
         m_program = m_root / program.filename();
         fs::copy_file(program, m_program);
@@ -241,6 +246,7 @@ int main(int argc, char** argv)
     int warmup = 1;
     std::optional<fs::path> buildDir;
     std::optional<fs::path> program;
+    std::string language;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
@@ -249,11 +255,13 @@ int main(int argc, char** argv)
             warmup = std::atoi(argv[++i]);
         else if (arg == "--app" && i + 1 < argc)
             buildDir = fs::absolute(argv[++i]);
+        else if (arg == "--language" && i + 1 < argc)
+            language = argv[++i];
         else
             program = fs::absolute(arg);
     }
     if (!program)
-        Fail("usage: qelta_bench_startup [--runs N] [--warmup N] [--app BUILD_DIR] PROGRAM");
+        Fail("usage: qelta_bench_startup [--runs N] [--warmup N] [--app BUILD_DIR [--language zh|en]] PROGRAM");
 
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -261,7 +269,7 @@ int main(int argc, char** argv)
 
     std::optional<AppFolder> folder;
     if (buildDir)
-        folder.emplace(*buildDir, *program);
+        folder.emplace(*buildDir, *program, language);
     const fs::path started = folder ? folder->program() : *program;
 
     for (int run = 0; run < warmup + runs; ++run) {
