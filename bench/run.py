@@ -106,6 +106,8 @@ def main():
         how = "outside, Xvfb: spawn until "
         row("start-up to window ready", samples["paint_ms"], "ms", "<= 100", how + "first paint of the fuse labels")
         row("  in English", english["paint_ms"], "ms", "", "same, language=en: the translation loaded")
+        row("start-up CPU time", samples["cpu_ms"], "ms", "", "CPU time of the program's threads until ready")
+        row("  in English", english["cpu_ms"], "ms", "", "same, language=en")
         row("start-up to window mapped", samples["map_ms"], "ms", "", how + "MapNotify")
         row("peak memory at ready", samples["hwm_mib"], "MiB", "<= 40", "VmHWM at first paint")
         row("  reference: bare Qt window, ready", reference["paint_ms"], "ms", "", "same measurement")

@@ -11,7 +11,9 @@
 // --language adds that "language" key to the config.ini (en: the window is built with the
 // embedded English translation loaded).
 //
-// Prints one line per measured run: "map_ms=<ms> paint_ms=<ms> hwm_mib=<MiB>".
+// Prints one line per measured run: "map_ms=<ms> paint_ms=<ms> hwm_mib=<MiB> cpu_ms=<ms>", the
+// last being the CPU time the process's threads had used by then: unlike the times from outside,
+// it hardly changes when other work shares the machine.
 //
 // Linux and X11 only: it reads /proc and watches the display's root window.
 
@@ -118,6 +120,20 @@ private:
     fs::path m_program;
 };
 
+// CPU time used by the process's living threads, from the scheduler's nanosecond counters.
+double CpuMs(pid_t pid)
+{
+    double ns = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double running = 0;
+        if (stat >> running)
+            ns += running;
+    }
+    return ns / 1e6;
+}
+
 std::optional<long> WindowPid(Display* display, Window window)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
@@ -180,6 +196,7 @@ struct Result {
     double mapMs = 0;
     double paintMs = 0;
     double peakMiB = 0;
+    double cpuMs = 0;
 };
 
 Result MeasureOnce(Display* display, const fs::path& program)
@@ -230,6 +247,7 @@ Result MeasureOnce(Display* display, const fs::path& program)
     }
     result.paintMs = MsBetween(start, Clock::now());
     result.peakMiB = PeakMemoryMiB(pid);
+    result.cpuMs = CpuMs(pid);
 
     XSelectInput(display, root, NoEventMask);
     kill(pid, SIGTERM);
@@ -275,7 +293,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < warmup + runs; ++run) {
         const Result result = MeasureOnce(display, started);
         if (run >= warmup)
-            std::printf("map_ms=%.2f paint_ms=%.2f hwm_mib=%.2f\n", result.mapMs, result.paintMs, result.peakMiB);
+            std::printf("map_ms=%.2f paint_ms=%.2f hwm_mib=%.2f cpu_ms=%.2f\n", result.mapMs, result.paintMs,
+                result.peakMiB, result.cpuMs);
         std::fflush(stdout);
     }
     XCloseDisplay(display);
