@@ -58,6 +58,165 @@
     </message>
 </context>
 <context>
+    <name>TFailureExplainer</name>
+    <message>
+        <source>提示：这个 avrdude 不认识编程器 %1。</source>
+        <translation>Hint: this avrdude does not know the programmer %1.</translation>
+    </message>
+    <message>
+        <source>请把一个完整的 avrdude 放到 %1。</source>
+        <translation>Please put a complete avrdude at %1.</translation>
+    </message>
+    <message>
+        <source>提示：这个 avrdude 编译时没有带并口支持，不认识并口编程器 %1。</source>
+        <translation>Hint: this avrdude was built without parallel-port support and does not know the parallel-port programmer %1.</translation>
+    </message>
+    <message>
+        <source>请改用 USBasp，或者把一个带并口支持的 avrdude 放到 %1。</source>
+        <translation>Please use a USBasp instead, or put an avrdude with parallel-port support at %1.</translation>
+    </message>
+    <message>
+        <source>提示：找到了 USBasp，但当前用户没有权限使用它。</source>
+        <translation>Hint: the USBasp was found, but the current user has no permission to use it.</translation>
+    </message>
+    <message>
+        <source>USBasp 的 udev 规则已经安装：请重新插拔 USBasp，或者注销后重新登录，再试一次。</source>
+        <translation>The udev rule for the USBasp is installed: please unplug the USBasp and plug it in again, or log out and in again, then try once more.</translation>
+    </message>
+    <message>
+        <source>请安装 USBasp 的 udev 规则（Debian 的 avrdude 软件包带有 60-avrdude.rules），然后重新插拔 USBasp 或重新登录。</source>
+        <translation>Please install the udev rule for the USBasp (Debian&apos;s avrdude package comes with 60-avrdude.rules), then unplug and replug the USBasp or log in again.</translation>
+    </message>
+    <message>
+        <source>请为 USBasp 安装 libusb 驱动（libusb-win32 或 WinUSB）。</source>
+        <translation>Please install a libusb driver for the USBasp (libusb-win32 or WinUSB).</translation>
+    </message>
+    <message>
+        <source>提示：没有找到 USBasp（USB 设备 16c0:05dc）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。</source>
+        <translation>Hint: no USBasp found (USB device 16c0:05dc). Please check that it is plugged in, or try another USB port or cable.</translation>
+    </message>
+    <message>
+        <source>提示：没有 %1：这台电脑没有并口。</source>
+        <translation>Hint: there is no %1: this computer has no parallel port.</translation>
+    </message>
+    <message>
+        <source>请改用 USBasp，或者在 BIOS 里打开并口。</source>
+        <translation>Please use a USBasp instead, or enable the parallel port in the BIOS.</translation>
+    </message>
+    <message>
+        <source>提示：没有 %1：并口驱动 ppdev 没有加载。</source>
+        <translation>Hint: there is no %1: the parallel-port driver ppdev is not loaded.</translation>
+    </message>
+    <message>
+        <source>请以 root 身份运行 modprobe ppdev（或者以 root 身份运行 %1），然后再试。</source>
+        <translation>Please run modprobe ppdev as root (or run %1 as root), then try again.</translation>
+    </message>
+    <message>
+        <source>提示：没有 %1。</source>
+        <translation>Hint: there is no %1.</translation>
+    </message>
+    <message>
+        <source>这台电脑没有这个并口，或者并口驱动 ppdev 没有加载（modprobe ppdev）。</source>
+        <translation>This computer does not have this parallel port, or the parallel-port driver ppdev is not loaded (modprobe ppdev).</translation>
+    </message>
+    <message>
+        <source>提示：当前用户没有权限使用 %1，它属于 %2 组。</source>
+        <translation>Hint: the current user has no permission to use %1; it belongs to the group %2.</translation>
+    </message>
+    <message>
+        <source>请运行 sudo adduser $USER %1，然后注销并重新登录。</source>
+        <translation>Please run sudo adduser $USER %1, then log out and in again.</translation>
+    </message>
+    <message>
+        <source>提示：%1 存在而且可以写，但 avrdude 打不开它。</source>
+        <translation>Hint: %1 exists and is writable, but avrdude cannot open it.</translation>
+    </message>
+    <message>
+        <source>请检查并口是否被别的程序（例如打印服务）占用，以及 ppdev 是否已加载。</source>
+        <translation>Please check whether another program (a print service, for example) holds the parallel port, and whether ppdev is loaded.</translation>
+    </message>
+    <message>
+        <source>提示：无法使用并口：giveio 驱动没有装好。请以管理员身份运行 %1，然后重新启动本程序。</source>
+        <translation>Hint: the parallel port cannot be used: the giveio driver is not installed. Please run %1 as administrator, then restart this program.</translation>
+    </message>
+    <message>
+        <source>提示：芯片没有应答。请检查编程器和芯片之间的连线、芯片的电源，以及复位（RESET）引脚。</source>
+        <translation>Hint: the chip does not answer. Please check the wiring between programmer and chip, the chip&apos;s power supply and the RESET pin.</translation>
+    </message>
+    <message>
+        <source>如果熔丝位选了外部晶振或外部时钟，而电路上没有，芯片也不会应答：请接上晶振再试。</source>
+        <translation>A chip whose fuses select an external crystal or clock that the circuit does not have does not answer either: connect a crystal and try again.</translation>
+    </message>
+    <message>
+        <source>提示：芯片的签名是 %1，这是 %2，不是所选的 %3。请在器件列表中选择 %2。</source>
+        <translation>Hint: the chip&apos;s signature %1 is that of %2, not of the selected %3. Please select %2 in the device list.</translation>
+    </message>
+    <message>
+        <source>提示：芯片的签名是 %1（avrdude 认为是 %2），不是所选的 %3；器件列表中没有这种芯片。</source>
+        <translation>Hint: the chip&apos;s signature is %1 (avrdude takes it for %2), not the selected %3; the device list has no such chip.</translation>
+    </message>
+    <message>
+        <source>提示：芯片的签名 %1 与所选的 %2 不符。请核对芯片型号，在器件列表中选择正确的器件。</source>
+        <translation>Hint: the chip&apos;s signature %1 does not match the selected %2. Please check the chip&apos;s type and select the right device in the list.</translation>
+    </message>
+    <message>
+        <source>提示：芯片的内容与上次“读取”保存在 %1 中的文件不同。</source>
+        <translation>Hint: the chip&apos;s content differs from the files the last “Read” saved in %1.</translation>
+    </message>
+    <message>
+        <source>要和自己的文件比较，请勾选“芯片检验”后用“编程”写入。</source>
+        <translation>To compare with your own files, tick “Verify chip” and write them with “Program”.</translation>
+    </message>
+    <message>
+        <source>提示：校验失败：芯片已经写入，但读回的内容与写入的不同。</source>
+        <translation>Hint: verification failed: the chip was written, but what was read back differs from what was written.</translation>
+    </message>
+    <message>
+        <source>请检查电源是否稳定、连线是否可靠；芯片如果已经加密（加密位已编程），要先擦除才能再写。</source>
+        <translation>Please check that the power supply is stable and the wiring sound; a locked chip (lock bits programmed) must be erased before it can be written again.</translation>
+    </message>
+    <message>
+        <source>提示：校验要用上次“读取”保存的 %1，但它不存在：请先读取一次芯片。</source>
+        <translation>Hint: verifying compares with %1 saved by the last “Read”, but it does not exist: please read the chip first.</translation>
+    </message>
+    <message>
+        <source>提示：无法打开文件 %1，请检查文件名和路径。</source>
+        <translation>Hint: cannot open the file %1; please check the file name and path.</translation>
+    </message>
+    <message>
+        <source>提示：%1 不是有效的 HEX 文件（也不是 avrdude 认识的其他格式）。请选择编译生成的 .hex 文件。</source>
+        <translation>Hint: %1 is not a valid HEX file (nor in another format avrdude knows). Please choose the .hex file your build produced.</translation>
+    </message>
+    <message>
+        <source>注意：avrdude 在读这个文件之前已经擦除了芯片。</source>
+        <translation>Note: avrdude had already erased the chip before it read this file.</translation>
+    </message>
+    <message>
+        <source>提示：无法写入 %1：请检查文件夹 %2 是否存在、是否可以写入。</source>
+        <translation>Hint: cannot write %1: please check that the folder %2 exists and is writable.</translation>
+    </message>
+    <message>
+        <source>提示：avrdude 报告操作失败（退出码 %1），原因请看上面 avrdude 的输出。</source>
+        <translation>Hint: avrdude reports that the operation failed (exit code %1); see avrdude&apos;s output above for the reason.</translation>
+    </message>
+    <message>
+        <source>提示：avrdude 没有正常结束，它被信号 %1 终止了。</source>
+        <translation>Hint: avrdude did not end normally; it was ended by signal %1.</translation>
+    </message>
+    <message>
+        <source>提示：avrdude 没有正常结束（异常代码 0x%1）。</source>
+        <translation>Hint: avrdude did not end normally (exception code 0x%1).</translation>
+    </message>
+    <message>
+        <source>提示：无法启动 avrdude。本程序在 %1 找它：请把 avrdude 放在那里。</source>
+        <translation>Hint: avrdude cannot be started. This program looks for it at %1: please put avrdude there.</translation>
+    </message>
+    <message>
+        <source>提示：%1 存在，但无法运行：请检查它是否有执行权限，是否是这台电脑能运行的程序。</source>
+        <translation>Hint: %1 exists but cannot be run: please check that it is executable and a program this computer can run.</translation>
+    </message>
+</context>
+<context>
     <name>TFilenameEdit</name>
     <message>
         <source>浏览 (Alt+Down)</source>

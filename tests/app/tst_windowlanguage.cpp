@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -182,6 +183,23 @@ private slots:
         QCOMPARE(m_dialogs->messages[0].text,
             QStringLiteral("The FLASH file does not exist. Please enter a correct file path!"));
         QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Information);
+    }
+
+    // The program's own error texts and the hints after a failed run follow
+    // the language; what the system says stays as it is.
+    void englishErrorBoxWhenAvrdudeIsMissing()
+    {
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
+        const TTranslation translation(TLanguage::English);
+        auto form = makeForm(folder);
+        form->btnErase->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        const QString text = m_dialogs->messages[0].text;
+        QVERIFY2(text.startsWith(QLatin1String("System Error.  Code: 2.\n")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("\n\nHint: avrdude cannot be started.")), qPrintable(text));
+        static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+        QVERIFY2(!han.match(text).hasMatch(), qPrintable(text));
     }
 
     // The language key is the user's: kept as written when the window saves
