@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Generate the part description files in companions/part/ from avr-libc's device headers.
+"""Generate the part descriptions in companions/part/ and the fuse facts in src/fuses/facts/.
 
-Usage: gen_parts.py [INCLUDE_DIR] [--out OUT_DIR]
+Usage: gen_parts.py [INCLUDE_DIR] [--out OUT_DIR] [--facts-out FACTS_DIR]
 
 INCLUDE_DIR is avr-libc's include folder (default /usr/lib/avr/include); the
 device headers are read from its avr/ subfolder. OUT_DIR defaults to
-companions/part/ of this checkout.
+companions/part/ of this checkout, FACTS_DIR to src/fuses/facts/.
 
 What a device has and what its bits are called comes from the header's fuse
 section: FUSE_MEMORY_SIZE, the FUSE_<name> bit definitions under the
@@ -15,26 +15,37 @@ __BOOT_LOCK_BITS_{0,1}_EXIST macros. A bit's description is the comment on its
 definition; the older headers carry none, so the text most other headers use
 for the same bit name is taken instead.
 
+The fuse facts (one JSON file per device, embedded in the program) join the
+header's bit positions and factory bytes with what the fields and lock modes
+mean, typed from the datasheets in tools/fuse_facts.py. The generator refuses
+a device whose header names a bit the datasheet facts do not cover, or the
+other way round.
+
 Standard library only.
 """
 
 import argparse
 import collections
+import json
 import pathlib
 import re
 import sys
 import xml.etree.ElementTree as ET
 
-# The program's device list, in its order, with the avr-libc header of each
-# device: read from the program's own device table so the two never drift.
+sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+import fuse_facts  # noqa: E402
+
+# The program's device list, in its order, with the avr-libc header and the
+# avrdude part code of each device: read from the program's own device table
+# so the two never drift.
 DEVICE_TABLE = pathlib.Path(__file__).resolve().parent.parent / "src" / "base" / "Devices.cpp"
 DEVICE_ROW_RE = re.compile(r'^\s*\{\s*"(\w+)",\s*"(\w+)",\s*"([\w.]+)",\s*(?:true|false)\s*\},\s*$')
 
 
 def read_devices(table=DEVICE_TABLE):
-    """(name, header) of every row of the device table, in list order."""
+    """(name, header, avrdude code) of every row of the device table, in list order."""
     rows = [DEVICE_ROW_RE.match(line) for line in table.read_text(encoding="utf-8").splitlines()]
-    devices = [(m.group(1), m.group(3)) for m in rows if m]
+    devices = [(m.group(1), m.group(3), m.group(2)) for m in rows if m]
     if not devices:
         raise SystemExit(f"gen_parts.py: no device rows found in {table}")
     return devices
@@ -188,25 +199,112 @@ def build_part(device, header, path, pool):
     return root, defaults_found
 
 
+# Bits that belong to a field the facts describe as a whole, not as single bits.
+FIELD_BITS = {"CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "BODEN", "BODLEVEL", "BODLEVEL0",
+              "BODLEVEL1", "BODLEVEL2", "BOOTSZ0", "BOOTSZ1"}
+FACT_GROUPS = [("low", "Low", "LFUSE_DEFAULT"), ("high", "High", "HFUSE_DEFAULT"), ("ext", "Extended", "EFUSE_DEFAULT")]
+
+
+def build_facts(device, header, code, path):
+    """The facts file of one device: avr-libc's bit positions and factory bytes with the datasheet facts."""
+    fuse_size, bits, masks, defaults, macros = parse_device(path)
+    typed = fuse_facts.facts(device)
+    groups = []
+    named = set()
+    for index, (name, section, macro) in enumerate(FACT_GROUPS):
+        if index >= fuse_size:
+            groups.append(None)
+            continue
+        names = [""] * 8
+        for number, (bit, _) in bits[section].items():
+            names[number] = bit
+            named.add(bit)
+        groups.append({"name": name, "default": evaluate_default(path, section, defaults[macro], masks),
+                       "bits": names})
+    lock_names = [""] * 8
+    for macro, numbers, names, _ in LOCK_PAIRS:
+        if macro in macros:
+            for number, bit in zip(numbers, names):
+                lock_names[number] = bit
+    # All lock bits, used or not, leave the factory unprogrammed.
+    groups.append({"name": "lock", "default": 0xFF, "bits": lock_names})
+
+    flags = set(typed["flags"]["bits"])
+    singles = named - FIELD_BITS
+    if flags != singles:
+        raise HeaderError(f"{path}: single bits {sorted(singles)} but datasheet facts for {sorted(flags)}")
+    for bit in typed["bod"]["bits"] + ([typed["bod"]["enable"]] if typed["bod"]["enable"] else []):
+        if bit not in named:
+            raise HeaderError(f"{path}: no {bit} for the brown-out facts")
+    has_boot = {"BOOTSZ0", "BOOTSZ1"} <= named
+    if has_boot != (typed["boot"] is not None):
+        raise HeaderError(f"{path}: boot size bits and boot facts do not go together")
+    if any(entry is None for entry in typed["clock"]) or len(typed["clock"]) != 64:
+        raise HeaderError(f"{device}: the clock facts do not cover all 64 CKSEL/SUT values")
+    if ("CKOPT" in named) != bool(typed["ckopt"]):
+        raise HeaderError(f"{path}: CKOPT and its facts do not go together")
+
+    return {
+        "device": device,
+        "avrdude": code,
+        "sources": {
+            "header": f"avr-libc avr/{header}: bit positions and factory bytes",
+            "datasheet": typed["datasheet"],
+            "facts": "tools/fuse_facts.py",
+        },
+        "bytes": groups,
+        # One entry per low byte & 0x3F, named by its CKSEL3..0 and SUT1..0 for the reader.
+        "clock": [{"cksel": f"{index & 15:04b}", "sut": f"{index >> 4:02b}", **entry}
+                  for index, entry in enumerate(typed["clock"])],
+        "ckopt": typed["ckopt"],
+        "bod": typed["bod"],
+        "boot": typed["boot"],
+        "lock": typed["lock"],
+        "flags": typed["flags"],
+    }
+
+
+def format_json(value, indent=0):
+    """JSON with one line per clock value, fuse byte or lock mode, so that a diff shows what changed."""
+    flat = json.dumps(value, ensure_ascii=False)
+    if not isinstance(value, (dict, list)) or indent >= 2:
+        return flat
+    inner = " " * (indent + 1)
+    if isinstance(value, dict):
+        items = [f"{inner}{json.dumps(key)}: {format_json(item, indent + 1)}" for key, item in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [inner + format_json(item, indent + 1) for item in value]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
+def write_facts(target, facts):
+    target.write_bytes((format_json(facts) + "\n").encode("utf-8"))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("include_dir", nargs="?", default="/usr/lib/avr/include",
                         help="avr-libc include folder (default: %(default)s)")
     parser.add_argument("--out", default=str(pathlib.Path(__file__).resolve().parent.parent / "companions" / "part"),
                         help="folder to write the part descriptions into (default: %(default)s)")
+    parser.add_argument("--facts-out",
+                        default=str(pathlib.Path(__file__).resolve().parent.parent / "src" / "fuses" / "facts"),
+                        help="folder to write the fuse facts into (default: %(default)s)")
     args = parser.parse_args(argv)
 
     avr_dir = pathlib.Path(args.include_dir) / "avr"
     out_dir = pathlib.Path(args.out)
-    missing = [header for _, header in DEVICES if not (avr_dir / header).is_file()]
+    facts_dir = pathlib.Path(args.facts_out)
+    missing = [header for _, header, _ in DEVICES if not (avr_dir / header).is_file()]
     if missing:
         print(f"gen_parts.py: missing in {avr_dir}: {', '.join(missing)}", file=sys.stderr)
         return 2
     out_dir.mkdir(parents=True, exist_ok=True)
+    facts_dir.mkdir(parents=True, exist_ok=True)
 
     pool = description_pool(avr_dir)
     try:
-        for device, header in DEVICES:
+        for device, header, code in DEVICES:
             root, defaults = build_part(device, header, avr_dir / header, pool)
             ET.indent(root, space="  ")
             body = ET.tostring(root, encoding="unicode")
@@ -214,6 +312,9 @@ def main(argv):
             target.write_bytes(('<?xml version="1.0" encoding="UTF-8"?>\n' + body + "\n").encode("utf-8"))
             summary = " ".join(f"{tag.lower()}=0x{value:02X}" for tag, value in defaults.items())
             print(f"{target}: {summary}")
+            facts_target = facts_dir / f"{device}.json"
+            write_facts(facts_target, build_facts(device, header, code, avr_dir / header))
+            print(f"{facts_target}")
     except HeaderError as error:
         print(f"gen_parts.py: {error}", file=sys.stderr)
         return 1

@@ -1,4 +1,5 @@
 #include "base/Devices.h"
+#include "fuses/DeviceFacts.h"
 #include "fuses/FuseModel.h"
 #include "fuses/PartDescription.h"
 
@@ -6,7 +7,8 @@
 
 // The part descriptions shipped beside the program, checked against the
 // devices' datasheets: which bytes and bits exist, their names, and the
-// factory bytes the window shows after loading them.
+// factory bytes the window shows after loading them. The fuse facts built
+// into the program come from the same generator and must name the same bits.
 class TestShippedParts : public QObject {
     Q_OBJECT
 
@@ -14,9 +16,13 @@ private slots:
     void device_data();
     void device();
     void filesMatchTheGenerator();
+
+private:
+    static void compareFolders(const QString& shippedFolder, const QString& pattern, const QString& freshFolder);
 };
 
 static const QString PartDir = QStringLiteral(QELTA_SOURCE_DIR "/companions/part/");
+static const QString FactsDir = QStringLiteral(QELTA_SOURCE_DIR "/src/fuses/facts/");
 
 
 void TestShippedParts::device_data()
@@ -86,6 +92,15 @@ void TestShippedParts::device()
         if (part->groupPresent[group])
             QCOMPARE(int(FuseByteOf(group, bits, mcuIndex)), defaults[group]);
     }
+
+    // The built-in facts know the same bits where the part description has them.
+    const TDeviceFacts* facts = DeviceFactsForDevice(device);
+    QVERIFY(facts);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        QCOMPARE(facts->hasByte[group], part->groupPresent[group]);
+        for (int n = 0; n < FuseBitCount; ++n)
+            QCOMPARE(facts->bitNames[group][n], part->bits[group][n].name);
+    }
 }
 
 void TestShippedParts::filesMatchTheGenerator()
@@ -98,23 +113,31 @@ void TestShippedParts::filesMatchTheGenerator()
         QSKIP("avr-libc's headers are not installed");
 
     QTemporaryDir out;
+    QTemporaryDir factsOut;
     QProcess generator;
     generator.setProcessChannelMode(QProcess::MergedChannels);
     generator.start(python,
-        { QStringLiteral(QELTA_SOURCE_DIR "/tools/gen_parts.py"), includeDir, QStringLiteral("--out"), out.path() });
+        { QStringLiteral(QELTA_SOURCE_DIR "/tools/gen_parts.py"), includeDir, QStringLiteral("--out"), out.path(),
+            QStringLiteral("--facts-out"), factsOut.path() });
     QVERIFY(generator.waitForFinished(-1));
     QVERIFY2(
         generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
 
-    QStringList generated = QDir(out.path()).entryList(QDir::Files);
-    QStringList shipped = QDir(PartDir).entryList({ QStringLiteral("*.xml") }, QDir::Files);
+    compareFolders(PartDir, QStringLiteral("*.xml"), out.path());
+    compareFolders(FactsDir, QStringLiteral("*.json"), factsOut.path());
+}
+
+void TestShippedParts::compareFolders(const QString& shippedFolder, const QString& pattern, const QString& freshFolder)
+{
+    QStringList generated = QDir(freshFolder).entryList(QDir::Files);
+    QStringList shipped = QDir(shippedFolder).entryList({ pattern }, QDir::Files);
     generated.sort();
     shipped.sort();
     QCOMPARE(shipped, generated);
     QCOMPARE(shipped.size(), DeviceCount);
     for (const QString& name : shipped) {
-        QFile mine(PartDir + name);
-        QFile fresh(out.filePath(name));
+        QFile mine(shippedFolder + name);
+        QFile fresh(QDir(freshFolder).filePath(name));
         QVERIFY(mine.open(QIODevice::ReadOnly) && fresh.open(QIODevice::ReadOnly));
         QVERIFY2(
             mine.readAll() == fresh.readAll(), qPrintable(name + QStringLiteral(" differs: run tools/gen_parts.py")));

@@ -1,0 +1,186 @@
+#include "fuses/DeviceFacts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// Where the build puts the generated facts files (see src/CMakeLists.txt).
+const QString kFactsFolder = QStringLiteral(":/qelta/fuses/facts");
+
+QStringList Strings(const QJsonValue& value)
+{
+    QStringList result;
+    for (const QJsonValue& item : value.toArray())
+        result << item.toString();
+    return result;
+}
+
+TLockMode LockMode(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    return { object.value(QLatin1String("mode")).toInt(), object.value(QLatin1String("effect")).toString() };
+}
+
+std::vector<TDeviceFacts> LoadAll()
+{
+    std::vector<TDeviceFacts> all;
+    const QDir folder(kFactsFolder);
+    for (const QString& name : folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (std::optional<TDeviceFacts> facts = ReadDeviceFacts(file.readAll()))
+            all.push_back(std::move(*facts));
+    }
+    return all;
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> TDeviceFacts::find(const QString& name) const
+{
+    const auto found = positions.constFind(name);
+    if (found == positions.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<int> TDeviceFacts::bit(const TFuseBytes& bytes, const QString& name) const
+{
+    const auto where = find(name);
+    if (!where || !bytes[where->first])
+        return std::nullopt;
+    return (*bytes[where->first] >> where->second) & 1;
+}
+
+std::optional<int> TDeviceFacts::field(const TFuseBytes& bytes, const QStringList& names) const
+{
+    int value = 0;
+    for (int n = 0; n < names.size(); ++n) {
+        const std::optional<int> one = bit(bytes, names[n]);
+        if (!one)
+            return std::nullopt;
+        value |= *one << n;
+    }
+    return value;
+}
+
+TFuseBytes TDeviceFacts::factoryBytes() const
+{
+    TFuseBytes bytes;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (hasByte[group])
+            bytes[group] = defaults[group];
+    }
+    return bytes;
+}
+
+std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject root = document.object();
+
+    TDeviceFacts facts;
+    facts.device = root.value(QLatin1String("device")).toString();
+    facts.avrdude = root.value(QLatin1String("avrdude")).toString();
+    facts.datasheet = root.value(QLatin1String("sources")).toObject().value(QLatin1String("datasheet")).toString();
+    if (facts.device.isEmpty() || facts.avrdude.isEmpty())
+        return std::nullopt;
+
+    const QJsonArray bytes = root.value(QLatin1String("bytes")).toArray();
+    if (bytes.size() != FuseGroupCount)
+        return std::nullopt;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QJsonObject byte = bytes[group].toObject();
+        facts.hasByte[group] = !byte.isEmpty();
+        if (!facts.hasByte[group])
+            continue;
+        facts.defaults[group] = static_cast<std::uint8_t>(byte.value(QLatin1String("default")).toInt());
+        const QStringList names = Strings(byte.value(QLatin1String("bits")));
+        for (int n = 0; n < FuseBitCount && n < names.size(); ++n) {
+            facts.bitNames[group][n] = names[n];
+            if (!names[n].isEmpty())
+                facts.positions.insert(names[n], { group, n });
+        }
+    }
+
+    const QJsonArray clock = root.value(QLatin1String("clock")).toArray();
+    if (clock.size() != int(facts.clock.size()))
+        return std::nullopt;
+    for (int index = 0; index < clock.size(); ++index) {
+        const QJsonObject entry = clock[index].toObject();
+        TClockFacts& value = facts.clock[index];
+        value.reserved = entry.value(QLatin1String("reserved")).toBool();
+        value.kind = entry.value(QLatin1String("kind")).toString();
+        value.frequency = entry.value(QLatin1String("frequency")).toString();
+        value.frequencyCkopt = entry.value(QLatin1String("frequencyCkopt")).toString();
+        value.startup = entry.value(QLatin1String("startup")).toString();
+        value.delay = entry.value(QLatin1String("delay")).toString();
+        value.power = entry.value(QLatin1String("power")).toString();
+        value.part = entry.value(QLatin1String("part")).toString();
+        value.resonatorOnly = entry.value(QLatin1String("resonatorOnly")).toBool();
+    }
+
+    const QJsonObject ckopt = root.value(QLatin1String("ckopt")).toObject();
+    for (auto it = ckopt.begin(); it != ckopt.end(); ++it)
+        facts.ckopt.insert(it.key(), it.value().toString());
+
+    const QJsonObject bod = root.value(QLatin1String("bod")).toObject();
+    facts.bodEnable = bod.value(QLatin1String("enable")).toString();
+    facts.bodBits = Strings(bod.value(QLatin1String("bits")));
+    facts.bodLevels = Strings(bod.value(QLatin1String("levels")));
+    if (facts.bodLevels.size() != (1 << facts.bodBits.size()))
+        return std::nullopt;
+
+    const QJsonObject boot = root.value(QLatin1String("boot")).toObject();
+    for (const QJsonValue& size : boot.value(QLatin1String("sizes")).toArray()) {
+        const QJsonObject object = size.toObject();
+        facts.boot.push_back({ object.value(QLatin1String("words")).toInt(),
+            object.value(QLatin1String("pages")).toInt(), object.value(QLatin1String("reset")).toString() });
+    }
+    if (!facts.boot.empty() && facts.boot.size() != 4)
+        return std::nullopt;
+
+    const QJsonObject lock = root.value(QLatin1String("lock")).toObject();
+    const QJsonArray lb = lock.value(QLatin1String("lb")).toArray();
+    const QJsonArray blb = lock.value(QLatin1String("blb")).toArray();
+    if (lb.size() != 4 || blb.size() != 4)
+        return std::nullopt;
+    for (int n = 0; n < 4; ++n) {
+        facts.lb[n] = LockMode(lb[n]);
+        facts.blb[n] = LockMode(blb[n]);
+    }
+    facts.flags = Strings(root.value(QLatin1String("flags")).toObject().value(QLatin1String("bits")));
+    return facts;
+}
+
+const std::vector<TDeviceFacts>& AllDeviceFacts()
+{
+    static const std::vector<TDeviceFacts> all = LoadAll();
+    return all;
+}
+
+const TDeviceFacts* DeviceFactsForCode(const QString& avrdudeCode)
+{
+    for (const TDeviceFacts& facts : AllDeviceFacts()) {
+        if (facts.avrdude == avrdudeCode)
+            return &facts;
+    }
+    return nullptr;
+}
+
+const TDeviceFacts* DeviceFactsForDevice(const QString& device)
+{
+    for (const TDeviceFacts& facts : AllDeviceFacts()) {
+        if (facts.device == device)
+            return &facts;
+    }
+    return nullptr;
+}

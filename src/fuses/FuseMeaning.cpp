@@ -1,0 +1,296 @@
+#include "fuses/FuseMeaning.h"
+
+namespace {
+
+struct TFlagText {
+    const char* bit;
+    const char* programmed;
+    const char* unprogrammed;
+};
+
+// Single bits, programmed and unprogrammed. BOOTRST, CKOPT and CKDIV8 are worded where their
+// context is known (see below).
+const TFlagText kFlags[] = {
+    { "RSTDISBL", QT_TRANSLATE_NOOP("TFuseMeaning", "RSTDISBL 已编程：RESET 引脚用作普通 I/O，不能再串行编程"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "RSTDISBL 未编程：RESET 引脚用于复位") },
+    { "DWEN", QT_TRANSLATE_NOOP("TFuseMeaning", "DWEN 已编程：debugWIRE 开启，RESET 引脚用于调试，不能再串行编程"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "DWEN 未编程：debugWIRE 关闭") },
+    { "SPIEN", QT_TRANSLATE_NOOP("TFuseMeaning", "SPIEN 已编程：允许串行编程"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "SPIEN 未编程：禁止串行编程") },
+    { "WDTON", QT_TRANSLATE_NOOP("TFuseMeaning", "WDTON 已编程：看门狗始终开启，程序不能关闭"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "WDTON 未编程：看门狗由程序控制") },
+    { "EESAVE", QT_TRANSLATE_NOOP("TFuseMeaning", "EESAVE 已编程：芯片擦除时保留 EEPROM"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "EESAVE 未编程：芯片擦除时清除 EEPROM") },
+    { "JTAGEN", QT_TRANSLATE_NOOP("TFuseMeaning", "JTAGEN 已编程：JTAG 接口开启"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "JTAGEN 未编程：JTAG 接口关闭") },
+    { "OCDEN", QT_TRANSLATE_NOOP("TFuseMeaning", "OCDEN 已编程：片上调试开启（需 JTAGEN 也已编程），功耗增加"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "OCDEN 未编程：片上调试关闭") },
+    { "M103C", QT_TRANSLATE_NOOP("TFuseMeaning", "M103C 已编程：ATmega103 兼容模式"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "M103C 未编程：不使用 ATmega103 兼容模式") },
+    { "SELFPRGEN", QT_TRANSLATE_NOOP("TFuseMeaning", "SELFPRGEN 已编程：允许自编程（SPM 指令）"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "SELFPRGEN 未编程：禁止自编程（SPM 指令）") },
+    { "CKOUT", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOUT 已编程：系统时钟从 PB0（CLKO）输出"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "CKOUT 未编程：不输出系统时钟") },
+};
+
+struct TTokenText {
+    const char* token;
+    const char* text;
+};
+
+const TTokenText kClockKinds[] = {
+    { "crystal", QT_TRANSLATE_NOOP("TFuseMeaning", "外部石英晶体或陶瓷谐振器") },
+    { "lowPowerCrystal", QT_TRANSLATE_NOOP("TFuseMeaning", "外部石英晶体或陶瓷谐振器（低功耗振荡器）") },
+    { "fullSwingCrystal", QT_TRANSLATE_NOOP("TFuseMeaning", "外部石英晶体或陶瓷谐振器（满幅振荡器）") },
+    { "lowFreqCrystal", QT_TRANSLATE_NOOP("TFuseMeaning", "外部低频手表晶体") },
+    { "externalRc", QT_TRANSLATE_NOOP("TFuseMeaning", "外部 RC 振荡器") },
+    { "internalRc", QT_TRANSLATE_NOOP("TFuseMeaning", "内部校准 RC 振荡器") },
+    { "internal128k", QT_TRANSLATE_NOOP("TFuseMeaning", "内部低功耗振荡器") },
+    { "externalClock", QT_TRANSLATE_NOOP("TFuseMeaning", "外部时钟信号（XTAL1 输入）") },
+};
+
+const TTokenText kPower[] = {
+    { "bod", QT_TRANSLATE_NOOP("TFuseMeaning", "BOD 开启时") },
+    { "fast", QT_TRANSLATE_NOOP("TFuseMeaning", "电源快速上升") },
+    { "slow", QT_TRANSLATE_NOOP("TFuseMeaning", "电源缓慢上升") },
+    { "fastOrBod", QT_TRANSLATE_NOOP("TFuseMeaning", "电源快速上升或 BOD 开启时") },
+    { "stable", QT_TRANSLATE_NOOP("TFuseMeaning", "要求起振频率稳定") },
+};
+
+const TTokenText kParts[] = {
+    { "resonator", QT_TRANSLATE_NOOP("TFuseMeaning", "陶瓷谐振器") },
+    { "crystal", QT_TRANSLATE_NOOP("TFuseMeaning", "石英晶体") },
+};
+
+const TTokenText kCkopt[] = {
+    { "fullSwing", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 已编程：晶体振荡器满幅振荡，频率范围宽") },
+    { "capsXtal1Xtal2", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 已编程：XTAL1 和 XTAL2 上接入内部电容") },
+    { "capXtal1", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 已编程：XTAL1 与 GND 之间接入内部电容") },
+    { "keepUnprogrammed",
+        QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 已编程：数据手册要求使用内部 RC 振荡器时保持 CKOPT 未编程") },
+};
+
+const TTokenText kCkoptOff[] = {
+    { "fullSwing", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 未编程：晶体振荡器小幅振荡，功耗低，频率范围窄") },
+    { "capsXtal1Xtal2", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 未编程：不接入内部电容") },
+    { "capXtal1", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 未编程：不接入内部电容") },
+    { "keepUnprogrammed", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOPT 未编程") },
+};
+
+const TTokenText kLb[] = {
+    { "none", QT_TRANSLATE_NOOP("TFuseMeaning", "LB 模式 1：不加密") },
+    { "noProgram", QT_TRANSLATE_NOOP("TFuseMeaning", "LB 模式 2：不能再编程 FLASH 和 EEPROM，熔丝位被锁定") },
+    { "noProgramNoVerify",
+        QT_TRANSLATE_NOOP("TFuseMeaning", "LB 模式 3：不能再编程、读出或校验 FLASH 和 EEPROM，熔丝位被锁定") },
+    { "unlisted", QT_TRANSLATE_NOOP("TFuseMeaning", "LB2 已编程、LB1 未编程：数据手册的加密模式表中没有这种组合") },
+};
+
+const TTokenText kBlb0[] = {
+    { "none", QT_TRANSLATE_NOOP("TFuseMeaning", "BLB0 模式 1：SPM 和 LPM 访问应用区不受限制") },
+    { "noSpmWrite", QT_TRANSLATE_NOOP("TFuseMeaning", "BLB0 模式 2：SPM 不能写应用区") },
+    { "noSpmWriteNoLpmRead",
+        QT_TRANSLATE_NOOP("TFuseMeaning", "BLB0 模式 3：SPM 不能写应用区，引导区中的 LPM 不能读应用区") },
+    { "noLpmRead", QT_TRANSLATE_NOOP("TFuseMeaning", "BLB0 模式 4：引导区中的 LPM 不能读应用区") },
+};
+
+const TTokenText kBlb1[] = {
+    { "none", QT_TRANSLATE_NOOP("TFuseMeaning", "BLB1 模式 1：SPM 和 LPM 访问引导区不受限制") },
+    { "noSpmWrite", QT_TRANSLATE_NOOP("TFuseMeaning", "BLB1 模式 2：SPM 不能写引导区") },
+    { "noSpmWriteNoLpmRead",
+        QT_TRANSLATE_NOOP("TFuseMeaning", "BLB1 模式 3：SPM 不能写引导区，应用区中的 LPM 不能读引导区") },
+    { "noLpmRead", QT_TRANSLATE_NOOP("TFuseMeaning", "BLB1 模式 4：应用区中的 LPM 不能读引导区") },
+};
+
+const char* const kGroupNames[FuseGroupCount] = {
+    QT_TRANSLATE_NOOP("TFuseMeaning", "低字节"),
+    QT_TRANSLATE_NOOP("TFuseMeaning", "高字节"),
+    QT_TRANSLATE_NOOP("TFuseMeaning", "扩展位"),
+    QT_TRANSLATE_NOOP("TFuseMeaning", "加密位"),
+};
+
+template <std::size_t N>
+const char* Lookup(const TTokenText (&table)[N], const QString& token)
+{
+    for (const TTokenText& entry : table) {
+        if (token == QLatin1String(entry.token))
+            return entry.text;
+    }
+    return nullptr;
+}
+
+QString Translate(const char* text) { return text ? QCoreApplication::translate("TFuseMeaning", text) : QString(); }
+
+bool InGroup(const TDeviceFacts& facts, const QString& bit, int group)
+{
+    const auto where = facts.find(bit);
+    return where && where->first == group;
+}
+
+QString Bits(int value, int count) { return QString::number(value, 2).rightJustified(count, QLatin1Char('0')); }
+
+} // namespace
+
+QString TFuseMeaning::GroupName(int group)
+{
+    return group >= 0 && group < FuseGroupCount ? Translate(kGroupNames[group]) : QString();
+}
+
+std::optional<int> TFuseMeaning::ClockIndex(const TDeviceFacts& facts, const TFuseBytes& bytes)
+{
+    const std::optional<int> cksel = facts.field(bytes,
+        { QStringLiteral("CKSEL0"), QStringLiteral("CKSEL1"), QStringLiteral("CKSEL2"), QStringLiteral("CKSEL3") });
+    const std::optional<int> sut = facts.field(bytes, { QStringLiteral("SUT0"), QStringLiteral("SUT1") });
+    if (!cksel || !sut)
+        return std::nullopt;
+    return *cksel + 16 * *sut;
+}
+
+QString TFuseMeaning::ClockRange(const TClockFacts& clock, std::optional<bool> ckoptProgrammed)
+{
+    if (clock.frequencyCkopt.isEmpty())
+        return clock.frequency;
+    if (!ckoptProgrammed)
+        return tr("%1（CKOPT 未编程）或 %2（CKOPT 已编程）").arg(clock.frequency, clock.frequencyCkopt);
+    return *ckoptProgrammed ? clock.frequencyCkopt : clock.frequency;
+}
+
+QString TFuseMeaning::ClockSource(const TClockFacts& clock, std::optional<bool> ckoptProgrammed)
+{
+    QString text = Translate(Lookup(kClockKinds, clock.kind));
+    const QString range = ClockRange(clock, ckoptProgrammed);
+    if (!range.isEmpty())
+        text += QLatin1Char(' ') + range;
+    // With CKOPT, only its unprogrammed range is for resonators only.
+    if (clock.resonatorOnly && (clock.frequencyCkopt.isEmpty() || ckoptProgrammed == false))
+        text += tr("，只能用陶瓷谐振器");
+    return text;
+}
+
+QStringList TFuseMeaning::Settings(const TDeviceFacts& facts, int group, const TFuseBytes& bytes)
+{
+    QStringList settings;
+    if (group < 0 || group >= FuseGroupCount || !bytes[group])
+        return settings;
+    if (!facts.hasByte[group]) {
+        settings << tr("%1 没有这个字节").arg(facts.device);
+        return settings;
+    }
+    const QString ckdiv8 = QStringLiteral("CKDIV8");
+    const QString ckopt = QStringLiteral("CKOPT");
+    std::optional<bool> ckoptProgrammed;
+    if (const std::optional<int> value = facts.bit(bytes, ckopt))
+        ckoptProgrammed = *value == 0;
+
+    // The clock: source and range, the prescaler, then the start-up time.
+    const int clockIndex = InGroup(facts, QStringLiteral("CKSEL0"), group) ? ClockIndex(facts, bytes).value_or(-1) : -1;
+    if (clockIndex >= 0) {
+        const TClockFacts& clock = facts.clock[std::size_t(clockIndex)];
+        if (clock.reserved) {
+            settings
+                << tr("CKSEL=%1 SUT=%2：数据手册标为保留值").arg(Bits(clockIndex & 15, 4), Bits(clockIndex >> 4, 2));
+        } else {
+            settings << tr("时钟源：%1").arg(ClockSource(clock, ckoptProgrammed));
+        }
+        if (InGroup(facts, ckdiv8, group)) {
+            settings << (facts.bit(bytes, ckdiv8) == 0 ? tr("CKDIV8 已编程：系统时钟 8 分频")
+                                                       : tr("CKDIV8 未编程：系统时钟不分频"));
+        }
+        if (!clock.reserved) {
+            const QString time
+                = clock.delay.isEmpty() ? clock.startup : clock.startup + QStringLiteral(" + ") + clock.delay;
+            QStringList use;
+            if (const char* part = Lookup(kParts, clock.part))
+                use << Translate(part);
+            if (const char* power = Lookup(kPower, clock.power))
+                use << Translate(power);
+            settings << (use.isEmpty() ? tr("启动时间 %1").arg(time)
+                                       : tr("启动时间 %1（适用于%2）").arg(time, use.join(tr("，"))));
+        }
+    }
+
+    // Brown-out detection.
+    if (!facts.bodBits.isEmpty() && InGroup(facts, facts.bodBits.first(), group)) {
+        const std::optional<int> level = facts.field(bytes, facts.bodBits);
+        const QString levelText = level ? facts.bodLevels.value(*level) : QString();
+        if (!facts.bodEnable.isEmpty()) {
+            settings << (facts.bit(bytes, facts.bodEnable) == 0
+                    ? tr("掉电检测开启，阈值 %1").arg(levelText)
+                    : tr("掉电检测关闭（BODLEVEL 选择的阈值为 %1）").arg(levelText));
+        } else if (levelText == QLatin1String("off")) {
+            settings << tr("掉电检测关闭");
+        } else if (levelText == QLatin1String("reserved")) {
+            settings << tr("BODLEVEL=%1：数据手册标为保留值").arg(Bits(*level, int(facts.bodBits.size())));
+        } else {
+            settings << tr("掉电检测开启，阈值 %1").arg(levelText);
+        }
+    }
+
+    // Boot loader section and where reset goes.
+    std::optional<int> bootSize;
+    if (!facts.boot.empty())
+        bootSize = facts.field(bytes, { QStringLiteral("BOOTSZ0"), QStringLiteral("BOOTSZ1") });
+    if (bootSize && InGroup(facts, QStringLiteral("BOOTSZ0"), group)) {
+        const TBootSize& size = facts.boot[std::size_t(*bootSize)];
+        settings << tr("引导区 %1 字（%2 页），起始字地址 %3").arg(size.words).arg(size.pages).arg(size.reset);
+    }
+
+    // Single bits, highest first as the window lists them.
+    for (int n = FuseBitCount - 1; n >= 0; --n) {
+        const QString& name = facts.bitNames[group][n];
+        if (name.isEmpty() || !facts.flags.contains(name) || name == ckdiv8)
+            continue;
+        const bool programmed = ((*bytes[group] >> n) & 1) == 0;
+        if (name == QLatin1String("BOOTRST")) {
+            if (!programmed)
+                settings << tr("BOOTRST 未编程：复位后从地址 0x0000 开始执行");
+            else if (bootSize)
+                settings << tr("BOOTRST 已编程：复位后从引导区起始地址 %1 开始执行")
+                                .arg(facts.boot[std::size_t(*bootSize)].reset);
+            else
+                settings << tr("BOOTRST 已编程：复位后从引导区起始地址开始执行");
+        } else if (name == ckopt) {
+            QString effect;
+            if (const std::optional<int> index = ClockIndex(facts, bytes))
+                effect = facts.ckopt.value(facts.clock[*index].kind);
+            const char* text = Lookup(programmed ? kCkopt : kCkoptOff, effect);
+            settings << (text    ? Translate(text)
+                    : programmed ? tr("CKOPT 已编程：振荡器选项，作用取决于时钟源")
+                                 : tr("CKOPT 未编程：振荡器选项，作用取决于时钟源"));
+        } else {
+            for (const TFlagText& flag : kFlags) {
+                if (name == QLatin1String(flag.bit)) {
+                    settings << Translate(programmed ? flag.programmed : flag.unprogrammed);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Lock modes.
+    if (group == fgLock) {
+        if (const auto lb = facts.field(bytes, { QStringLiteral("LB1"), QStringLiteral("LB2") }))
+            settings << Translate(Lookup(kLb, facts.lb[std::size_t(*lb)].effect));
+        if (const auto blb0 = facts.field(bytes, { QStringLiteral("BLB01"), QStringLiteral("BLB02") }))
+            settings << Translate(Lookup(kBlb0, facts.blb[std::size_t(*blb0)].effect));
+        if (const auto blb1 = facts.field(bytes, { QStringLiteral("BLB11"), QStringLiteral("BLB12") }))
+            settings << Translate(Lookup(kBlb1, facts.blb[std::size_t(*blb1)].effect));
+    }
+    return settings;
+}
+
+QString TFuseMeaning::Line(const TDeviceFacts& facts, int group, const TFuseBytes& bytes)
+{
+    if (group < 0 || group >= FuseGroupCount || !bytes[group])
+        return QString();
+    return tr("%1 %2 %3：%4")
+        .arg(facts.device, GroupName(group), ByteText(*bytes[group]), Settings(facts, group, bytes).join(tr("；")));
+}
+
+QString TFuseMeaning::ToolTip(const TDeviceFacts& facts, int group, const TFuseBytes& bytes)
+{
+    if (group < 0 || group >= FuseGroupCount || !bytes[group])
+        return QString();
+    QStringList lines { tr("%1 %2 %3").arg(facts.device, GroupName(group), ByteText(*bytes[group])) };
+    lines << Settings(facts, group, bytes);
+    return lines.join(QLatin1Char('\n'));
+}

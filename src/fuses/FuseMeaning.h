@@ -1,0 +1,42 @@
+#pragma once
+
+#include "fuses/DeviceFacts.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+/**
+ * Puts a fuse or lock byte into words: the clock source with its range and start-up time, the
+ * brown-out level, the boot section, every single-bit setting, the lock modes. Everything comes
+ * from the device's facts; values the datasheet marks reserved are said to be reserved.
+ */
+class TFuseMeaning {
+    Q_DECLARE_TR_FUNCTIONS(TFuseMeaning)
+
+public:
+    /**
+     * The settings one byte stands for, one entry each. bytes[group] is the byte to describe;
+     * the other entries, when known, are the context some settings need (CKOPT in the high byte
+     * changes what the low byte's clock source means, BOOTSZ gives BOOTRST its address).
+     */
+    static QStringList Settings(const TDeviceFacts& facts, int group, const TFuseBytes& bytes);
+
+    /** One line for the console: device, byte name, value, and its settings. */
+    static QString Line(const TDeviceFacts& facts, int group, const TFuseBytes& bytes);
+
+    /** The value label's tooltip: device, byte name and value, then one setting per line. */
+    static QString ToolTip(const TDeviceFacts& facts, int group, const TFuseBytes& bytes);
+
+    /** The name of a fuse group as the window shows it ("低字节"). */
+    static QString GroupName(int group);
+
+    /** The clock source and its range, as the guard names what must be on XTAL1/XTAL2. */
+    static QString ClockSource(const TClockFacts& clock, std::optional<bool> ckoptProgrammed);
+
+    /** The frequency range that applies, given CKOPT (unknown: both ranges). */
+    static QString ClockRange(const TClockFacts& clock, std::optional<bool> ckoptProgrammed);
+
+    /** The index of a low byte's CKSEL/SUT value into TDeviceFacts::clock, when the low byte is known. */
+    static std::optional<int> ClockIndex(const TDeviceFacts& facts, const TFuseBytes& bytes);
+};

@@ -1,0 +1,213 @@
+#include "fuses/FuseWriteGuard.h"
+
+#include "fuses/FuseMeaning.h"
+
+namespace {
+
+// A setting as one check sees it: an identity to compare (equal identities are the same
+// setting) and whether it can lock a serial programmer out.
+struct TSetting {
+    QString id;
+    bool risky = false;
+};
+
+// A bit whose programmed (or unprogrammed) state is the risk.
+struct TRiskyBit {
+    const char* name;
+    int riskyValue;
+    const char* sentence;
+};
+
+const TRiskyBit kRiskyBits[] = {
+    { "RSTDISBL", 0,
+        QT_TRANSLATE_NOOP("TFuseWriteGuard",
+            "RSTDISBL 将被编程：RESET 引脚变成普通 I/O 引脚，写入后串行编程不能再用；只有高压编程器能恢复。") },
+    { "SPIEN", 1,
+        QT_TRANSLATE_NOOP("TFuseWriteGuard", "SPIEN 将变为未编程：写入后串行编程被关闭；只有高压编程器能恢复。") },
+    { "DWEN", 0,
+        QT_TRANSLATE_NOOP("TFuseWriteGuard",
+            "DWEN 将被编程：RESET 引脚改作 debugWIRE 调试线，写入后串行编程不能再用；只有 debugWIRE "
+            "调试器（或高压编程器）能恢复。") },
+    { "WDTON", 0,
+        QT_TRANSLATE_NOOP("TFuseWriteGuard",
+            "WDTON 将被编程：看门狗始终开启，程序不能再关闭它；再写一次熔丝位（WDTON 未编程）才能恢复。") },
+};
+
+std::optional<TSetting> BitSetting(const TDeviceFacts& facts, const TFuseBytes& bytes, const TRiskyBit& risky)
+{
+    const std::optional<int> value = facts.bit(bytes, QLatin1String(risky.name));
+    if (!value)
+        return std::nullopt;
+    return TSetting { QString::number(*value), *value == risky.riskyValue };
+}
+
+std::optional<bool> CkoptProgrammed(const TDeviceFacts& facts, const TFuseBytes& bytes)
+{
+    if (const std::optional<int> value = facts.bit(bytes, QStringLiteral("CKOPT")))
+        return *value == 0;
+    return std::nullopt;
+}
+
+// The clock as far as the chip needs something outside it: the kind and the range that applies.
+std::optional<TSetting> ClockSetting(const TDeviceFacts& facts, const TFuseBytes& bytes)
+{
+    const std::optional<int> index = TFuseMeaning::ClockIndex(facts, bytes);
+    if (!index)
+        return std::nullopt;
+    const TClockFacts& clock = facts.clock[std::size_t(*index)];
+    if (clock.reserved)
+        return TSetting { QStringLiteral("reserved ") + QString::number(*index), true };
+    if (clock.kind == QLatin1String("internalRc") || clock.kind == QLatin1String("internal128k"))
+        return TSetting { QString(), false };
+    return TSetting { clock.kind + QLatin1Char(' ') + TFuseMeaning::ClockRange(clock, CkoptProgrammed(facts, bytes)),
+        true };
+}
+
+std::optional<TSetting> LockSetting(const TDeviceFacts& facts, const TFuseBytes& bytes)
+{
+    const std::optional<int> lb = facts.field(bytes, { QStringLiteral("LB1"), QStringLiteral("LB2") });
+    if (!lb)
+        return std::nullopt;
+    return TSetting { QString::number(*lb), facts.lb[std::size_t(*lb)].effect != QLatin1String("none") };
+}
+
+// Asks when the setting to be written is risky and is neither the factory one nor the one read.
+bool Asks(
+    const std::optional<TSetting>& writing, const std::optional<TSetting>& factory, const std::optional<TSetting>& read)
+{
+    if (!writing || !writing->risky)
+        return false;
+    if (factory && factory->id == writing->id)
+        return false;
+    return !(read && read->id == writing->id);
+}
+
+// Fills the groups a state leaves open from another one: what a write leaves alone stays as it is.
+TFuseBytes Filled(TFuseBytes bytes, const TFuseBytes& from)
+{
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (!bytes[group])
+            bytes[group] = from[group];
+    }
+    return bytes;
+}
+
+bool Writes(const TDeviceFacts& facts, const TFuseBytes& toWrite, const QString& bit)
+{
+    const auto where = facts.find(bit);
+    return where && toWrite[where->first].has_value();
+}
+
+} // namespace
+
+void TFuseWriteGuard::recordRead(const QString& avrdudeCode, int group, std::uint8_t value)
+{
+    if (group < 0 || group >= FuseGroupCount)
+        return;
+    if (avrdudeCode != m_device) {
+        m_device = avrdudeCode;
+        m_read = {};
+    }
+    m_read[group] = value;
+}
+
+TFuseBytes TFuseWriteGuard::lastRead(const QString& avrdudeCode) const
+{
+    return avrdudeCode == m_device ? m_read : TFuseBytes {};
+}
+
+QStringList TFuseWriteGuard::consequences(
+    const QString& avrdudeCode, const TFuseBytes& toWrite, bool verifiesBeforeLock) const
+{
+    const TDeviceFacts* facts = DeviceFactsForCode(avrdudeCode);
+    if (!facts)
+        return {};
+    return Consequences(*facts, toWrite, lastRead(avrdudeCode), verifiesBeforeLock);
+}
+
+QStringList TFuseWriteGuard::Consequences(
+    const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead, bool verifiesBeforeLock)
+{
+    const TFuseBytes factory = facts.factoryBytes();
+    // The chip after the write: the bytes written, the others as read (or as they left the factory).
+    const TFuseBytes writing = Filled(Filled(toWrite, lastRead), factory);
+    QStringList sentences;
+
+    for (const TRiskyBit& risky : kRiskyBits) {
+        if (!Writes(facts, toWrite, QLatin1String(risky.name)))
+            continue;
+        if (Asks(BitSetting(facts, writing, risky), BitSetting(facts, factory, risky),
+                BitSetting(facts, lastRead, risky)))
+            sentences << tr(risky.sentence);
+    }
+
+    const bool clockWritten = Writes(facts, toWrite, QStringLiteral("CKSEL0"))
+        || (!facts.ckopt.isEmpty() && Writes(facts, toWrite, QStringLiteral("CKOPT")));
+    if (clockWritten) {
+        // A clock read from the chip is judged with the CKOPT it had, or the one written.
+        const std::optional<TSetting> read
+            = TFuseMeaning::ClockIndex(facts, lastRead) ? ClockSetting(facts, Filled(lastRead, writing)) : std::nullopt;
+        const std::optional<TSetting> written = ClockSetting(facts, writing);
+        if (Asks(written, ClockSetting(facts, factory), read)) {
+            const int index = *TFuseMeaning::ClockIndex(facts, writing);
+            const TClockFacts& clock = facts.clock[std::size_t(index)];
+            const QString range = TFuseMeaning::ClockRange(clock, CkoptProgrammed(facts, writing));
+            if (clock.reserved) {
+                sentences << tr("时钟选择 CKSEL=%1 SUT=%2 是数据手册标为保留的值：写入后芯片可能不再起振，"
+                                "无法再编程；只有高压编程器能恢复。")
+                                 .arg(QString::number(index & 15, 2).rightJustified(4, QLatin1Char('0')),
+                                     QString::number(index >> 4, 2).rightJustified(2, QLatin1Char('0')));
+            } else if (clock.kind == QLatin1String("lowFreqCrystal")) {
+                sentences << tr("时钟源将改为外部低频晶体：XTAL1 和 XTAL2 之间必须接 %1 手表晶体；"
+                                "没有它，接上之前芯片无法再编程。")
+                                 .arg(range);
+            } else if (clock.kind == QLatin1String("externalRc")) {
+                sentences << tr("时钟源将改为外部 RC 振荡器：XTAL1 上必须接 RC 网络（%1）；"
+                                "没有它，接上之前芯片无法再编程。")
+                                 .arg(range);
+            } else if (clock.kind == QLatin1String("externalClock")) {
+                sentences << (range.isEmpty() ? tr("时钟源将改为外部时钟：XTAL1 上必须输入时钟信号；"
+                                                   "没有它，接上之前芯片无法再编程。")
+                                              : tr("时钟源将改为外部时钟：XTAL1 上必须输入 %1 的时钟信号；"
+                                                   "没有它，接上之前芯片无法再编程。")
+                                                    .arg(range));
+            } else {
+                sentences << tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的石英晶体或陶瓷谐振器；"
+                                "没有它，接上之前芯片无法再编程。")
+                                 .arg(range);
+            }
+        }
+    }
+
+    if (toWrite[fgLock]) {
+        const std::optional<TSetting> written = LockSetting(facts, writing);
+        if (Asks(written, LockSetting(facts, factory), LockSetting(facts, lastRead))) {
+            const QString& effect = facts.lb[std::size_t(written->id.toInt())].effect;
+            QString sentence;
+            if (effect == QLatin1String("noProgram"))
+                sentence = tr("加密位将设为 LB 模式 2：写入后 FLASH 和 EEPROM 不能再编程，熔丝位也被锁定；"
+                              "只有芯片擦除能解除。");
+            else if (effect == QLatin1String("noProgramNoVerify"))
+                sentence = tr("加密位将设为 LB 模式 3：写入后 FLASH 和 EEPROM 不能再读出或校验，也不能再编程，"
+                              "熔丝位被锁定；只有芯片擦除能解除。");
+            else
+                sentence = tr("加密位将设为数据手册未列出的组合（LB2 已编程、LB1 未编程）：FLASH 和 EEPROM "
+                              "可能不能再读出、校验或编程；只有芯片擦除能解除。");
+            if (verifiesBeforeLock)
+                sentence += tr("编程会先校验 FLASH 和 EEPROM，之后才写入加密位。");
+            sentences << sentence;
+        }
+    }
+    return sentences;
+}
+
+QString TFuseWriteGuard::QuestionCaption() { return tr("写入前确认"); }
+
+QString TFuseWriteGuard::QuestionText(const QStringList& consequences)
+{
+    QStringList parts { tr("这次写入会改变可能让芯片无法再编程的设置：") };
+    for (const QString& consequence : consequences)
+        parts << QStringLiteral("• ") + consequence;
+    parts << tr("仍要写入吗？");
+    return parts.join(QStringLiteral("\n\n"));
+}

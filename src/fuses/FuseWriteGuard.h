@@ -1,0 +1,47 @@
+#pragma once
+
+#include "fuses/DeviceFacts.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+/**
+ * Decides whether a fuse or lock write needs the user's yes first: it does when a setting that
+ * can lock a serial programmer out of the chip (RSTDISBL, SPIEN, DWEN, a clock source that needs
+ * parts outside the chip, lock bits, WDTON) differs both from the factory setting and from what
+ * was last read from that chip. Which bit is which comes from the device's facts, never from
+ * what the window shows.
+ */
+class TFuseWriteGuard {
+    Q_DECLARE_TR_FUNCTIONS(TFuseWriteGuard)
+
+public:
+    /**
+     * Remembers a byte read from the chip. Only a byte of a read that ended well counts; reads
+     * made as another device replace everything remembered before.
+     */
+    void recordRead(const QString& avrdudeCode, int group, std::uint8_t value);
+
+    /** The bytes last read from the chip as this device; none when it was read as another. */
+    TFuseBytes lastRead(const QString& avrdudeCode) const;
+
+    /**
+     * The consequences to ask about before writing these bytes as this device, one sentence
+     * each; empty when the write may start without a question (also for an unknown device).
+     * verifiesBeforeLock: the run verifies FLASH and EEPROM before it writes the lock byte.
+     */
+    QStringList consequences(const QString& avrdudeCode, const TFuseBytes& toWrite, bool verifiesBeforeLock) const;
+
+    /** The same, for given facts and last-read bytes. */
+    static QStringList Consequences(
+        const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead, bool verifiesBeforeLock);
+
+    /** The question box: its caption, and its text listing the consequences. */
+    static QString QuestionCaption();
+    static QString QuestionText(const QStringList& consequences);
+
+private:
+    QString m_device;
+    TFuseBytes m_read;
+};

@@ -1,0 +1,536 @@
+#include "fuses/DeviceFacts.h"
+#include "fuses/FuseMeaning.h"
+
+#include <QtTest>
+
+// The words for a fuse or lock byte, checked against the devices' datasheets: every clock source
+// value of ATmega8 and ATmega88, the start-up table of a crystal range, brown-out levels, boot
+// section sizes, lock modes and the single bits.
+class TestFuseMeaning : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyDeviceHasItsFacts_data();
+    void everyDeviceHasItsFacts();
+    void clockSource_data();
+    void clockSource();
+    void crystalStartUp_data();
+    void crystalStartUp();
+    void brownOut_data();
+    void brownOut();
+    void bootSection_data();
+    void bootSection();
+    void lockModes_data();
+    void lockModes();
+    void singleBits_data();
+    void singleBits();
+    void consoleLinesOfTheFactoryBytes();
+    void missingByteAndUnknownContext();
+};
+
+namespace {
+
+const TDeviceFacts& Facts(const QString& device)
+{
+    const TDeviceFacts* facts = DeviceFactsForDevice(device);
+    if (!facts)
+        qFatal("no facts for %s", qPrintable(device));
+    return *facts;
+}
+
+// A byte of a group with the other bytes at their factory values, or left open where asked.
+TFuseBytes Bytes(const TDeviceFacts& facts, int group, int value, int high = -1)
+{
+    TFuseBytes bytes = facts.factoryBytes();
+    bytes[group] = static_cast<std::uint8_t>(value);
+    if (high == -2)
+        bytes[fgHigh].reset();
+    else if (high >= 0)
+        bytes[fgHigh] = static_cast<std::uint8_t>(high);
+    return bytes;
+}
+
+QStringList Settings(const QString& device, int group, int value, int high = -1)
+{
+    const TDeviceFacts& facts = Facts(device);
+    return TFuseMeaning::Settings(facts, group, Bytes(facts, group, value, high));
+}
+
+} // namespace
+
+void TestFuseMeaning::everyDeviceHasItsFacts_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<int>>("defaults"); // -1: no such byte
+    QTest::newRow("ATmega8") << "ATmega8"
+                             << "m8" << QList<int> { 0xE1, 0xD9, -1, 0xFF };
+    QTest::newRow("ATmega16") << "ATmega16"
+                              << "m16" << QList<int> { 0xE1, 0x99, -1, 0xFF };
+    QTest::newRow("ATmega32") << "ATmega32"
+                              << "m32" << QList<int> { 0xE1, 0x99, -1, 0xFF };
+    QTest::newRow("ATmega48") << "ATmega48"
+                              << "m48" << QList<int> { 0x62, 0xDF, 0xFF, 0xFF };
+    QTest::newRow("ATmega64") << "ATmega64"
+                              << "m64" << QList<int> { 0xE1, 0x99, 0xFD, 0xFF };
+    QTest::newRow("ATmega88") << "ATmega88"
+                              << "m88" << QList<int> { 0x62, 0xDF, 0xF9, 0xFF };
+    QTest::newRow("ATmega128") << "ATmega128"
+                               << "m128" << QList<int> { 0xE1, 0x99, 0xFD, 0xFF };
+    QTest::newRow("ATmega168") << "ATmega168"
+                               << "m168" << QList<int> { 0x62, 0xDF, 0xF9, 0xFF };
+}
+
+void TestFuseMeaning::everyDeviceHasItsFacts()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, code);
+    QFETCH(QList<int>, defaults);
+    const TDeviceFacts* facts = DeviceFactsForCode(code);
+    QVERIFY(facts);
+    QCOMPARE(facts->device, device);
+    QCOMPARE(DeviceFactsForDevice(device), facts);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        QCOMPARE(facts->hasByte[group], defaults[group] >= 0);
+        if (defaults[group] >= 0)
+            QCOMPARE(int(facts->defaults[group]), defaults[group]);
+    }
+    // Every byte the device has can be put into words, each value of it.
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (!facts->hasByte[group])
+            continue;
+        for (int value = 0; value < 256; ++value) {
+            const QStringList settings = TFuseMeaning::Settings(*facts, group, Bytes(*facts, group, value));
+            QVERIFY2(!settings.isEmpty(), qPrintable(QStringLiteral("group %1 value %2").arg(group).arg(value)));
+            for (const QString& setting : settings)
+                QVERIFY2(!setting.isEmpty(), qPrintable(QStringLiteral("group %1 value %2").arg(group).arg(value)));
+        }
+    }
+    QCOMPARE(AllDeviceFacts().size(), std::size_t(8));
+}
+
+void TestFuseMeaning::clockSource_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high"); // -1: factory high byte
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("startup"); // empty for a reserved value
+
+    // ATmega8 (2486M Tables 2, 4-10, 12), SUT = 10, BODEN and BODLEVEL unprogrammed; CKOPT
+    // unprogrammed in the factory high byte 0xD9, programmed in 0xC9.
+    const QString rc = QStringLiteral("启动时间 18 CK + 65 ms（适用于电源缓慢上升）");
+    QTest::newRow("m8 0000 external clock") << "ATmega8" << 0xE0 << -1 << "时钟源：外部时钟信号（XTAL1 输入）"
+                                            << "启动时间 6 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m8 0001 internal RC 1 MHz") << "ATmega8" << 0xE1 << -1 << "时钟源：内部校准 RC 振荡器 1.0 MHz"
+                                               << "启动时间 6 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m8 0010 internal RC 2 MHz") << "ATmega8" << 0xE2 << -1 << "时钟源：内部校准 RC 振荡器 2.0 MHz"
+                                               << "启动时间 6 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m8 0011 internal RC 4 MHz") << "ATmega8" << 0xE3 << -1 << "时钟源：内部校准 RC 振荡器 4.0 MHz"
+                                               << "启动时间 6 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m8 0100 internal RC 8 MHz") << "ATmega8" << 0xE4 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
+                                               << "启动时间 6 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m8 0101 external RC") << "ATmega8" << 0xE5 << -1 << "时钟源：外部 RC 振荡器 ≤ 0.9 MHz" << rc;
+    QTest::newRow("m8 0110 external RC") << "ATmega8" << 0xE6 << -1 << "时钟源：外部 RC 振荡器 0.9–3.0 MHz" << rc;
+    QTest::newRow("m8 0111 external RC") << "ATmega8" << 0xE7 << -1 << "时钟源：外部 RC 振荡器 3.0–8.0 MHz" << rc;
+    QTest::newRow("m8 1000 external RC") << "ATmega8" << 0xE8 << -1 << "时钟源：外部 RC 振荡器 8.0–12.0 MHz" << rc;
+    QTest::newRow("m8 1001 low-frequency crystal") << "ATmega8" << 0xE9 << -1 << "时钟源：外部低频手表晶体 32.768 kHz"
+                                                   << "启动时间 32K CK + 65 ms（适用于要求起振频率稳定）";
+    QTest::newRow("m8 1010 crystal, resonators only")
+        << "ATmega8" << 0xEA << -1 << "时钟源：外部石英晶体或陶瓷谐振器 0.4–0.9 MHz，只能用陶瓷谐振器"
+        << "启动时间 1K CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m8 1011 crystal") << "ATmega8" << 0xEB << -1
+                                     << "时钟源：外部石英晶体或陶瓷谐振器 0.4–0.9 MHz，只能用陶瓷谐振器"
+                                     << "启动时间 16K CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m8 1100 crystal") << "ATmega8" << 0xEC << -1 << "时钟源：外部石英晶体或陶瓷谐振器 0.9–3.0 MHz"
+                                     << "启动时间 1K CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m8 1101 crystal") << "ATmega8" << 0xED << -1 << "时钟源：外部石英晶体或陶瓷谐振器 0.9–3.0 MHz"
+                                     << "启动时间 16K CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m8 1110 crystal") << "ATmega8" << 0xEE << -1 << "时钟源：外部石英晶体或陶瓷谐振器 3.0–8.0 MHz"
+                                     << "启动时间 1K CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m8 1111 crystal") << "ATmega8" << 0xEF << -1 << "时钟源：外部石英晶体或陶瓷谐振器 3.0–8.0 MHz"
+                                     << "启动时间 16K CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m8 1010 crystal, CKOPT programmed")
+        << "ATmega8" << 0xEA << 0xC9 << "时钟源：外部石英晶体或陶瓷谐振器 ≥ 1.0 MHz"
+        << "启动时间 1K CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m8 1111 crystal, CKOPT unknown")
+        << "ATmega8" << 0xEF << -2
+        << "时钟源：外部石英晶体或陶瓷谐振器 3.0–8.0 MHz（CKOPT 未编程）或 ≥ 1.0 MHz（CKOPT 已编程）"
+        << "启动时间 16K CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m8 external RC, SUT 11") << "ATmega8" << 0xF7 << -1 << "时钟源：外部 RC 振荡器 3.0–8.0 MHz"
+                                            << "启动时间 6 CK + 4.1 ms（适用于电源快速上升或 BOD 开启时）";
+    QTest::newRow("m8 external clock, SUT 11 reserved")
+        << "ATmega8" << 0xF0 << -1 << "CKSEL=0000 SUT=11：数据手册标为保留值"
+        << "";
+    QTest::newRow("m8 internal RC, SUT 11 reserved")
+        << "ATmega8" << 0xF1 << -1 << "CKSEL=0001 SUT=11：数据手册标为保留值"
+        << "";
+    QTest::newRow("m8 low-frequency crystal, SUT 11 reserved")
+        << "ATmega8" << 0xF9 << -1 << "CKSEL=1001 SUT=11：数据手册标为保留值"
+        << "";
+
+    // ATmega88 (2545T Tables 9-1, 9-3 to 9-13), SUT = 10, CKDIV8 programmed, CKOUT unprogrammed.
+    const QString slow14 = QStringLiteral("启动时间 6 CK + 14 CK + 65 ms（适用于电源缓慢上升）");
+    QTest::newRow("m88 0000 external clock")
+        << "ATmega88" << 0x60 << -1 << "时钟源：外部时钟信号（XTAL1 输入） 0–20 MHz" << slow14;
+    QTest::newRow("m88 0001 reserved") << "ATmega88" << 0x61 << -1 << "CKSEL=0001 SUT=10：数据手册标为保留值"
+                                       << "";
+    QTest::newRow("m88 0010 internal RC") << "ATmega88" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz" << slow14;
+    QTest::newRow("m88 0011 128 kHz") << "ATmega88" << 0x63 << -1 << "时钟源：内部低功耗振荡器 128 kHz"
+                                      << "启动时间 6 CK + 14 CK + 64 ms（适用于电源缓慢上升）";
+    QTest::newRow("m88 0100 low-frequency crystal, 1K CK")
+        << "ATmega88" << 0x64 << -1 << "时钟源：外部低频手表晶体 32.768 kHz"
+        << "启动时间 1K CK + 14 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m88 0101 low-frequency crystal, 32K CK")
+        << "ATmega88" << 0x65 << -1 << "时钟源：外部低频手表晶体 32.768 kHz"
+        << "启动时间 32K CK + 14 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m88 0110 full swing") << "ATmega88" << 0x66 << -1
+                                         << "时钟源：外部石英晶体或陶瓷谐振器（满幅振荡器） 0.4–20 MHz"
+                                         << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m88 0111 full swing") << "ATmega88" << 0x67 << -1
+                                         << "时钟源：外部石英晶体或陶瓷谐振器（满幅振荡器） 0.4–20 MHz"
+                                         << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m88 1000 low power, resonators only")
+        << "ATmega88" << 0x68 << -1 << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 0.4–0.9 MHz，只能用陶瓷谐振器"
+        << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m88 1001 low power")
+        << "ATmega88" << 0x69 << -1 << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 0.4–0.9 MHz，只能用陶瓷谐振器"
+        << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m88 1010 low power") << "ATmega88" << 0x6A << -1
+                                        << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 0.9–3.0 MHz"
+                                        << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m88 1011 low power") << "ATmega88" << 0x6B << -1
+                                        << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 0.9–3.0 MHz"
+                                        << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m88 1100 low power") << "ATmega88" << 0x6C << -1
+                                        << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 3.0–8.0 MHz"
+                                        << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m88 1101 low power") << "ATmega88" << 0x6D << -1
+                                        << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 3.0–8.0 MHz"
+                                        << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m88 1110 low power") << "ATmega88" << 0x6E << -1
+                                        << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+                                        << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m88 1111 low power") << "ATmega88" << 0x6F << -1
+                                        << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+                                        << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    QTest::newRow("m88 internal RC, SUT 11 reserved")
+        << "ATmega88" << 0x72 << -1 << "CKSEL=0010 SUT=11：数据手册标为保留值"
+        << "";
+    QTest::newRow("m88 low-frequency crystal, SUT 11 reserved")
+        << "ATmega88" << 0x75 << -1 << "CKSEL=0101 SUT=11：数据手册标为保留值"
+        << "";
+}
+
+void TestFuseMeaning::clockSource()
+{
+    QFETCH(QString, device);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(QString, source);
+    QFETCH(QString, startup);
+    const QStringList settings = Settings(device, fgLow, low, high);
+    QCOMPARE(settings.value(0), source);
+    if (startup.isEmpty()) {
+        for (const QString& setting : settings)
+            QVERIFY2(!setting.startsWith(QStringLiteral("启动时间")), qPrintable(setting));
+    } else {
+        QVERIFY2(settings.contains(startup), qPrintable(settings.join(QLatin1Char('|'))));
+    }
+}
+
+void TestFuseMeaning::crystalStartUp_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("startup");
+
+    // ATmega8 3.0-8.0 MHz crystal (CKSEL3..1 = 111): Table 5 for each CKSEL0 and SUT, with CKOPT
+    // unprogrammed and programmed (Table 4) - all 16 combinations of that range.
+    const char* const startup[8] = {
+        "258 CK + 4.1 ms（适用于陶瓷谐振器，电源快速上升）",
+        "258 CK + 65 ms（适用于陶瓷谐振器，电源缓慢上升）",
+        "1K CK（适用于陶瓷谐振器，BOD 开启时）",
+        "1K CK + 4.1 ms（适用于陶瓷谐振器，电源快速上升）",
+        "1K CK + 65 ms（适用于陶瓷谐振器，电源缓慢上升）",
+        "16K CK（适用于石英晶体，BOD 开启时）",
+        "16K CK + 4.1 ms（适用于石英晶体，电源快速上升）",
+        "16K CK + 65 ms（适用于石英晶体，电源缓慢上升）",
+    };
+    for (int ckopt = 0; ckopt < 2; ++ckopt) {
+        for (int row = 0; row < 8; ++row) {
+            const int cksel0 = row / 4;
+            const int sut = row % 4;
+            const int low = 0xC0 | (sut << 4) | 0x0E | cksel0;
+            QTest::addRow("m8 CKOPT=%d CKSEL0=%d SUT=%d", 1 - ckopt, cksel0, sut)
+                << "ATmega8" << low << (ckopt ? 0xC9 : 0xD9) << (ckopt ? "≥ 1.0 MHz" : "3.0–8.0 MHz")
+                << QString::fromUtf8(startup[row]);
+        }
+    }
+    // ATmega88 8.0-16.0 MHz low power crystal (CKSEL3..1 = 111): Table 9-4, delays counted from 14 CK.
+    const char* const startup14[8] = {
+        "258 CK + 14 CK + 4.1 ms（适用于陶瓷谐振器，电源快速上升）",
+        "258 CK + 14 CK + 65 ms（适用于陶瓷谐振器，电源缓慢上升）",
+        "1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）",
+        "1K CK + 14 CK + 4.1 ms（适用于陶瓷谐振器，电源快速上升）",
+        "1K CK + 14 CK + 65 ms（适用于陶瓷谐振器，电源缓慢上升）",
+        "16K CK + 14 CK（适用于石英晶体，BOD 开启时）",
+        "16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）",
+        "16K CK + 14 CK + 65 ms（适用于石英晶体，电源缓慢上升）",
+    };
+    for (int row = 0; row < 8; ++row) {
+        const int cksel0 = row / 4;
+        const int sut = row % 4;
+        QTest::addRow("m88 CKSEL0=%d SUT=%d", cksel0, sut) << "ATmega88" << (0x40 | (sut << 4) | 0x0E | cksel0) << 0xDF
+                                                           << "8.0–16.0 MHz" << QString::fromUtf8(startup14[row]);
+    }
+}
+
+void TestFuseMeaning::crystalStartUp()
+{
+    QFETCH(QString, device);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(QString, range);
+    QFETCH(QString, startup);
+    const QStringList settings = Settings(device, fgLow, low, high);
+    QVERIFY2(settings.value(0).endsWith(QLatin1Char(' ') + range), qPrintable(settings.value(0)));
+    QVERIFY2(settings.contains(QStringLiteral("启动时间 ") + startup), qPrintable(settings.join(QLatin1Char('|'))));
+}
+
+void TestFuseMeaning::brownOut_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("expected");
+
+    // ATmega8/16/32/64/128: BODEN (bit 6) switches it on, BODLEVEL (bit 7) picks 2.7 V or 4.0 V.
+    for (const char* device : { "ATmega8", "ATmega16", "ATmega32", "ATmega64", "ATmega128" }) {
+        QTest::addRow("%s off, 2.7 V", device)
+            << device << int(fgLow) << 0xE1 << "掉电检测关闭（BODLEVEL 选择的阈值为 2.7 V）";
+        QTest::addRow("%s off, 4.0 V", device)
+            << device << int(fgLow) << 0x61 << "掉电检测关闭（BODLEVEL 选择的阈值为 4.0 V）";
+        QTest::addRow("%s on, 2.7 V", device) << device << int(fgLow) << 0xA1 << "掉电检测开启，阈值 2.7 V";
+        QTest::addRow("%s on, 4.0 V", device) << device << int(fgLow) << 0x21 << "掉电检测开启，阈值 4.0 V";
+    }
+    // ATmega48/88/168: BODLEVEL2..0 in the high byte (BODLEVEL fuse coding table).
+    const char* const levels[8] = { "BODLEVEL=000：数据手册标为保留值", "BODLEVEL=001：数据手册标为保留值",
+        "BODLEVEL=010：数据手册标为保留值", "BODLEVEL=011：数据手册标为保留值", "掉电检测开启，阈值 4.3 V",
+        "掉电检测开启，阈值 2.7 V", "掉电检测开启，阈值 1.8 V", "掉电检测关闭" };
+    for (const char* device : { "ATmega48", "ATmega88", "ATmega168" }) {
+        for (int level = 0; level < 8; ++level)
+            QTest::addRow("%s BODLEVEL=%d", device, level)
+                << device << int(fgHigh) << (0xD8 | level) << QString::fromUtf8(levels[level]);
+    }
+}
+
+void TestFuseMeaning::brownOut()
+{
+    QFETCH(QString, device);
+    QFETCH(int, group);
+    QFETCH(int, value);
+    QFETCH(QString, expected);
+    const QStringList settings = Settings(device, group, value);
+    QVERIFY2(settings.contains(expected), qPrintable(settings.join(QLatin1Char('|'))));
+}
+
+void TestFuseMeaning::bootSection_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("value"); // BOOTSZ1..0 at bits 2..1, BOOTRST programmed
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("reset");
+
+    struct Row {
+        const char* device;
+        int group;
+        int base; // the byte with BOOTSZ1..0 = 00 and BOOTRST programmed
+        const char* sizes[4]; // BOOTSZ1..0 = 00, 01, 10, 11
+        const char* addresses[4];
+    };
+    const Row rows[] = {
+        { "ATmega8", fgHigh, 0xD8, { "1024 字（32 页）", "512 字（16 页）", "256 字（8 页）", "128 字（4 页）" },
+            { "0xC00", "0xE00", "0xF00", "0xF80" } },
+        { "ATmega16", fgHigh, 0x98, { "1024 字（16 页）", "512 字（8 页）", "256 字（4 页）", "128 字（2 页）" },
+            { "0x1C00", "0x1E00", "0x1F00", "0x1F80" } },
+        { "ATmega32", fgHigh, 0x98, { "2048 字（32 页）", "1024 字（16 页）", "512 字（8 页）", "256 字（4 页）" },
+            { "0x3800", "0x3C00", "0x3E00", "0x3F00" } },
+        { "ATmega64", fgHigh, 0x98, { "4096 字（32 页）", "2048 字（16 页）", "1024 字（8 页）", "512 字（4 页）" },
+            { "0x7000", "0x7800", "0x7C00", "0x7E00" } },
+        { "ATmega128", fgHigh, 0x98, { "4096 字（32 页）", "2048 字（16 页）", "1024 字（8 页）", "512 字（4 页）" },
+            { "0xF000", "0xF800", "0xFC00", "0xFE00" } },
+        { "ATmega88", fgExt, 0xF8, { "1024 字（32 页）", "512 字（16 页）", "256 字（8 页）", "128 字（4 页）" },
+            { "0xC00", "0xE00", "0xF00", "0xF80" } },
+        { "ATmega168", fgExt, 0xF8, { "1024 字（16 页）", "512 字（8 页）", "256 字（4 页）", "128 字（2 页）" },
+            { "0x1C00", "0x1E00", "0x1F00", "0x1F80" } },
+    };
+    for (const Row& row : rows) {
+        for (int bootsz = 0; bootsz < 4; ++bootsz) {
+            QTest::addRow("%s BOOTSZ=%d%d", row.device, bootsz >> 1, bootsz & 1)
+                << row.device << row.group << (row.base | (bootsz << 1)) << QString::fromUtf8(row.sizes[bootsz])
+                << QString::fromLatin1(row.addresses[bootsz]);
+        }
+    }
+}
+
+void TestFuseMeaning::bootSection()
+{
+    QFETCH(QString, device);
+    QFETCH(int, group);
+    QFETCH(int, value);
+    QFETCH(QString, size);
+    QFETCH(QString, reset);
+    const QStringList programmed = Settings(device, group, value);
+    const QString joined = programmed.join(QLatin1Char('|'));
+    QVERIFY2(programmed.contains(QStringLiteral("引导区 %1，起始字地址 %2").arg(size, reset)), qPrintable(joined));
+    QVERIFY2(programmed.contains(QStringLiteral("BOOTRST 已编程：复位后从引导区起始地址 %1 开始执行").arg(reset)),
+        qPrintable(joined));
+    const QStringList unprogrammed = Settings(device, group, value | 1);
+    QVERIFY(unprogrammed.contains(QStringLiteral("BOOTRST 未编程：复位后从地址 0x0000 开始执行")));
+}
+
+void TestFuseMeaning::lockModes_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString blb0Free = QStringLiteral("BLB0 模式 1：SPM 和 LPM 访问应用区不受限制");
+    const QString blb1Free = QStringLiteral("BLB1 模式 1：SPM 和 LPM 访问引导区不受限制");
+    // Lock Bit Protection Modes (ATmega8 Table 86; ATmega88 Table 28-2).
+    QTest::newRow("m8 unlocked, read as 0x3F")
+        << "ATmega8" << 0x3F << QStringList { "LB 模式 1：不加密", blb0Free, blb1Free };
+    QTest::newRow("m88 unlocked, read as 0xFF")
+        << "ATmega88" << 0xFF << QStringList { "LB 模式 1：不加密", blb0Free, blb1Free };
+    QTest::newRow("m88 LB mode 2") << "ATmega88" << 0xFE
+                                   << QStringList { "LB 模式 2：不能再编程 FLASH 和 EEPROM，熔丝位被锁定", blb0Free,
+                                          blb1Free };
+    QTest::newRow("m88 LB mode 3") << "ATmega88" << 0xFC
+                                   << QStringList { "LB 模式 3：不能再编程、读出或校验 FLASH 和 EEPROM，熔丝位被锁定",
+                                          blb0Free, blb1Free };
+    QTest::newRow("m88 LB2 alone: not in the table")
+        << "ATmega88" << 0xFD
+        << QStringList { "LB2 已编程、LB1 未编程：数据手册的加密模式表中没有这种组合", blb0Free, blb1Free };
+    QTest::newRow("m88 BLB0 modes 2, BLB1 mode 3")
+        << "ATmega88" << 0xCB
+        << QStringList { "LB 模式 1：不加密", "BLB0 模式 2：SPM 不能写应用区",
+               "BLB1 模式 3：SPM 不能写引导区，应用区中的 LPM 不能读引导区" };
+    QTest::newRow("m8 BLB0 mode 3, BLB1 mode 2")
+        << "ATmega8" << 0x23
+        << QStringList { "LB 模式 1：不加密", "BLB0 模式 3：SPM 不能写应用区，引导区中的 LPM 不能读应用区",
+               "BLB1 模式 2：SPM 不能写引导区" };
+    QTest::newRow("m128 BLB0 mode 4, BLB1 mode 4")
+        << "ATmega128" << 0x17
+        << QStringList { "LB 模式 1：不加密", "BLB0 模式 4：引导区中的 LPM 不能读应用区",
+               "BLB1 模式 4：应用区中的 LPM 不能读引导区" };
+    // ATmega48 has LB1 and LB2 only.
+    QTest::newRow("m48 LB mode 3, no boot lock bits")
+        << "ATmega48" << 0xFC << QStringList { "LB 模式 3：不能再编程、读出或校验 FLASH 和 EEPROM，熔丝位被锁定" };
+}
+
+void TestFuseMeaning::lockModes()
+{
+    QFETCH(QString, device);
+    QFETCH(int, lock);
+    QFETCH(QStringList, expected);
+    QCOMPARE(Settings(device, fgLock, lock), expected);
+}
+
+void TestFuseMeaning::singleBits_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("low"); // the low byte beside it; -1: the factory one
+
+    QTest::newRow("m8 RSTDISBL is bit 7 of the high byte")
+        << "ATmega8" << int(fgHigh) << 0x59 << "RSTDISBL 已编程：RESET 引脚用作普通 I/O，不能再串行编程" << -1;
+    QTest::newRow("m8 WDTON") << "ATmega8" << int(fgHigh) << 0x99 << "WDTON 已编程：看门狗始终开启，程序不能关闭" << -1;
+    QTest::newRow("m16 JTAGEN programmed from the factory")
+        << "ATmega16" << int(fgHigh) << 0x99 << "JTAGEN 已编程：JTAG 接口开启" << -1;
+    QTest::newRow("m16 OCDEN") << "ATmega16" << int(fgHigh) << 0x19
+                               << "OCDEN 已编程：片上调试开启（需 JTAGEN 也已编程），功耗增加" << -1;
+    QTest::newRow("m128 M103C from the factory")
+        << "ATmega128" << int(fgExt) << 0xFD << "M103C 已编程：ATmega103 兼容模式" << -1;
+    QTest::newRow("m64 WDTON in the extended byte")
+        << "ATmega64" << int(fgExt) << 0xFC << "WDTON 已编程：看门狗始终开启，程序不能关闭" << -1;
+    QTest::newRow("m88 SPIEN unprogrammed") << "ATmega88" << int(fgHigh) << 0xFF << "SPIEN 未编程：禁止串行编程" << -1;
+    QTest::newRow("m88 DWEN") << "ATmega88" << int(fgHigh) << 0x9F
+                              << "DWEN 已编程：debugWIRE 开启，RESET 引脚用于调试，不能再串行编程" << -1;
+    QTest::newRow("m88 EESAVE") << "ATmega88" << int(fgHigh) << 0xD7 << "EESAVE 已编程：芯片擦除时保留 EEPROM" << -1;
+    QTest::newRow("m88 CKOUT") << "ATmega88" << int(fgLow) << 0x22 << "CKOUT 已编程：系统时钟从 PB0（CLKO）输出" << -1;
+    QTest::newRow("m88 CKDIV8 unprogrammed")
+        << "ATmega88" << int(fgLow) << 0xE2 << "CKDIV8 未编程：系统时钟不分频" << -1;
+    QTest::newRow("m48 SELFPRGEN") << "ATmega48" << int(fgExt) << 0xFE << "SELFPRGEN 已编程：允许自编程（SPM 指令）"
+                                   << -1;
+    // CKOPT says what it does for the clock source of the low byte.
+    QTest::newRow("m8 CKOPT with a crystal")
+        << "ATmega8" << int(fgHigh) << 0xC9 << "CKOPT 已编程：晶体振荡器满幅振荡，频率范围宽" << 0xEF;
+    QTest::newRow("m8 CKOPT with the internal RC")
+        << "ATmega8" << int(fgHigh) << 0xC9 << "CKOPT 已编程：数据手册要求使用内部 RC 振荡器时保持 CKOPT 未编程" << -1;
+}
+
+void TestFuseMeaning::singleBits()
+{
+    QFETCH(QString, device);
+    QFETCH(int, group);
+    QFETCH(int, value);
+    QFETCH(QString, expected);
+    QFETCH(int, low);
+    const TDeviceFacts& facts = Facts(device);
+    TFuseBytes bytes = Bytes(facts, group, value);
+    if (low >= 0)
+        bytes[fgLow] = static_cast<std::uint8_t>(low);
+    const QStringList settings = TFuseMeaning::Settings(facts, group, bytes);
+    QVERIFY2(settings.contains(expected), qPrintable(settings.join(QLatin1Char('|'))));
+}
+
+void TestFuseMeaning::consoleLinesOfTheFactoryBytes()
+{
+    // The bytes an ATmega88 leaves the factory with, as avrdude reads them.
+    const TDeviceFacts& facts = Facts(QStringLiteral("ATmega88"));
+    const TFuseBytes bytes { 0x62, 0xDF, 0xF9, 0xFF };
+    QCOMPARE(TFuseMeaning::Line(facts, fgLow, bytes),
+        QStringLiteral("ATmega88 低字节 0x62：时钟源：内部校准 RC 振荡器 8.0 MHz；CKDIV8 已编程：系统时钟 8 分频；"
+                       "启动时间 6 CK + 14 CK + 65 ms（适用于电源缓慢上升）；CKOUT 未编程：不输出系统时钟"));
+    QCOMPARE(TFuseMeaning::Line(facts, fgHigh, bytes),
+        QStringLiteral(
+            "ATmega88 高字节 0xDF：掉电检测关闭；RSTDISBL 未编程：RESET 引脚用于复位；DWEN 未编程：debugWIRE 关闭；"
+            "SPIEN 已编程：允许串行编程；WDTON 未编程：看门狗由程序控制；EESAVE 未编程：芯片擦除时清除 EEPROM"));
+    QCOMPARE(TFuseMeaning::Line(facts, fgExt, bytes),
+        QStringLiteral("ATmega88 扩展位 0xF9：引导区 1024 字（32 页），起始字地址 0xC00；"
+                       "BOOTRST 未编程：复位后从地址 0x0000 开始执行"));
+    QCOMPARE(TFuseMeaning::Line(facts, fgLock, bytes),
+        QStringLiteral("ATmega88 加密位 0xFF：LB 模式 1：不加密；BLB0 模式 1：SPM 和 LPM 访问应用区不受限制；"
+                       "BLB1 模式 1：SPM 和 LPM 访问引导区不受限制"));
+    // The window's extended byte has the unused bits at 0: the same words.
+    TFuseBytes window = bytes;
+    window[fgExt] = 0x01;
+    QCOMPARE(TFuseMeaning::Settings(facts, fgExt, window), TFuseMeaning::Settings(facts, fgExt, bytes));
+    QCOMPARE(TFuseMeaning::ToolTip(facts, fgLow, bytes).section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("ATmega88 低字节 0x62"));
+}
+
+void TestFuseMeaning::missingByteAndUnknownContext()
+{
+    const TDeviceFacts& m8 = Facts(QStringLiteral("ATmega8"));
+    TFuseBytes bytes = m8.factoryBytes();
+    bytes[fgExt] = 0xFF;
+    QCOMPARE(TFuseMeaning::Settings(m8, fgExt, bytes), QStringList { QStringLiteral("ATmega8 没有这个字节") });
+    // Nothing to say about a byte that is not given.
+    QVERIFY(TFuseMeaning::Settings(m8, fgHigh, TFuseBytes {}).isEmpty());
+    QVERIFY(TFuseMeaning::Line(m8, fgHigh, TFuseBytes {}).isEmpty());
+    // CKOPT without the low byte: its effect depends on the clock source, which is not known.
+    TFuseBytes highOnly;
+    highOnly[fgHigh] = 0xC9;
+    QVERIFY(TFuseMeaning::Settings(m8, fgHigh, highOnly)
+                .contains(QStringLiteral("CKOPT 已编程：振荡器选项，作用取决于时钟源")));
+}
+
+QTEST_GUILESS_MAIN(TestFuseMeaning)
+#include "tst_fusemeaning.moc"

@@ -1,0 +1,250 @@
+#include "fuses/DeviceFacts.h"
+#include "fuses/FuseWriteGuard.h"
+
+#include <QtTest>
+
+// When a fuse or lock write asks first: a setting that can lock a serial programmer out, unless
+// it is the factory one or the one last read from the chip.
+class TestFuseWriteGuard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void asks_data();
+    void asks();
+    void factoryBytesNeverAsk();
+    void readsCountPerDevice();
+    void questionListsEveryConsequence();
+};
+
+namespace {
+
+// "low,high,ext,lock" in hex, "-" for a byte that is not written or not read.
+TFuseBytes Parse(const QString& text)
+{
+    TFuseBytes bytes;
+    if (text.isEmpty())
+        return bytes;
+    const QStringList parts = text.split(QLatin1Char(','));
+    for (int group = 0; group < FuseGroupCount && group < parts.size(); ++group) {
+        if (parts[group] != QLatin1String("-"))
+            bytes[group] = static_cast<std::uint8_t>(parts[group].toInt(nullptr, 16));
+    }
+    return bytes;
+}
+
+} // namespace
+
+void TestFuseWriteGuard::asks_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("read"); // empty: nothing read since start
+    QTest::addColumn<bool>("verifies");
+    QTest::addColumn<QStringList>("expected"); // the start of each sentence, in order; empty: no question
+
+    const QStringList none;
+    const QString rstdisbl = QStringLiteral("RSTDISBL 将被编程");
+    const QString lockMode2 = QStringLiteral("加密位将设为 LB 模式 2");
+
+    // The bits that end serial programming, and WDTON, by the device's own bit positions.
+    QTest::newRow("m88 RSTDISBL") << "m88"
+                                  << "62,5F,F9,3F"
+                                  << "" << false << QStringList { rstdisbl };
+    QTest::newRow("m88 SPIEN unprogrammed") << "m88"
+                                            << "62,FF,F9,3F"
+                                            << "" << false << QStringList { "SPIEN 将变为未编程" };
+    QTest::newRow("m88 DWEN") << "m88"
+                              << "62,9F,F9,3F"
+                              << "" << false << QStringList { "DWEN 将被编程" };
+    QTest::newRow("m88 WDTON") << "m88"
+                               << "62,CF,F9,3F"
+                               << "" << false << QStringList { "WDTON 将被编程" };
+    QTest::newRow("m8 RSTDISBL is bit 7 of its high byte") << "m8"
+                                                           << "E1,59,-,3F"
+                                                           << "" << false << QStringList { rstdisbl };
+    QTest::newRow("m16 bit 7 of the high byte is OCDEN: no question") << "m16"
+                                                                      << "E1,19,-,3F"
+                                                                      << "" << false << none;
+    QTest::newRow("m64 WDTON in the extended byte") << "m64"
+                                                    << "E1,99,FC,3F"
+                                                    << "" << false << QStringList { "WDTON 将被编程" };
+    QTest::newRow("m88 harmless changes") << "m88"
+                                          << "A2,D5,F8,0F"
+                                          << "" << false << none;
+    QTest::newRow("m88 RSTDISBL as read from the chip") << "m88"
+                                                        << "62,5F,F9,3F"
+                                                        << "62,5F,F9,3F" << false << none;
+    QTest::newRow("m88 RSTDISBL, only the lock byte read") << "m88"
+                                                           << "62,5F,F9,3F"
+                                                           << "-,-,-,3F" << false << QStringList { rstdisbl };
+    QTest::newRow("m88 a byte not written is not judged") << "m88"
+                                                          << "62,-,F9,3F"
+                                                          << "-,5F,-,-" << false << none;
+
+    // Clock sources that need something on XTAL1/XTAL2.
+    QTest::newRow("m88 low power crystal")
+        << "m88"
+        << "FF,DF,F9,3F"
+        << "" << false
+        << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 8.0–16.0 MHz 的石英晶体或陶瓷谐振器" };
+    QTest::newRow("m88 full swing crystal")
+        << "m88"
+        << "F7,DF,F9,3F"
+        << "" << false
+        << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 0.4–20 MHz 的石英晶体或陶瓷谐振器" };
+    QTest::newRow("m88 external clock") << "m88"
+                                        << "E0,DF,F9,3F"
+                                        << "" << false
+                                        << QStringList { "时钟源将改为外部时钟：XTAL1 上必须输入 0–20 MHz 的时钟信号" };
+    QTest::newRow("m88 watch crystal") << "m88"
+                                       << "E5,DF,F9,3F"
+                                       << "" << false
+                                       << QStringList {
+                                              "时钟源将改为外部低频晶体：XTAL1 和 XTAL2 之间必须接 32.768 kHz 手表晶体"
+                                          };
+    QTest::newRow("m88 reserved CKSEL") << "m88"
+                                        << "E1,DF,F9,3F"
+                                        << "" << false
+                                        << QStringList { "时钟选择 CKSEL=0001 SUT=10 是数据手册标为保留的值" };
+    QTest::newRow("m88 reserved SUT of the internal RC")
+        << "m88"
+        << "F2,DF,F9,3F"
+        << "" << false << QStringList { "时钟选择 CKSEL=0010 SUT=11 是数据手册标为保留的值" };
+    QTest::newRow("m88 128 kHz internal oscillator") << "m88"
+                                                     << "63,DF,F9,3F"
+                                                     << "" << false << none;
+    QTest::newRow("m88 crystal as read, other start-up") << "m88"
+                                                         << "EF,DF,F9,3F"
+                                                         << "FF,DF,F9,3F" << false << none;
+    QTest::newRow("m88 crystal of another range than read")
+        << "m88"
+        << "FD,DF,F9,3F"
+        << "FF,DF,F9,3F" << false
+        << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 3.0–8.0 MHz 的石英晶体或陶瓷谐振器" };
+    QTest::newRow("m8 crystal, CKOPT unprogrammed")
+        << "m8"
+        << "FF,D9,-,3F"
+        << "" << false
+        << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 3.0–8.0 MHz 的石英晶体或陶瓷谐振器" };
+    QTest::newRow("m8 crystal, CKOPT programmed")
+        << "m8"
+        << "FF,C9,-,3F"
+        << "" << false
+        << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 ≥ 1.0 MHz 的石英晶体或陶瓷谐振器" };
+    QTest::newRow("m8 crystal as read, CKOPT as read") << "m8"
+                                                       << "FF,C9,-,3F"
+                                                       << "FF,C9,-,3F" << false << none;
+    QTest::newRow("m8 CKOPT alone narrows the range read")
+        << "m8"
+        << "-,D9,-,-"
+        << "FF,C9,-,3F" << false
+        << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 3.0–8.0 MHz 的石英晶体或陶瓷谐振器" };
+    QTest::newRow("m8 external RC") << "m8"
+                                    << "E6,D9,-,3F"
+                                    << "" << false
+                                    << QStringList {
+                                           "时钟源将改为外部 RC 振荡器：XTAL1 上必须接 RC 网络（0.9–3.0 MHz）"
+                                       };
+    QTest::newRow("m8 external clock, no range given")
+        << "m8"
+        << "E0,D9,-,3F"
+        << "" << false << QStringList { "时钟源将改为外部时钟：XTAL1 上必须输入时钟信号" };
+    QTest::newRow("m8 internal RC 8 MHz") << "m8"
+                                          << "E4,D9,-,3F"
+                                          << "" << false << none;
+
+    // Lock modes.
+    QTest::newRow("m88 LB mode 2") << "m88"
+                                   << "62,DF,F9,3E"
+                                   << "" << false << QStringList { lockMode2 };
+    QTest::newRow("m88 LB mode 3") << "m88"
+                                   << "62,DF,F9,3C"
+                                   << "" << false << QStringList { "加密位将设为 LB 模式 3" };
+    QTest::newRow("m88 LB2 alone") << "m88"
+                                   << "62,DF,F9,3D"
+                                   << "" << false << QStringList { "加密位将设为数据手册未列出的组合" };
+    QTest::newRow("m88 boot lock bits only") << "m88"
+                                             << "62,DF,F9,03"
+                                             << "" << false << none;
+    QTest::newRow("m88 lock mode as read") << "m88"
+                                           << "62,DF,F9,3C"
+                                           << "-,-,-,FC" << false << none;
+    QTest::newRow("m88 lock written by Program with verify") << "m88"
+                                                             << "-,-,-,3E"
+                                                             << "" << true << QStringList { lockMode2 };
+
+    // Several at once, in a fixed order.
+    QTest::newRow("m88 everything") << "m88"
+                                    << "FF,0F,F9,3C"
+                                    << "" << false
+                                    << QStringList { rstdisbl, "DWEN 将被编程", "WDTON 将被编程",
+                                           "时钟源将改为外部晶振", "加密位将设为 LB 模式 3" };
+}
+
+void TestFuseWriteGuard::asks()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, write);
+    QFETCH(QString, read);
+    QFETCH(bool, verifies);
+    QFETCH(QStringList, expected);
+
+    TFuseWriteGuard guard;
+    const TFuseBytes readBytes = Parse(read);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (readBytes[group])
+            guard.recordRead(code, group, *readBytes[group]);
+    }
+    const QStringList sentences = guard.consequences(code, Parse(write), verifies);
+    QCOMPARE(sentences.size(), expected.size());
+    for (int n = 0; n < expected.size(); ++n)
+        QVERIFY2(sentences[n].startsWith(expected[n]), qPrintable(sentences[n]));
+    // Each says what undoes it; a lock written by Program says that it verifies first.
+    for (const QString& sentence : sentences)
+        QVERIFY2(sentence.contains(QStringLiteral("能恢复")) || sentence.contains(QStringLiteral("能解除"))
+                || sentence.contains(QStringLiteral("接上之前")),
+            qPrintable(sentence));
+    if (verifies)
+        QVERIFY(sentences.last().endsWith(QStringLiteral("编程会先校验 FLASH 和 EEPROM，之后才写入加密位。")));
+}
+
+void TestFuseWriteGuard::factoryBytesNeverAsk()
+{
+    // ATmega16's programmed JTAGEN and ATmega64/128's programmed M103C are their defaults.
+    for (const TDeviceFacts& facts : AllDeviceFacts()) {
+        TFuseWriteGuard guard;
+        QVERIFY2(guard.consequences(facts.avrdude, facts.factoryBytes(), true).isEmpty(), qPrintable(facts.device));
+        // The lock byte as the window writes it (bits 6 and 7 at 0) is the factory mode too.
+        TFuseBytes window = facts.factoryBytes();
+        window[fgLock] = 0x3F;
+        QVERIFY2(guard.consequences(facts.avrdude, window, true).isEmpty(), qPrintable(facts.device));
+    }
+    // An unknown device code has no facts to go by; the program never sends one.
+    QVERIFY(
+        TFuseWriteGuard().consequences(QStringLiteral("m9"), TFuseBytes { 0xFF, 0x00, 0x00, 0x00 }, false).isEmpty());
+}
+
+void TestFuseWriteGuard::readsCountPerDevice()
+{
+    TFuseWriteGuard guard;
+    const TFuseBytes risky { 0x62, 0x5F, 0xF9, 0x3F };
+    guard.recordRead(QStringLiteral("m88"), fgHigh, 0x5F);
+    QVERIFY(guard.consequences(QStringLiteral("m88"), risky, false).isEmpty());
+    QCOMPARE(guard.lastRead(QStringLiteral("m88"))[fgHigh], std::optional<std::uint8_t>(0x5F));
+    QVERIFY(!guard.lastRead(QStringLiteral("m168"))[fgHigh]);
+    QCOMPARE(guard.consequences(QStringLiteral("m168"), risky, false).size(), 1);
+    // A read made as another device replaces what was read before.
+    guard.recordRead(QStringLiteral("m168"), fgLow, 0x62);
+    QVERIFY(!guard.lastRead(QStringLiteral("m88"))[fgHigh]);
+    QCOMPARE(guard.consequences(QStringLiteral("m88"), risky, false).size(), 1);
+}
+
+void TestFuseWriteGuard::questionListsEveryConsequence()
+{
+    const QString text = TFuseWriteGuard::QuestionText({ QStringLiteral("一"), QStringLiteral("二") });
+    QCOMPARE(text, QStringLiteral("这次写入会改变可能让芯片无法再编程的设置：\n\n• 一\n\n• 二\n\n仍要写入吗？"));
+    QCOMPARE(TFuseWriteGuard::QuestionCaption(), QStringLiteral("写入前确认"));
+}
+
+QTEST_GUILESS_MAIN(TestFuseWriteGuard)
+#include "tst_fusewriteguard.moc"

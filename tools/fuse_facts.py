@@ -1,0 +1,379 @@
+"""What the fuse fields and lock modes of the program's eight devices mean, typed from their datasheets.
+
+gen_parts.py joins these facts with what avr-libc's device headers say (which bit sits where, the
+factory bytes) and writes one facts file per device into src/fuses/facts/, which the program
+embeds. Only facts live here, no sentences: the program puts them into words of the interface
+language itself. Values the datasheet marks reserved are entered as reserved; combinations a table
+does not list are entered as unlisted; nothing is filled in by guessing.
+
+Sources, one datasheet revision per device (tables are cited by number and title of that
+revision; a number marked "*" was not checked against a copy of that revision and is given as the
+neighbouring, checked tables place it, so search by the title if it does not match):
+
+  ATmega8    ATmega8(L) datasheet, Atmel 2486M-AVR-12/03
+  ATmega16   ATmega16(L) datasheet, Atmel 2466T-AVR-07/10
+  ATmega32   ATmega32(L) datasheet, Atmel 2503Q-AVR-02/11
+  ATmega64   ATmega64(L) datasheet, Atmel 2490R-AVR-02/2013
+  ATmega128  ATmega128(L) datasheet, Atmel 2467X-AVR-06/11
+  ATmega48, ATmega88, ATmega168
+             ATmega48/88/168 datasheet, Atmel 2545T-AVR-05/11
+
+Where sources disagree (the choice made is the one entered below):
+  - External RC, lowest range: the ATmega8 datasheet gives "<= 0.9 MHz" (Table 7), the ATmega128
+    one "0.1 - 0.9 MHz" (Table 11); each device keeps its own datasheet's text.
+  - Brown-out level on ATmega8/16/32/64/128: the section "Brown-out Detection" names 2.7 V and
+    4.0 V, while the reset characteristics table of the ATmega8 gives 2.6 V as the typical value
+    for BODLEVEL unprogrammed. The nominal 2.7 V / 4.0 V of the fuse description are used.
+  - Low-frequency crystal on ATmega48/88/168: doc. 2545 gives an additional reset delay of
+    "14CK" (+ 4.1 ms / + 65 ms), the later ATmega48PA/88PA/168PA datasheet "4 CK"; the devices
+    here are the non-P ones, so 2545's 14 CK is used.
+  - Calibrated internal RC on ATmega48/88/168: Table 9-8 lists the calibration range
+    7.3 - 8.1 MHz, the default clock source text the nominal 8.0 MHz; the nominal value is used.
+  - 128 kHz oscillator on ATmega48/88/168: its start-up table gives "4 ms" and "64 ms" where all
+    other tables give 4.1 ms and 65 ms; entered as printed.
+  - Extended fuse byte of ATmega48/88/168: avr-libc's EFUSE_DEFAULT counts the unused bits as 1
+    (0xFF, 0xF9), as the datasheet's fuse table does; the program writes them as 0 (see
+    FuseModel). The facts keep avr-libc's bytes; the meaning looks at named bits only.
+  - ATmega64 and ATmega128 leave the factory in ATmega103 compatibility mode (M103C programmed);
+    avr-libc's EFUSE_DEFAULT (FUSE_M103C) and the extended fuse tables agree.
+
+Tokens used below:
+  clock kind  crystal (ATmega8/16/32/64/128 crystal oscillator, CKOPT selects the swing),
+              lowPowerCrystal, fullSwingCrystal, lowFreqCrystal, externalRc, internalRc,
+              internal128k, externalClock
+  part        resonator | crystal: what the start-up row is recommended for
+  power       bod (BOD enabled), fast (fast rising power), slow (slowly rising power),
+              fastOrBod, stable (stable frequency at start-up)
+  lock effect none, noProgram (further programming disabled, fuses locked),
+              noProgramNoVerify (further programming and verification disabled, fuses locked),
+              unlisted (LB2 programmed alone: not in the lock mode table)
+  boot lock   none, noSpmWrite, noSpmWriteNoLpmRead, noLpmRead
+"""
+
+DATASHEETS = {
+    "ATmega8": "ATmega8(L) datasheet, Atmel 2486M-AVR-12/03",
+    "ATmega16": "ATmega16(L) datasheet, Atmel 2466T-AVR-07/10",
+    "ATmega32": "ATmega32(L) datasheet, Atmel 2503Q-AVR-02/11",
+    "ATmega48": "ATmega48/88/168 datasheet, Atmel 2545T-AVR-05/11",
+    "ATmega64": "ATmega64(L) datasheet, Atmel 2490R-AVR-02/2013",
+    "ATmega88": "ATmega48/88/168 datasheet, Atmel 2545T-AVR-05/11",
+    "ATmega128": "ATmega128(L) datasheet, Atmel 2467X-AVR-06/11",
+    "ATmega168": "ATmega48/88/168 datasheet, Atmel 2545T-AVR-05/11",
+}
+
+
+def reserved(source):
+    return {"reserved": True, "source": source}
+
+
+def start(startup, delay, power, part=None):
+    """One start-up row: start-up from power-down/power-save, additional delay from reset ("" for none)."""
+    row = {"startup": startup, "delay": delay, "power": power}
+    if part:
+        row["part"] = part
+    return row
+
+
+# ---------------------------------------------------------------------------
+# ATmega8, ATmega16, ATmega32, ATmega64, ATmega128: CKSEL3..0 and SUT1..0 in the low byte,
+# CKOPT in the high byte. The five datasheets print the same clock tables under different numbers.
+
+OLD_CLOCK_TABLES = {
+    # device: (options select, crystal modes, crystal start-up, low-frequency crystal start-up,
+    #          external RC modes, external RC start-up, internal RC modes, internal RC start-up,
+    #          external clock start-up)
+    "ATmega8": ("Table 2*", "Table 4*", "Table 5", "Table 6", "Table 7", "Table 8", "Table 9", "Table 10",
+                "Table 12"),
+    "ATmega16": ("Table 2*", "Table 4*", "Table 5*", "Table 6", "Table 7*", "Table 8*", "Table 9*", "Table 10*",
+                 "Table 12*"),
+    "ATmega32": ("Table 2*", "Table 4*", "Table 5*", "Table 6*", "Table 7*", "Table 8*", "Table 9*", "Table 10*",
+                 "Table 12*"),
+    "ATmega64": ("Table 6*", "Table 8*", "Table 9*", "Table 10*", "Table 11*", "Table 12*", "Table 13*",
+                 "Table 14*", "Table 16*"),
+    "ATmega128": ("Table 6", "Table 8*", "Table 9*", "Table 10*", "Table 11", "Table 12", "Table 13*", "Table 14*",
+                  "Table 16*"),
+}
+
+OLD_TITLES = (
+    "Device Clocking Options Select",
+    "Crystal Oscillator Operating Modes",
+    "Start-up Times for the Crystal Oscillator Clock Selection",
+    "Start-up Times for the Low-frequency Crystal Oscillator Clock Selection",
+    "External RC Oscillator Operating Modes",
+    "Start-up Times for the External RC Oscillator Clock Selection",
+    "Internal Calibrated RC Oscillator Operating Modes",
+    "Start-up Times for the Internal Calibrated RC Oscillator Clock Selection",
+    "Start-up Times for the External Clock Selection",
+)
+
+# External RC, CKSEL3..0 = 0101: the datasheets word the lowest range differently.
+OLD_EXTERNAL_RC_LOWEST = {
+    "ATmega8": "≤ 0.9 MHz",
+    "ATmega16": "0.1–0.9 MHz",
+    "ATmega32": "0.1–0.9 MHz",
+    "ATmega64": "0.1–0.9 MHz",
+    "ATmega128": "0.1–0.9 MHz",
+}
+
+
+def old_clock(device):
+    """The 64 CKSEL/SUT values of an ATmega8/16/32/64/128, index CKSEL3..0 + 16 * SUT1..0."""
+    t = dict(zip(("options", "xtalModes", "xtalStart", "lowFreqStart", "rcModes", "rcStart", "intModes",
+                  "intStart", "extStart"), (f"{n} {title}" for n, title in zip(OLD_CLOCK_TABLES[device], OLD_TITLES))))
+    values = [None] * 64
+
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    # External clock, CKSEL = 0000. The datasheet gives no frequency range for it.
+    ext = [start("6 CK", "", "bod"), start("6 CK", "4.1 ms", "fast"), start("6 CK", "65 ms", "slow")]
+    for sut in range(4):
+        put(0, sut, reserved(t["extStart"]) if sut == 3 else
+            {"kind": "externalClock", "frequency": "", **ext[sut], "source": f'{t["options"]}; {t["extStart"]}'})
+
+    # Calibrated internal RC, CKSEL = 0001..0100.
+    internal = [start("6 CK", "", "bod"), start("6 CK", "4.1 ms", "fast"), start("6 CK", "65 ms", "slow")]
+    for cksel, mhz in ((1, "1.0 MHz"), (2, "2.0 MHz"), (3, "4.0 MHz"), (4, "8.0 MHz")):
+        for sut in range(4):
+            put(cksel, sut, reserved(t["intStart"]) if sut == 3 else
+                {"kind": "internalRc", "frequency": mhz, **internal[sut],
+                 "source": f'{t["intModes"]}; {t["intStart"]}'})
+
+    # External RC oscillator, CKSEL = 0101..1000.
+    rc = [start("18 CK", "", "bod"), start("18 CK", "4.1 ms", "fast"), start("18 CK", "65 ms", "slow"),
+          start("6 CK", "4.1 ms", "fastOrBod")]
+    ranges = (OLD_EXTERNAL_RC_LOWEST[device], "0.9–3.0 MHz", "3.0–8.0 MHz", "8.0–12.0 MHz")
+    for cksel, frequency in zip(range(5, 9), ranges):
+        for sut in range(4):
+            put(cksel, sut, {"kind": "externalRc", "frequency": frequency, **rc[sut],
+                             "source": f'{t["rcModes"]}; {t["rcStart"]}'})
+
+    # Low-frequency crystal (32.768 kHz watch crystal), CKSEL = 1001.
+    low = [start("1K CK", "4.1 ms", "fastOrBod"), start("1K CK", "65 ms", "slow"), start("32K CK", "65 ms", "stable")]
+    for sut in range(4):
+        put(9, sut, reserved(t["lowFreqStart"]) if sut == 3 else
+            {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", **low[sut], "source": t["lowFreqStart"]})
+
+    # Crystal oscillator, CKSEL = 1010..1111: CKSEL3..1 and CKOPT give the range, CKSEL0 and SUT the start-up.
+    crystal_start = {
+        (0, 0): start("258 CK", "4.1 ms", "fast", "resonator"),
+        (0, 1): start("258 CK", "65 ms", "slow", "resonator"),
+        (0, 2): start("1K CK", "", "bod", "resonator"),
+        (0, 3): start("1K CK", "4.1 ms", "fast", "resonator"),
+        (1, 0): start("1K CK", "65 ms", "slow", "resonator"),
+        (1, 1): start("16K CK", "", "bod", "crystal"),
+        (1, 2): start("16K CK", "4.1 ms", "fast", "crystal"),
+        (1, 3): start("16K CK", "65 ms", "slow", "crystal"),
+    }
+    # CKOPT unprogrammed: by CKSEL3..1; CKOPT programmed: 1.0 MHz and up for all three.
+    crystal_ranges = {0b101: "0.4–0.9 MHz", 0b110: "0.9–3.0 MHz", 0b111: "3.0–8.0 MHz"}
+    for cksel in range(10, 16):
+        for sut in range(4):
+            entry = {"kind": "crystal", "frequency": crystal_ranges[cksel >> 1], "frequencyCkopt": "≥ 1.0 MHz",
+                     **crystal_start[(cksel & 1, sut)], "source": f'{t["xtalModes"]}; {t["xtalStart"]}'}
+            if cksel >> 1 == 0b101:
+                entry["resonatorOnly"] = True  # with CKOPT unprogrammed only, note 1 of the table
+            put(cksel, sut, entry)
+    return values
+
+
+# What CKOPT does for each clock kind: the section text of each oscillator in "Clock Sources".
+OLD_CKOPT = {
+    "crystal": "fullSwing",           # programmed: rail-to-rail swing, wide range; unprogrammed: small swing
+    "lowFreqCrystal": "capsXtal1Xtal2",  # programmed: internal 36 pF capacitors on XTAL1 and XTAL2
+    "externalRc": "capXtal1",         # programmed: internal 36 pF capacitor between XTAL1 and GND
+    "externalClock": "capXtal1",
+    "internalRc": "keepUnprogrammed",  # "should always be unprogrammed when using this clock option"
+}
+
+# ---------------------------------------------------------------------------
+# ATmega48, ATmega88, ATmega168 (doc. 2545T, chapter 9 "System clock and clock options").
+
+NEW_T = {
+    "options": "Table 9-1 Device clocking options select",
+    "lowPowerModes": "Table 9-3* Low power crystal oscillator operating modes",
+    "lowPowerStart": "Table 9-4* Start-up times for the low power crystal oscillator clock selection",
+    "fullSwingModes": "Table 9-5* Full swing crystal oscillator operating modes",
+    "fullSwingStart": "Table 9-6* Start-up times for the full swing crystal oscillator clock selection",
+    "lowFreqStart": "Table 9-7* Start-up times for the low frequency crystal oscillator clock selection",
+    "intModes": "Table 9-8 Internal calibrated RC oscillator operating modes",
+    "intStart": "Table 9-9 Start-up times for the internal calibrated RC oscillator clock selection",
+    "k128Modes": "Table 9-10* 128 kHz internal oscillator operating modes",
+    "k128Start": "Table 9-11* Start-up times for the 128 kHz internal oscillator",
+    "extModes": "Table 9-12* Crystal oscillator clock frequency",
+    "extStart": "Table 9-13* Start-up times for the external clock selection",
+}
+
+
+def new_clock():
+    """The 64 CKSEL/SUT values of an ATmega48/88/168, index CKSEL3..0 + 16 * SUT1..0."""
+    t = NEW_T
+    values = [None] * 64
+
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    six = [start("6 CK", "14 CK", "bod"), start("6 CK", "14 CK + 4.1 ms", "fast"),
+           start("6 CK", "14 CK + 65 ms", "slow")]
+    for sut in range(4):
+        put(0, sut, reserved(t["extStart"]) if sut == 3 else
+            {"kind": "externalClock", "frequency": "0–20 MHz", **six[sut],
+             "source": f'{t["extModes"]}; {t["extStart"]}'})
+        put(1, sut, reserved(t["options"]))
+        put(2, sut, reserved(t["intStart"]) if sut == 3 else
+            {"kind": "internalRc", "frequency": "8.0 MHz", **six[sut], "source": f'{t["intModes"]}; {t["intStart"]}'})
+    k128 = [start("6 CK", "14 CK", "bod"), start("6 CK", "14 CK + 4 ms", "fast"), start("6 CK", "14 CK + 64 ms", "slow")]
+    for sut in range(4):
+        put(3, sut, reserved(t["k128Start"]) if sut == 3 else
+            {"kind": "internal128k", "frequency": "128 kHz", **k128[sut],
+             "source": f'{t["k128Modes"]}; {t["k128Start"]}'})
+
+    # Low frequency crystal: CKSEL0 picks 1K or 32K CK, SUT the delay; SUT = 11 reserved for both.
+    low_delay = [("14 CK", "bod"), ("14 CK + 4.1 ms", "fast"), ("14 CK + 65 ms", "slow")]
+    for cksel, startup in ((4, "1K CK"), (5, "32K CK")):
+        for sut in range(4):
+            put(cksel, sut, reserved(t["lowFreqStart"]) if sut == 3 else
+                {"kind": "lowFreqCrystal", "frequency": "32.768 kHz",
+                 **start(startup, *low_delay[sut]), "source": t["lowFreqStart"]})
+
+    crystal_start = {
+        (0, 0): start("258 CK", "14 CK + 4.1 ms", "fast", "resonator"),
+        (0, 1): start("258 CK", "14 CK + 65 ms", "slow", "resonator"),
+        (0, 2): start("1K CK", "14 CK", "bod", "resonator"),
+        (0, 3): start("1K CK", "14 CK + 4.1 ms", "fast", "resonator"),
+        (1, 0): start("1K CK", "14 CK + 65 ms", "slow", "resonator"),
+        (1, 1): start("16K CK", "14 CK", "bod", "crystal"),
+        (1, 2): start("16K CK", "14 CK + 4.1 ms", "fast", "crystal"),
+        (1, 3): start("16K CK", "14 CK + 65 ms", "slow", "crystal"),
+    }
+    for cksel in (6, 7):
+        for sut in range(4):
+            put(cksel, sut, {"kind": "fullSwingCrystal", "frequency": "0.4–20 MHz", **crystal_start[(cksel & 1, sut)],
+                             "source": f'{t["fullSwingModes"]}; {t["fullSwingStart"]}'})
+    low_power = {0b100: "0.4–0.9 MHz", 0b101: "0.9–3.0 MHz", 0b110: "3.0–8.0 MHz", 0b111: "8.0–16.0 MHz"}
+    for cksel in range(8, 16):
+        for sut in range(4):
+            entry = {"kind": "lowPowerCrystal", "frequency": low_power[cksel >> 1],
+                     **crystal_start[(cksel & 1, sut)], "source": f'{t["lowPowerModes"]}; {t["lowPowerStart"]}'}
+            if cksel >> 1 == 0b100:
+                entry["resonatorOnly"] = True
+            put(cksel, sut, entry)
+    return values
+
+
+# ---------------------------------------------------------------------------
+# Brown-out detection.
+
+def old_bod(source):
+    # BODEN programmed enables the detector; BODLEVEL picks the level (index = BODLEVEL bit).
+    return {"enable": "BODEN", "bits": ["BODLEVEL"], "levels": ["4.0 V", "2.7 V"], "source": source}
+
+
+NEW_BOD = {
+    # index = BODLEVEL2..0
+    "enable": "", "bits": ["BODLEVEL0", "BODLEVEL1", "BODLEVEL2"],
+    "levels": ["reserved", "reserved", "reserved", "reserved", "4.3 V", "2.7 V", "1.8 V", "off"],
+    "source": "section 29.5 System and reset characteristics, table BODLEVEL fuse coding",
+}
+
+# ---------------------------------------------------------------------------
+# Boot loader section: index = BOOTSZ1..0; words, pages, boot reset address (word address).
+
+
+def boot(source, sizes):
+    return {"sizes": [{"words": w, "pages": p, "reset": r} for w, p, r in sizes], "source": source}
+
+
+BOOT = {
+    "ATmega8": boot("Table 82 Boot Size Configuration",
+                    [(1024, 32, "0xC00"), (512, 16, "0xE00"), (256, 8, "0xF00"), (128, 4, "0xF80")]),
+    "ATmega16": boot("Table 100 Boot Size Configuration",
+                     [(1024, 16, "0x1C00"), (512, 8, "0x1E00"), (256, 4, "0x1F00"), (128, 2, "0x1F80")]),
+    "ATmega32": boot("Table 100* Boot Size Configuration",
+                     [(2048, 32, "0x3800"), (1024, 16, "0x3C00"), (512, 8, "0x3E00"), (256, 4, "0x3F00")]),
+    "ATmega64": boot("Table 112* Boot Size Configuration",
+                     [(4096, 32, "0x7000"), (2048, 16, "0x7800"), (1024, 8, "0x7C00"), (512, 4, "0x7E00")]),
+    "ATmega128": boot("Table 112 Boot Size Configuration",
+                      [(4096, 32, "0xF000"), (2048, 16, "0xF800"), (1024, 8, "0xFC00"), (512, 4, "0xFE00")]),
+    "ATmega88": boot("Table 27-6* Boot size configuration, ATmega88",
+                     [(1024, 32, "0xC00"), (512, 16, "0xE00"), (256, 8, "0xF00"), (128, 4, "0xF80")]),
+    "ATmega168": boot("Table 27-9* Boot size configuration, ATmega168",
+                      [(1024, 16, "0x1C00"), (512, 8, "0x1E00"), (256, 4, "0x1F00"), (128, 2, "0x1F80")]),
+}
+
+# ---------------------------------------------------------------------------
+# Lock modes: index = LB2..1 (BLBx2..x1 for the boot lock bits).
+
+LB_MODES = [
+    {"mode": 3, "effect": "noProgramNoVerify"},  # LB2 = 0, LB1 = 0
+    {"mode": 0, "effect": "unlisted"},           # LB2 = 0, LB1 = 1: not in the table
+    {"mode": 2, "effect": "noProgram"},          # LB2 = 1, LB1 = 0
+    {"mode": 1, "effect": "none"},               # LB2 = 1, LB1 = 1
+]
+BLB_MODES = [
+    {"mode": 3, "effect": "noSpmWriteNoLpmRead"},  # 00
+    {"mode": 4, "effect": "noLpmRead"},            # 01
+    {"mode": 2, "effect": "noSpmWrite"},           # 10
+    {"mode": 1, "effect": "none"},                 # 11
+]
+
+LOCK_TABLE = {
+    "ATmega8": "Table 86 Lock Bit Protection Modes",
+    "ATmega16": "Table 104* Lock Bit Protection Modes",
+    "ATmega32": "Table 105* Lock Bit Protection Modes",
+    "ATmega64": "Table 117* Lock Bit Protection Modes",
+    "ATmega128": "Table 118* Lock Bit Protection Modes",
+    "ATmega48": "Table 28-2* Lock bit protection modes",
+    "ATmega88": "Table 28-2* Lock bit protection modes",
+    "ATmega168": "Table 28-2* Lock bit protection modes",
+}
+
+# ---------------------------------------------------------------------------
+# Single-bit settings: the fuse tables of "Memory Programming" name each bit's function; the
+# program words a bit by its name. Every named bit of avr-libc's header that is not part of a
+# field above must be listed here for its device.
+
+FUSE_TABLES = {
+    "ATmega8": "Table 87 Fuse High Byte; Table 88 Fuse Low Byte",
+    "ATmega16": "Table 105* Fuse High Byte; Table 106* Fuse Low Byte",
+    "ATmega32": "Table 106* Fuse High Byte; Table 107* Fuse Low Byte",
+    "ATmega64": "Table 118* Extended Fuse Byte; Table 119* Fuse High Byte; Table 120* Fuse Low Byte",
+    "ATmega128": "Table 119* Extended Fuse Byte; Table 120* Fuse High Byte; Table 121* Fuse Low Byte",
+    "ATmega48": "Table 28-3* Extended fuse byte for ATmega48; Table 28-6* Fuse high byte; Table 28-7 Fuse low byte",
+    "ATmega88": "Table 28-4* Extended fuse byte for ATmega88; Table 28-6* Fuse high byte; Table 28-7 Fuse low byte",
+    "ATmega168": "Table 28-5* Extended fuse byte for ATmega168; Table 28-6* Fuse high byte; Table 28-7 Fuse low byte",
+}
+
+FLAGS = {
+    "ATmega8": ["RSTDISBL", "WDTON", "SPIEN", "CKOPT", "EESAVE", "BOOTRST"],
+    "ATmega16": ["OCDEN", "JTAGEN", "SPIEN", "CKOPT", "EESAVE", "BOOTRST"],
+    "ATmega32": ["OCDEN", "JTAGEN", "SPIEN", "CKOPT", "EESAVE", "BOOTRST"],
+    "ATmega64": ["OCDEN", "JTAGEN", "SPIEN", "CKOPT", "EESAVE", "BOOTRST", "M103C", "WDTON"],
+    "ATmega128": ["OCDEN", "JTAGEN", "SPIEN", "CKOPT", "EESAVE", "BOOTRST", "M103C", "WDTON"],
+    "ATmega48": ["CKDIV8", "CKOUT", "RSTDISBL", "DWEN", "SPIEN", "WDTON", "EESAVE", "SELFPRGEN"],
+    "ATmega88": ["CKDIV8", "CKOUT", "RSTDISBL", "DWEN", "SPIEN", "WDTON", "EESAVE", "BOOTRST"],
+    "ATmega168": ["CKDIV8", "CKOUT", "RSTDISBL", "DWEN", "SPIEN", "WDTON", "EESAVE", "BOOTRST"],
+}
+
+BOD_SOURCE = {
+    "ATmega8": "section Brown-out Detection; Table 15 Reset Characteristics",
+    "ATmega16": "section Brown-out Detection; Table 15* Reset Characteristics",
+    "ATmega32": "section Brown-out Detection; Table 15* Reset Characteristics",
+    "ATmega64": "section Brown-out Detection; Table 19* Reset Characteristics",
+    "ATmega128": "section Brown-out Detection; Table 19* Reset Characteristics",
+}
+
+
+def facts(device):
+    """Everything typed from the device's datasheet, keyed as the facts file has it."""
+    old = device in OLD_CLOCK_TABLES
+    result = {
+        "datasheet": DATASHEETS[device],
+        "clock": old_clock(device) if old else new_clock(),
+        "ckopt": OLD_CKOPT if old else {},
+        "bod": old_bod(BOD_SOURCE[device]) if old else NEW_BOD,
+        "boot": BOOT.get(device),
+        "lock": {"lb": LB_MODES, "blb": BLB_MODES, "source": LOCK_TABLE[device]},
+        "flags": {"bits": FLAGS[device], "source": FUSE_TABLES[device]},
+    }
+    return result
