@@ -104,8 +104,8 @@ double Median(std::vector<double> values)
 // Message boxes are counted and answered at once, so a failing handler never blocks a run.
 class TSilentDialogs : public TDialogs {
 public:
-    QMessageBox::StandardButton messageBox(
-        QWidget*, const QString& text, const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) override
+    QMessageBox::StandardButton messageBox(QWidget*, const QString& text, const QString&, QMessageBox::Icon,
+        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
     {
         lastMessage = text;
         ++messages;

@@ -75,10 +75,18 @@ QString RunFileDialog(QWidget* parent, const TFileDialogOptions& options, QFileD
 } // namespace
 
 QMessageBox::StandardButton TQtDialogs::messageBox(QWidget* parent, const QString& text, const QString& caption,
-    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, caption, text, buttons, parent);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+        box.setEscapeButton(defaultButton);
+    }
+    const int answer = box.exec();
+    // Closing the box from its title bar answers like Escape.
+    if (defaultButton != QMessageBox::NoButton && box.clickedButton() == nullptr)
+        return defaultButton;
+    return static_cast<QMessageBox::StandardButton>(answer);
 }
 
 QString TQtDialogs::openFileName(QWidget* parent, const TFileDialogOptions& options)

@@ -22,9 +22,12 @@ class TDialogs {
 public:
     virtual ~TDialogs() = default;
 
-    /** Shows a modal message box and returns the button pressed. */
+    /**
+     * Shows a modal message box and returns the button pressed. A defaultButton other than
+     * NoButton is the safe answer: Return and Escape both give it.
+     */
     virtual QMessageBox::StandardButton messageBox(QWidget* parent, const QString& text, const QString& caption,
-        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
         = 0;
 
     /** Asks for an existing file to open; an empty result means the user cancelled. */
@@ -38,7 +41,8 @@ public:
 class TQtDialogs : public TDialogs {
 public:
     QMessageBox::StandardButton messageBox(QWidget* parent, const QString& text, const QString& caption,
-        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override;
     QString openFileName(QWidget* parent, const TFileDialogOptions& options) override;
     QString saveFileName(QWidget* parent, const TFileDialogOptions& options) override;
 };

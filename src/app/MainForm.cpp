@@ -1,11 +1,13 @@
 #include "app/MainForm.h"
 
-#include "base/Error.h"
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
 #include "app/Tag.h"
 #include "base/Devices.h"
+#include "base/Error.h"
+#include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
+#include "fuses/FuseMeaning.h"
 #include "fuses/FuseModel.h"
 #include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
@@ -337,10 +339,10 @@ void TMainForm::CheckBox1Click()
         show();
 }
 
-QMessageBox::StandardButton TMainForm::ShowMessageBox(
-    const QString& text, const QString& caption, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton TMainForm::ShowMessageBox(const QString& text, const QString& caption,
+    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return FDialogs->messageBox(this, text, caption, icon, buttons);
+    return FDialogs->messageBox(this, text, caption, icon, buttons, defaultButton);
 }
 
 void TMainForm::ShowErrorBox(const QString& message, const QStringList& hints)
@@ -348,7 +350,8 @@ void TMainForm::ShowErrorBox(const QString& message, const QStringList& hints)
     QString text = ErrorBoxText(message);
     if (!hints.isEmpty())
         text += QStringLiteral("\n\n") + hints.join(QLatin1Char('\n'));
-    FDialogs->messageBox(this, text, QCoreApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok);
+    FDialogs->messageBox(
+        this, text, QCoreApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void TMainForm::ReportError(const std::exception& error)
@@ -406,6 +409,26 @@ void TMainForm::SetFuseByte(const QString& prefix, int value)
 void TMainForm::UpdateFuseLabel(int group)
 {
     FuseLabel(group)->setText(ByteText(GetFuseByte(QLatin1String(FuseGroups()[group].prefix))));
+    UpdateFuseToolTip(group);
+    // The low and the high byte explain each other (CKOPT and the clock source).
+    if (group == fgLow || group == fgHigh)
+        UpdateFuseToolTip(group == fgLow ? fgHigh : fgLow);
+}
+
+void TMainForm::UpdateFuseToolTip(int group)
+{
+    // In words for the device avrdude is given, whatever captions the boxes show.
+    const TDeviceFacts* facts = DeviceFactsForCode(DeviceCode(cbMCU->currentIndex()));
+    if (!facts) {
+        FuseLabel(group)->setToolTip(QString());
+        return;
+    }
+    TFuseBytes bytes;
+    for (int other = 0; other < FuseGroupCount; ++other) {
+        if (other == group || Tag(FuseGroupBox(other)) == 0)
+            bytes[other] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[other].prefix)));
+    }
+    FuseLabel(group)->setToolTip(TFuseMeaning::ToolTip(*facts, group, bytes));
 }
 
 void TMainForm::UpdateLowLabel() { UpdateFuseLabel(fgLow); }
@@ -537,6 +560,19 @@ void TMainForm::LoadFuseFile(const QString& fileName)
 
 void TMainForm::BuildCommandLine(int kind)
 {
+    TCommandOptions options = CommandOptions();
+    // Only a fuse write carries "-u", and only avrdude before 7.0 wants it.
+    if (kind == opFuseWrite)
+        options.passSafemodeOff = NeedsSafemodeOff(AvrdudeVersion(AvrdudePath(FAppDir)));
+
+    const TCommandLine line = ::BuildCommandLine(options, kind);
+    FCmdLine = line.display;
+    FCmdProgram = line.program;
+    FCmdArguments = line.arguments;
+}
+
+TCommandOptions TMainForm::CommandOptions() const
+{
     TCommandOptions options;
     options.appDir = FAppDir;
     options.mcuIndex = cbMCU->currentIndex();
@@ -560,18 +596,28 @@ void TMainForm::BuildCommandLine(int kind)
     options.noReset = ckbNoReset->isChecked();
     options.vcc = ckbVCC->isChecked();
     options.noVcc = ckbNoVCC->isChecked();
-    // Only a fuse write carries "-u", and only avrdude before 7.0 wants it.
-    if (kind == opFuseWrite)
-        options.passSafemodeOff = NeedsSafemodeOff(AvrdudeVersion(AvrdudePath(FAppDir)));
+    return options;
+}
 
-    const TCommandLine line = ::BuildCommandLine(options, kind);
-    FCmdLine = line.display;
-    FCmdProgram = line.program;
-    FCmdArguments = line.arguments;
+bool TMainForm::ConfirmFuseWrite(int kind)
+{
+    if (kind != opProgram && kind != opFuseWrite)
+        return true;
+    const TCommandOptions options = CommandOptions();
+    const QStringList consequences = FFuseGuard.consequences(
+        DeviceCode(options.mcuIndex), WrittenFuseBytes(options, kind), VerifiesBeforeLock(options, kind));
+    if (consequences.isEmpty())
+        return true;
+    return ShowMessageBox(TFuseWriteGuard::QuestionText(consequences), TFuseWriteGuard::QuestionCaption(),
+               QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void TMainForm::StartOperation(int kind)
 {
+    // No starts nothing: the command line, the console and every control stay as they were.
+    if (!ConfirmFuseWrite(kind))
+        return;
     BuildCommandLine(kind);
     JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
     const bool busy = JvCreateProcess1->isRunning();
@@ -637,13 +683,13 @@ void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
         ReplaceLastOutputLine(s);
 }
 
-void TMainForm::JvCreateProcess1Terminate(int /*exitCode*/)
+void TMainForm::JvCreateProcess1Terminate(int exitCode)
 {
     UpdateButtons();
     // The hints come last, also when the read-back reports an error.
     try {
         if (Tag(JvCreateProcess1) == 1)
-            ApplyFuseReadback();
+            ApplyFuseReadback(exitCode);
     } catch (...) {
         AppendFailureHints();
         throw;
@@ -665,8 +711,13 @@ void TMainForm::AppendFailureHints()
     FRun.output.clear();
 }
 
-void TMainForm::ApplyFuseReadback()
+void TMainForm::ApplyFuseReadback(int exitCode)
 {
+    // A byte counts as read from the chip only when avrdude ended well, nobody stopped it and
+    // its file held a number: a failed run never makes a risky setting look safe.
+    const TChildProcess::TExit exit = JvCreateProcess1->lastExit();
+    const bool runEndedWell = exitCode == 0 && !exit.stopped && !exit.crashed;
+    TFuseBytes fromChip;
     // Every group is handled even when one file cannot be read; the first
     // such error is reported once the flag is reset. An unreadable file is
     // left in place rather than taken as a value.
@@ -674,9 +725,12 @@ void TMainForm::ApplyFuseReadback()
     for (int group = 0; group < FuseGroupCount; ++group) {
         const QString path = ReadbackFilePath(FAppDir, group);
         try {
-            const std::optional<int> value = ReadbackFileValue(path);
+            bool isNumber = false;
+            const std::optional<int> value = ReadbackFileValue(path, &isNumber);
             if (!value)
                 continue;
+            if (runEndedWell && isNumber)
+                fromChip[group] = static_cast<std::uint8_t>(*value);
             if (Tag(FuseGroupBox(group)) == 0)
                 SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *value);
             QFile file(path);
@@ -689,6 +743,17 @@ void TMainForm::ApplyFuseReadback()
         }
     }
     SetTag(JvCreateProcess1, 0);
+
+    // What each byte read means, one console line each, in words for the device avrdude read.
+    const QString code = FRun.deviceCode;
+    const TDeviceFacts* facts = DeviceFactsForCode(code);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (!fromChip[group])
+            continue;
+        FFuseGuard.recordRead(code, group, *fromChip[group]);
+        if (facts)
+            AddOutputLine(TFuseMeaning::Line(*facts, group, fromChip), false);
+    }
     if (!firstError.isEmpty())
         throw QeltaError(firstError);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "fuses/FuseWriteGuard.h"
 #include "operations/FailureExplainer.h"
 
 #include <QMessageBox>
@@ -20,6 +21,7 @@ class QToolButton;
 class TChildProcess;
 class TFilenameEdit;
 class TOutputConsole;
+struct TCommandOptions;
 struct TPartBit;
 
 /**
@@ -49,7 +51,8 @@ public:
     // Window-level routines.
     QString GetAppDir() const { return FAppDir; }
     QMessageBox::StandardButton ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void FormCreate();
     void FormClose();
     void btnExitClick();
@@ -90,7 +93,15 @@ public:
     void AddOutputLine(const QString& text, bool clear);
     void ReplaceLastOutputLine(const QString& text);
     void UpdateButtons();
-    void ApplyFuseReadback();
+    /** Applies the read-back files; the bytes count as read from the chip only after exit code 0. */
+    void ApplyFuseReadback(int exitCode);
+    /**
+     * Asks before a run that would write a setting that can lock a serial programmer out of the
+     * chip; true when the run may start (nothing to ask, or the user said yes).
+     */
+    bool ConfirmFuseWrite(int kind);
+    /** The window's settings a command line is built from, as the controls show them now. */
+    TCommandOptions CommandOptions() const;
 
     // Settings and the port driver check.
     void LoadSettings();
@@ -178,6 +189,7 @@ private:
     void StartOperation(int kind);
     void AppendFailureHints();
     void UpdateFuseLabel(int group);
+    void UpdateFuseToolTip(int group);
     QGroupBox* FuseGroupBox(int group) const;
     QLabel* FuseLabel(int group) const;
 
@@ -191,6 +203,8 @@ private:
     QStringList FDriverStatus;
     QCheckBox* FFuseBoxes[4][8] = {};
     bool FClosing = false;
+    /** Bytes read from the chip since start, and the write question built on them. */
+    TFuseWriteGuard FFuseGuard;
 };
 
 template <class Handler>

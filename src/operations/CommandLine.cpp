@@ -52,14 +52,14 @@ private:
 
 bool EepromNamed(const TCommandOptions& options) { return options.eeprom && !options.eepromText.trimmed().isEmpty(); }
 
-void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, bool fuses, bool lock)
+void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, int kind)
 {
+    const auto bytes = WrittenFuseBytes(options, kind);
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const bool wanted = group == fgLock ? lock : fuses;
-        if (!wanted || !options.groupPresent[group])
+        if (!bytes[group])
             continue;
         builder.option("-U",
-            QLatin1String(FuseGroups()[group].memory) + QStringLiteral(":w:") + ByteText(options.fuseBytes[group])
+            QLatin1String(FuseGroups()[group].memory) + QStringLiteral(":w:") + ByteText(*bytes[group])
                 + QStringLiteral(":m"));
     }
 }
@@ -114,6 +114,25 @@ QString PortArgument(const QString& portText)
     return port;
 }
 
+std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, int kind)
+{
+    std::array<std::optional<std::uint8_t>, FuseGroupCount> bytes;
+    if (kind != opProgram && kind != opFuseWrite)
+        return bytes;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const bool wanted = kind == opFuseWrite || (group == fgLock ? options.lock : options.fuse);
+        if (wanted && options.groupPresent[group])
+            bytes[group] = options.fuseBytes[group];
+    }
+    return bytes;
+}
+
+bool VerifiesBeforeLock(const TCommandOptions& options, int kind)
+{
+    // avrdude verifies each memory right after writing it, and the lock byte comes last.
+    return kind == opProgram && options.verify && (options.flash || EepromNamed(options));
+}
+
 TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
 {
     TCommandLine line;
@@ -144,7 +163,7 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
             builder.fileTransfer(QStringLiteral("flash:w:"), options.flashText, "a");
         if (EepromNamed(options))
             builder.fileTransfer(QStringLiteral("eeprom:w:"), options.eepromText, "a");
-        AddFuseWrites(builder, options, options.fuse, options.lock);
+        AddFuseWrites(builder, options, kind);
         break;
     case opRead:
         if (options.flash)
@@ -173,7 +192,7 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
     case opFuseWrite:
         if (options.passSafemodeOff)
             builder.option("-u");
-        AddFuseWrites(builder, options, true, true);
+        AddFuseWrites(builder, options, kind);
         break;
     default:
         break;

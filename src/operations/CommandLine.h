@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 /** The six device operations, numbered as the window passes them. */
 enum TOperationKind { opProgram = 0, opRead, opErase, opVerify, opFuseRead, opFuseWrite };
@@ -67,6 +68,15 @@ QString DeviceCode(int mcuIndex);
  * the names avrdude's parallel port driver opens there.
  */
 QString PortArgument(const QString& portText);
+
+/**
+ * The fuse and lock bytes a run of this kind writes, by group; the others are left open. The
+ * command line writes exactly these.
+ */
+std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, int kind);
+
+/** Whether a run of this kind verifies what it programmed before it writes the lock byte. */
+bool VerifiesBeforeLock(const TCommandOptions& options, int kind);
 
 /** The complete avrdude command line for one operation kind (TOperationKind); unknown kinds add no operation pieces. */
 TCommandLine BuildCommandLine(const TCommandOptions& options, int kind);

@@ -24,8 +24,10 @@ QString ReadbackFilePath(const QString& appDir, int group)
     return BinFilePath(appDir, QLatin1String(FuseGroups()[group].readbackFile));
 }
 
-std::optional<int> ReadbackFileValue(const QString& path)
+std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
 {
+    if (isNumber)
+        *isNumber = false;
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
@@ -50,5 +52,9 @@ std::optional<int> ReadbackFileValue(const QString& path)
 
     // The file holds ASCII digits; Latin-1 keeps any other byte as one
     // character so the integer reader rejects it.
-    return StrToIntDef(QString::fromLatin1(head.constData(), end), unreadableValue);
+    int value = unreadableValue;
+    const bool number = TryStrToInt(QString::fromLatin1(head.constData(), end), value);
+    if (isNumber)
+        *isNumber = number;
+    return value;
 }

@@ -13,6 +13,9 @@ QString ReadbackFilePath(const QString& appDir, int group);
  * the file is empty or that line is not an integer. Only the start of the file
  * is read; a first line longer than that counts as not an integer.
  *
+ * isNumber, when given, tells whether the value came from a number in the file (false for the
+ * 255 of an empty or garbled file).
+ *
  * Throws QeltaError when the file exists but cannot be opened for reading.
  */
-std::optional<int> ReadbackFileValue(const QString& path);
+std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber = nullptr);

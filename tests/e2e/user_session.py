@@ -32,6 +32,7 @@ POLL_SECONDS = 0.1
 
 WINDOW_TITLE = "QELTA 1.1"
 MESSAGE_CAPTION = "提示"
+QUESTION_CAPTION = "写入前确认"
 
 
 class SessionError(Exception):
@@ -352,6 +353,15 @@ class Session:
         self.expect_args(self.log_entries()[run - 1], expected, what)
         self.wait_until_ready()
 
+    def answer_question(self, keys, screenshot=None):
+        """Waits for the question before a risky write and answers it with keys."""
+        found = self.wait_for("the question before writing", lambda: self.windows_named(QUESTION_CAPTION))
+        if screenshot:
+            self.screenshot(screenshot)
+        self.xdotool("windowfocus", "--sync", sorted(found)[0])
+        self.key(*keys)
+        self.wait_for("the question to close", lambda: not self.windows_named(QUESTION_CAPTION))
+
     # -- the session ----------------------------------------------------------
 
     def run(self):
@@ -371,7 +381,20 @@ class Session:
         for box in ["ckbLow6", "ckbLow7", "ckbLow1", "ckbLow1", "ckbHigh3", "ckbHigh5", "ckbExt0", "ckbLock0"]:
             self.click(box)
         self.screenshot("02-ticked")
-        self.fuse_write(2, self.fuse_write_args(0xA2, 0xD7, 0x00, 0x3E), "fuse write after ticking")
+        # LB1 locks FLASH and EEPROM against programming: the program asks first, No being the
+        # default. Escape answers No and nothing runs.
+        self.click("sbnWrite")
+        self.answer_question(["Escape"], screenshot="02-question")
+        self.wait_until_ready()
+        if len(self.log_entries()) != 1:
+            raise SessionError("avrdude ran after the question was answered No: %s" % self.log_entries()[1:])
+        # Again, answered Yes (Tab from No to Yes, then Space): the bytes as shown are written.
+        self.click("sbnWrite")
+        self.answer_question(["Tab", "space"])
+        self.wait_for_runs(2)
+        self.expect_args(self.log_entries()[1], self.fuse_write_args(0xA2, 0xD7, 0x00, 0x3E),
+                         "fuse write after ticking")
+        self.wait_until_ready()
 
         # Fuse read: the device answers with other bytes; a write then shows the boxes took them.
         self.click("sbnRead")
@@ -381,6 +404,7 @@ class Session:
         self.screenshot("04-after-read")
         if self.readback_files():
             raise SessionError("read-back files left after the fuse read: %s" % self.readback_files())
+        # The chip said lock mode 3 itself: writing it back asks nothing.
         after_read = self.fuse_write_args(0xE2, 0xD5, 0x04, 0x0C)
         self.fuse_write(4, after_read, "fuse write after the fuse read")
 

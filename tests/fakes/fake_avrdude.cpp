@@ -4,7 +4,7 @@
 //   FAKE_AVRDUDE_LOG      file to which each invocation appends "ARG <arg>" per argument, then "END"
 //   FAKE_AVRDUDE_VERSION  version shown by "-?" (default 7.1)
 //   FAKE_AVRDUDE_FUSES    values for "-U <mem>:r:<file>:d" reads, e.g. "lfuse=225,hfuse=217,efuse=1,lock=63";
-//                         a memory not listed leaves no file
+//                         a memory not listed leaves no file, the value "empty" an empty one
 //   FAKE_AVRDUDE_SCRIPT   file with commands to run instead of the default transcript
 //
 // "-?" prints the usage to standard error and exits with 0, as avrdude 7.1 does. Otherwise the
@@ -184,7 +184,9 @@ void ServeMemoryRead(const std::string& spec)
     }
     if (format == "d") {
         const std::string value = FuseValue(Env("FAKE_AVRDUDE_FUSES"), mem);
-        if (!value.empty())
+        if (value == "empty")
+            WriteFile(file, "");
+        else if (!value.empty())
             WriteFile(file, value + "\n");
     } else if (format == "i" && (mem == "flash" || mem == "eeprom")) {
         WriteFile(file, TinyIntelHex());

@@ -78,9 +78,12 @@ void TestFuseReadback::readsFirstLine()
     const QString path = dir.filePath("lowbyte.hex");
     QVERIFY(WriteFile(path, contents));
 
-    const std::optional<int> read = ReadbackFileValue(path);
+    bool isNumber = false;
+    const std::optional<int> read = ReadbackFileValue(path, &isNumber);
     QVERIFY(read.has_value());
     QCOMPARE(*read, value);
+    // No row holds 255 itself: 255 here is always the stand-in for a file without a number.
+    QCOMPARE(isNumber, value != 255);
     QVERIFY2(QFileInfo::exists(path), "the window deletes the file, not the reader");
 }
 

@@ -8,9 +8,10 @@
 #include <memory>
 
 /**
- * Dialogs that never block: message boxes are recorded and answered with OK,
- * file dialogs answer with the next queued name (empty = cancel) and record
- * the options they were opened with.
+ * Dialogs that never block: message boxes are recorded and answered with the
+ * next queued answer, or else with their default button (the answer Return
+ * gives) or OK; file dialogs answer with the next queued name (empty =
+ * cancel) and record the options they were opened with.
  */
 class TFakeDialogs : public TDialogs {
 public:
@@ -18,11 +19,14 @@ public:
         QString text;
         QString caption;
         QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
     };
 
     /** Shared state, so a test keeps a handle after the window takes ownership. */
     struct State {
         QList<Message> messages;
+        QQueue<QMessageBox::StandardButton> messageAnswers;
         QQueue<QString> openAnswers;
         QQueue<QString> saveAnswers;
         QList<TFileDialogOptions> openRequests;
@@ -35,10 +39,13 @@ public:
     }
 
     QMessageBox::StandardButton messageBox(QWidget*, const QString& text, const QString& caption,
-        QMessageBox::Icon icon, QMessageBox::StandardButtons) override
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override
     {
-        m_state->messages.append({ text, caption, icon });
-        return QMessageBox::Ok;
+        m_state->messages.append({ text, caption, icon, buttons, defaultButton });
+        if (!m_state->messageAnswers.isEmpty())
+            return m_state->messageAnswers.dequeue();
+        return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
     }
 
     QString openFileName(QWidget*, const TFileDialogOptions& options) override

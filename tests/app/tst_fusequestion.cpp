@@ -1,0 +1,376 @@
+#include "app/Dialogs.h"
+#include "app/FilenameEdit.h"
+#include "app/MainForm.h"
+#include "app/OutputConsole.h"
+#include "app/Tag.h"
+#include "fuses/DeviceFacts.h"
+#include "fuses/FuseMeaning.h"
+#include "operations/ChildProcess.h"
+#include "support/AppFolder.h"
+#include "support/window/FakeDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// The fuse editor in words and the question before a write that could lock a serial programmer
+// out of the chip, in the window against the fake avrdude.
+class TestFuseQuestion : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TFakeDialogs::State> m_dialogs;
+
+    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
+    {
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        m_dialogs = std::make_shared<TFakeDialogs::State>();
+        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+    }
+
+    static void chooseDevice(TMainForm& form, const QString& device)
+    {
+        form.cbMCU->setCurrentIndex(form.cbMCU->findText(device));
+        form.cbMCUChange();
+    }
+
+    static void waitForEnd(TMainForm& form)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
+        form.mmOutput->flush();
+    }
+
+    // The arguments of each avrdude run but the version probes, in order.
+    static QList<QStringList> loggedRuns(const TAppFolder& folder)
+    {
+        if (!QFile::exists(folder.path(QStringLiteral("avrdude.log"))))
+            return {};
+        QList<QStringList> runs { {} };
+        for (const QByteArray& line : folder.read(QStringLiteral("avrdude.log")).split('\n')) {
+            if (line == "END")
+                runs.append(QStringList());
+            else if (line.startsWith("ARG "))
+                runs.last().append(QString::fromUtf8(line.mid(4)));
+        }
+        runs.removeLast();
+        runs.removeIf([](const QStringList& run) { return run == QStringList { QStringLiteral("-?") }; });
+        return runs;
+    }
+
+    // Everything a user sees of the fuse editor, the console and the command line.
+    static QStringList windowState(const TMainForm& form)
+    {
+        QStringList state { form.FCmdLine, form.gbxFuse->title(), form.mmOutput->lines().join(QLatin1Char('\n')) };
+        for (const QLabel* label : { form.lbLow, form.lbHigh, form.lbExt, form.lbLock })
+            state << label->text() << label->toolTip();
+        for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
+            for (int bit = 0; bit < 8; ++bit) {
+                const QCheckBox* box = form.FuseBox(QLatin1String(prefix), bit);
+                state << QStringLiteral("%1%2 %3 %4").arg(box->text()).arg(bit).arg(box->isChecked()).arg(Tag(box));
+            }
+        }
+        return state;
+    }
+
+    QStringList questions() const
+    {
+        QStringList texts;
+        for (const TFakeDialogs::Message& message : m_dialogs->messages) {
+            if (message.caption == QStringLiteral("写入前确认"))
+                texts << message.text;
+        }
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        qunsetenv("FAKE_AVRDUDE_SCRIPT");
+        qunsetenv("FAKE_AVRDUDE_FUSES");
+        qunsetenv("FAKE_AVRDUDE_VERSION");
+        qunsetenv("FAKE_AVRDUDE_LOG");
+    }
+
+    void readBackPrintsWhatEachByteMeans()
+    {
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_FUSES", "lfuse=98,hfuse=223,efuse=249,lock=255");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        form->sbnRead->click();
+        waitForEnd(*form);
+
+        const TDeviceFacts* facts = DeviceFactsForCode(QStringLiteral("m88"));
+        QVERIFY(facts);
+        const TFuseBytes read { 0x62, 0xDF, 0xF9, 0xFF };
+        const QStringList lines = form->mmOutput->lines();
+        QVERIFY(lines.size() > 4);
+        QCOMPARE(lines.mid(lines.size() - 4),
+            (QStringList { TFuseMeaning::Line(*facts, fgLow, read), TFuseMeaning::Line(*facts, fgHigh, read),
+                TFuseMeaning::Line(*facts, fgExt, read), TFuseMeaning::Line(*facts, fgLock, read) }));
+        const QString low = lines[lines.size() - 4];
+        QVERIFY2(low.startsWith(QStringLiteral("ATmega88 低字节 0x62：")), qPrintable(low));
+        for (const char* words : { "内部校准 RC 振荡器 8.0 MHz", "系统时钟 8 分频", "启动时间 6 CK + 14 CK + 65 ms" })
+            QVERIFY2(low.contains(QString::fromUtf8(words)), words);
+        QVERIFY(lines[lines.size() - 3].contains(QStringLiteral("SPIEN 已编程：允许串行编程")));
+        QVERIFY(lines[lines.size() - 1].contains(QStringLiteral("LB 模式 1：不加密")));
+    }
+
+    void labelsExplainTheirBytes()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        QVERIFY(form->lbLow->toolTip().startsWith(QStringLiteral(
+            "ATmega88 低字节 0x62\n时钟源：内部校准 RC 振荡器 8.0 MHz\nCKDIV8 已编程：系统时钟 8 分频\n")));
+        QVERIFY(form->lbExt->toolTip().contains(QStringLiteral("引导区 1024 字（32 页），起始字地址 0xC00")));
+        QVERIFY(form->lbLock->toolTip().contains(QStringLiteral("LB 模式 1：不加密")));
+
+        // Refreshed with the label when a box changes.
+        QTest::mouseClick(form->FuseBox(QStringLiteral("ckbLow"), 7), Qt::LeftButton, {}, QPoint(5, 8));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE2"));
+        QVERIFY(form->lbLow->toolTip().startsWith(QStringLiteral("ATmega88 低字节 0xE2\n")));
+        QVERIFY(form->lbLow->toolTip().contains(QStringLiteral("CKDIV8 未编程：系统时钟不分频")));
+
+        // CKOPT in the high byte is explained by the low byte's clock source, both ways.
+        chooseDevice(*form, QStringLiteral("ATmega8"));
+        form->FuseBox(QStringLiteral("ckbHigh"), 4)->setChecked(true);
+        QVERIFY(form->lbHigh->toolTip().contains(
+            QStringLiteral("CKOPT 已编程：数据手册要求使用内部 RC 振荡器时保持 CKOPT 未编程")));
+        form->SetFuseByte(QStringLiteral("ckbLow"), 0xEF);
+        QVERIFY(form->lbHigh->toolTip().contains(QStringLiteral("CKOPT 已编程：晶体振荡器满幅振荡，频率范围宽")));
+        QVERIFY(form->lbLow->toolTip().contains(QStringLiteral("时钟源：外部石英晶体或陶瓷谐振器 ≥ 1.0 MHz")));
+    }
+
+    void loadedFuseFileWithRstdisblAsksFirst()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("rst.fuse"), "<fuse><highbyte>95</highbyte></fuse>\r\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("rst.fuse")));
+        form->sbnLoad->click();
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0x5F"));
+        QVERIFY(form->lbHigh->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
+        const QStringList before = windowState(*form);
+
+        // No (the default, as Return and Escape answer): nothing runs, nothing changes.
+        form->sbnWrite->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        const TFakeDialogs::Message& question = m_dialogs->messages.last();
+        QCOMPARE(question.caption, QStringLiteral("写入前确认"));
+        QCOMPARE(question.icon, QMessageBox::Warning);
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QVERIFY2(question.text.contains(
+                     QStringLiteral("• RSTDISBL 将被编程：RESET 引脚变成普通 I/O 引脚，写入后串行编程不能再用；"
+                                    "只有高压编程器能恢复。")),
+            qPrintable(question.text));
+        QVERIFY(!form->JvCreateProcess1->isRunning());
+        QVERIFY(loggedRuns(folder).isEmpty());
+        QCOMPARE(windowState(*form), before);
+        QVERIFY(form->sbnWrite->isEnabled());
+
+        // Yes: the run writes the byte as shown.
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
+        form->sbnWrite->click();
+        waitForEnd(*form);
+        QCOMPARE(m_dialogs->messages.size(), 2);
+        const QList<QStringList> runs = loggedRuns(folder);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].mid(runs[0].indexOf(QStringLiteral("-U"))),
+            (QStringList { QStringLiteral("-U"), QStringLiteral("hfuse:w:0x5F:m") }));
+    }
+
+    void factoryBytesAskNothing_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("hfuse");
+        QTest::newRow("ATmega88") << "ATmega88"
+                                  << "hfuse:w:0xDF:m";
+        QTest::newRow("ATmega16, JTAGEN programmed from the factory") << "ATmega16"
+                                                                      << "hfuse:w:0x99:m";
+        QTest::newRow("ATmega128, M103C programmed from the factory") << "ATmega128"
+                                                                      << "hfuse:w:0x99:m";
+    }
+
+    void factoryBytesAskNothing()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, hfuse);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, device);
+        form->sbnWrite->click();
+        QVERIFY(m_dialogs->messages.isEmpty());
+        waitForEnd(*form);
+        QVERIFY(loggedRuns(folder).value(0).contains(hfuse));
+    }
+
+    void readCrystalThenUnchangedWrite_data()
+    {
+        QTest::addColumn<QByteArray>("fuses");
+        QTest::addColumn<QByteArray>("script"); // how the read run ends
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<int>("meaningLines");
+        const QByteArray crystal = "lfuse=255,hfuse=223,efuse=249,lock=255";
+        QTest::newRow("read well: asks nothing") << crystal << QByteArray() << false << false << 4;
+        QTest::newRow("avrdude failed") << crystal << QByteArray("exit 1\n") << false << true << 0;
+        QTest::newRow("stopped by the user") << crystal << QByteArray("out reading\\n\nhang\n") << true << true << 0;
+        QTest::newRow("low byte file garbled")
+            << QByteArray("lfuse=0xZZ,hfuse=223,efuse=249,lock=255") << QByteArray() << false << true << 3;
+        QTest::newRow("low byte file empty")
+            << QByteArray("lfuse=empty,hfuse=223,efuse=249,lock=255") << QByteArray() << false << true << 3;
+    }
+
+    void readCrystalThenUnchangedWrite()
+    {
+        QFETCH(QByteArray, fuses);
+        QFETCH(QByteArray, script);
+        QFETCH(bool, stop);
+        QFETCH(bool, asks);
+        QFETCH(int, meaningLines);
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_FUSES", fuses);
+        if (!script.isEmpty()) {
+            folder.write(QStringLiteral("run.txt"), script);
+            qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        }
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        form->sbnRead->click();
+        if (stop) {
+            QTRY_VERIFY(form->mmOutput->lines().size() > 1);
+            form->btnStop->click();
+        }
+        waitForEnd(*form);
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xFF")); // the boxes take the read-back in every case
+        int lines = 0;
+        for (const QString& line : form->mmOutput->lines())
+            lines += line.startsWith(QStringLiteral("ATmega88 ")) ? 1 : 0;
+        QCOMPARE(lines, meaningLines);
+
+        qunsetenv("FAKE_AVRDUDE_SCRIPT");
+        const int runsBefore = loggedRuns(folder).size();
+        form->sbnWrite->click();
+        if (asks) {
+            QCOMPARE(questions().size(), 1);
+            QVERIFY(questions().first().contains(
+                QStringLiteral("XTAL1 和 XTAL2 之间必须接 8.0–16.0 MHz 的石英晶体或陶瓷谐振器")));
+            QCOMPARE(loggedRuns(folder).size(), runsBefore);
+        } else {
+            QVERIFY(questions().isEmpty());
+            waitForEnd(*form);
+            QCOMPARE(loggedRuns(folder).size(), runsBefore + 1);
+            QVERIFY(loggedRuns(folder).last().contains(QStringLiteral("lfuse:w:0xFF:m")));
+        }
+    }
+
+    void designCaptionsDoNotHideRstdisbl()
+    {
+        // Without its part description the ATmega8's boxes keep their design captions: the one
+        // captioned OCDEN is the ATmega8's RSTDISBL.
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("part/ATmega8sl.xml")));
+        auto form = makeForm(folder);
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega8"));
+        QCheckBox* box = form->FuseBox(QStringLiteral("ckbHigh"), 7);
+        QCOMPARE(box->text(), QStringLiteral("OCDEN"));
+        QVERIFY(box->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 8));
+        QVERIFY(form->lbHigh->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
+        form->sbnWrite->click();
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(questions().first().contains(QStringLiteral("RSTDISBL 将被编程")));
+        QVERIFY(loggedRuns(folder).isEmpty());
+    }
+
+    void noDeviceSelectedIsJudgedAsAtmega168()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        form->cbMCU->setCurrentIndex(-1); // avrdude is then given m168
+        form->SetFuseByte(QStringLiteral("ckbHigh"), 0x9F); // DWEN on the ATmega48/88/168
+        QVERIFY(form->lbHigh->toolTip().startsWith(QStringLiteral("ATmega168 高字节 0x9F")));
+        form->sbnWrite->click();
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(questions().first().contains(QStringLiteral("DWEN 将被编程")));
+    }
+
+    void programWithLockBits_data()
+    {
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("verifying") << true;
+        QTest::newRow("not verifying") << false;
+    }
+
+    void programWithLockBits()
+    {
+        QFETCH(bool, verify);
+        TAppFolder folder;
+        folder.write(QStringLiteral("main.hex"), ":00000001FF\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        form->edFlash->setText(folder.path(QStringLiteral("main.hex")));
+        form->ckbVerify->setChecked(verify);
+        form->ckbLock->setChecked(true);
+        form->FuseBox(QStringLiteral("ckbLock"), 0)->setChecked(true); // LB1: LB mode 2
+        form->btnProgram->click();
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(questions().first().contains(QStringLiteral("加密位将设为 LB 模式 2")));
+        QCOMPARE(
+            questions().first().contains(QStringLiteral("编程会先校验 FLASH 和 EEPROM，之后才写入加密位。")), verify);
+        QVERIFY(loggedRuns(folder).isEmpty());
+
+        // Without the lock byte in the run there is nothing to ask.
+        form->ckbLock->setChecked(false);
+        form->btnProgram->click();
+        QCOMPARE(questions().size(), 1);
+        waitForEnd(*form);
+        QVERIFY(!loggedRuns(folder).value(0).join(QLatin1Char(' ')).contains(QLatin1String("lock:w")));
+    }
+
+    void returnAndEscapeAnswerNo_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+
+    void returnAndEscapeAnswerNo()
+    {
+        QFETCH(int, key);
+        TQtDialogs dialogs;
+        bool noIsDefault = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        poll.start();
+        // A guard against a box nobody answers, not a measurement.
+        QTimer::singleShot(10000, this, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        const QMessageBox::StandardButton answer = dialogs.messageBox(nullptr, QStringLiteral("?"),
+            QStringLiteral("写入前确认"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        QVERIFY(noIsDefault);
+        QCOMPARE(answer, QMessageBox::No);
+    }
+};
+
+QTEST_MAIN(TestFuseQuestion)
+#include "tst_fusequestion.moc"
