@@ -8,7 +8,10 @@
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
+#include "fuses/DeviceFacts.h"
+#include "fuses/FuseMeaning.h"
 #include "fuses/FuseModel.h"
+#include "fuses/FuseWriteGuard.h"
 #include "operations/ChildProcess.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
@@ -354,6 +357,62 @@ void BM_OperationOverhead(benchmark::State& state)
     state.counters["overhead_ms"] = Median(withProgram) - Median(alone);
 }
 BENCHMARK(BM_OperationOverhead)->Arg(100)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// One fuse or lock byte into words: every device, every group, a different byte each time, with the
+// other bytes as context; the time per iteration is the time per byte. The facts are loaded before
+// timing starts, as they are by the window's first label.
+void BM_FuseMeaning(benchmark::State& state)
+{
+    const std::vector<TDeviceFacts>& all = AllDeviceFacts();
+    if (all.size() != 8) {
+        state.SkipWithError("no fuse facts built in");
+        return;
+    }
+    std::size_t round = 0;
+    std::size_t words = 0;
+    for (auto _ : state) {
+        const TDeviceFacts& facts = all[round % all.size()];
+        const int group = int(round / all.size()) % FuseGroupCount;
+        TFuseBytes bytes = facts.factoryBytes();
+        bytes[group] = static_cast<std::uint8_t>(round * 37);
+        const QStringList settings = TFuseMeaning::Settings(facts, group, bytes);
+        words += settings.size();
+        benchmark::DoNotOptimize(settings.constData());
+        ++round;
+    }
+    state.counters["settings_per_byte"] = static_cast<double>(words) / state.iterations();
+}
+BENCHMARK(BM_FuseMeaning)->Unit(benchmark::kMicrosecond);
+
+// The guard when it has nothing to ask (Arg 0: the plain decision on an ATmega88's factory bytes with
+// a chip read before; Arg 1: what a fuse write adds in the window before it starts avrdude, reading
+// the controls included).
+void BM_FuseWriteGuardNoAsk(benchmark::State& state)
+{
+    const bool inWindow = state.range(0) != 0;
+    TBenchAppFolder folder;
+    auto* dialogs = new TSilentDialogs;
+    TMainForm form(folder.appDir(), std::unique_ptr<TDialogs>(dialogs));
+    TFuseWriteGuard guard;
+    const TDeviceFacts* facts = DeviceFactsForCode(QStringLiteral("m88"));
+    if (!facts || FuseLabels(form) != QLatin1String("0x62 0xDF 0x01 0x3F")) {
+        state.SkipWithError("no ATmega88 facts, or the window did not start with its defaults");
+        return;
+    }
+    for (int group = 0; group < FuseGroupCount; ++group)
+        guard.recordRead(QStringLiteral("m88"), group, facts->defaults[group]);
+    const TFuseBytes bytes = facts->factoryBytes();
+    bool asked = false;
+    for (auto _ : state) {
+        if (inWindow)
+            asked |= !form.ConfirmFuseWrite(opFuseWrite);
+        else
+            asked |= !guard.consequences(QStringLiteral("m88"), bytes, true).isEmpty();
+    }
+    if (asked || dialogs->messages > 0)
+        state.SkipWithError("the guard asked");
+}
+BENCHMARK(BM_FuseWriteGuardNoAsk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 class TPaintCounter : public QObject {
 public:

@@ -135,6 +135,14 @@ def main():
     row("  event-loop latency, max", console["late_max_ms"], "ms", "<= 50", "lateness of a 10 ms timer")
     row("  peak memory", console["peak_MiB"], "MiB", "", "VmHWM of the benchmark process")
 
+    meaning = run_benchmark(bench, "BM_FuseMeaning", runs, env)
+    row("fuse byte in words", meaning["real_time"], "us", "< 50", "TFuseMeaning::Settings, any device and byte")
+    guard = run_benchmark(bench, "BM_FuseWriteGuardNoAsk/0", runs, env)
+    row("write guard, nothing to ask", guard["real_time"], "us", "", "TFuseWriteGuard on factory bytes, chip read")
+    window_guard = run_benchmark(bench, "BM_FuseWriteGuardNoAsk/1", runs, env)
+    row("  before a fuse write in the window", window_guard["real_time"], "us", "< 1000",
+        "ConfirmFuseWrite: controls read + guard")
+
     assembler = run_benchmark(bench, "BM_Assembler/10485760", runs, env)
     row("line assembler", [v / 1e6 for v in assembler["bytes_per_second"]], "MB/s", ">= 200",
         "10 MB in 64 KiB chunks")

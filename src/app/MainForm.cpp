@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -401,14 +402,27 @@ void TMainForm::SetFuseByte(const QString& prefix, int value)
     for (int n = 0; n < FuseBitCount; ++n)
         bits[n].present = Tag(FuseBox(prefix, n)) != -1;
     const auto checked = CheckedForByte(bits, value);
-    // Each box that changes refreshes its group's label through its own event.
-    for (int n = 0; n < FuseBitCount; ++n)
-        FuseBox(prefix, n)->setChecked(checked[n]);
+    // Each box that changes refreshes its group's label through its own event; the words for the
+    // byte follow once all boxes are set.
+    {
+        ++FToolTipHold;
+        const auto release = qScopeGuard([this] { --FToolTipHold; });
+        for (int n = 0; n < FuseBitCount; ++n)
+            FuseBox(prefix, n)->setChecked(checked[n]);
+    }
+    if (FToolTipHold == 0)
+        UpdateFuseToolTips(FuseGroupOfPrefix(prefix));
 }
 
 void TMainForm::UpdateFuseLabel(int group)
 {
     FuseLabel(group)->setText(ByteText(GetFuseByte(QLatin1String(FuseGroups()[group].prefix))));
+    if (FToolTipHold == 0)
+        UpdateFuseToolTips(group);
+}
+
+void TMainForm::UpdateFuseToolTips(int group)
+{
     UpdateFuseToolTip(group);
     // The low and the high byte explain each other (CKOPT and the clock source).
     if (group == fgLow || group == fgHigh)
@@ -466,6 +480,9 @@ void TMainForm::LoadPartDescription()
     if (const std::optional<TPartDescription> part = ReadPartDescription(path)) {
         for (int group = 0; group < FuseGroupCount; ++group)
             SetTag(FuseGroupBox(group), part->groupPresent[group] ? 0 : 1);
+        // The labels below put all four bytes into words once the boxes are loaded.
+        ++FToolTipHold;
+        const auto release = qScopeGuard([this] { --FToolTipHold; });
         for (int group = 0; group < FuseGroupCount; ++group) {
             for (int bit = 0; bit < FuseBitCount; ++bit)
                 LoadBitBox(FFuseBoxes[group][bit], part->bits[group][bit]);

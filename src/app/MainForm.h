@@ -190,6 +190,7 @@ private:
     void AppendFailureHints();
     void UpdateFuseLabel(int group);
     void UpdateFuseToolTip(int group);
+    void UpdateFuseToolTips(int group);
     QGroupBox* FuseGroupBox(int group) const;
     QLabel* FuseLabel(int group) const;
 
@@ -205,6 +206,8 @@ private:
     bool FClosing = false;
     /** Bytes read from the chip since start, and the write question built on them. */
     TFuseWriteGuard FFuseGuard;
+    /** Above 0 while the program sets many boxes at once: their labels' words wait until the end. */
+    int FToolTipHold = 0;
 };
 
 template <class Handler>
