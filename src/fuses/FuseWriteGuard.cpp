@@ -171,6 +171,11 @@ QStringList TFuseWriteGuard::Consequences(
                                               : tr("时钟源将改为外部时钟：XTAL1 上必须输入 %1 的时钟信号；"
                                                    "没有它，接上之前芯片无法再编程。")
                                                     .arg(range));
+            } else if (clock.resonatorOnly
+                && (clock.frequencyCkopt.isEmpty() || CkoptProgrammed(facts, writing) == false)) {
+                sentences << tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的陶瓷谐振器；"
+                                "没有它，接上之前芯片无法再编程。")
+                                 .arg(range);
             } else {
                 sentences << tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的石英晶体或陶瓷谐振器；"
                                 "没有它，接上之前芯片无法再编程。")

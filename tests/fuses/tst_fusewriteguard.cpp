@@ -92,6 +92,19 @@ void TestFuseWriteGuard::asks_data()
         << "F7,DF,F9,3F"
         << "" << false
         << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 0.4–20 MHz 的石英晶体或陶瓷谐振器" };
+    QTest::newRow("m88 resonators only")
+        << "m88"
+        << "E8,DF,F9,3F"
+        << "" << false << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 0.4–0.9 MHz 的陶瓷谐振器；" };
+    QTest::newRow("m8 resonators only with CKOPT unprogrammed")
+        << "m8"
+        << "EA,D9,-,3F"
+        << "" << false << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 0.4–0.9 MHz 的陶瓷谐振器；" };
+    QTest::newRow("m8 same CKSEL with CKOPT programmed")
+        << "m8"
+        << "EA,C9,-,3F"
+        << "" << false
+        << QStringList { "时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 ≥ 1.0 MHz 的石英晶体或陶瓷谐振器" };
     QTest::newRow("m88 external clock") << "m88"
                                         << "E0,DF,F9,3F"
                                         << "" << false
