@@ -224,6 +224,408 @@
     </message>
 </context>
 <context>
+    <name>TFuseMeaning</name>
+    <message>
+        <source>RSTDISBL 已编程：RESET 引脚用作普通 I/O，不能再串行编程</source>
+        <translation>RSTDISBL programmed: RESET pin used as I/O, serial programming no longer possible</translation>
+    </message>
+    <message>
+        <source>RSTDISBL 未编程：RESET 引脚用于复位</source>
+        <translation>RSTDISBL unprogrammed: RESET pin used for reset</translation>
+    </message>
+    <message>
+        <source>DWEN 已编程：debugWIRE 开启，RESET 引脚用于调试，不能再串行编程</source>
+        <translation>DWEN programmed: debugWIRE enabled, RESET pin used for debugging, serial programming no longer possible</translation>
+    </message>
+    <message>
+        <source>DWEN 未编程：debugWIRE 关闭</source>
+        <translation>DWEN unprogrammed: debugWIRE disabled</translation>
+    </message>
+    <message>
+        <source>SPIEN 已编程：允许串行编程</source>
+        <translation>SPIEN programmed: serial programming enabled</translation>
+    </message>
+    <message>
+        <source>SPIEN 未编程：禁止串行编程</source>
+        <translation>SPIEN unprogrammed: serial programming disabled</translation>
+    </message>
+    <message>
+        <source>WDTON 已编程：看门狗始终开启，程序不能关闭</source>
+        <translation>WDTON programmed: watchdog always on, software cannot turn it off</translation>
+    </message>
+    <message>
+        <source>WDTON 未编程：看门狗由程序控制</source>
+        <translation>WDTON unprogrammed: watchdog controlled by software</translation>
+    </message>
+    <message>
+        <source>EESAVE 已编程：芯片擦除时保留 EEPROM</source>
+        <translation>EESAVE programmed: EEPROM preserved through chip erase</translation>
+    </message>
+    <message>
+        <source>EESAVE 未编程：芯片擦除时清除 EEPROM</source>
+        <translation>EESAVE unprogrammed: EEPROM erased by chip erase</translation>
+    </message>
+    <message>
+        <source>JTAGEN 已编程：JTAG 接口开启</source>
+        <translation>JTAGEN programmed: JTAG interface enabled</translation>
+    </message>
+    <message>
+        <source>JTAGEN 未编程：JTAG 接口关闭</source>
+        <translation>JTAGEN unprogrammed: JTAG interface disabled</translation>
+    </message>
+    <message>
+        <source>OCDEN 已编程：片上调试开启（需 JTAGEN 也已编程），功耗增加</source>
+        <translation>OCDEN programmed: on-chip debugging enabled (needs JTAGEN programmed too), higher power consumption</translation>
+    </message>
+    <message>
+        <source>OCDEN 未编程：片上调试关闭</source>
+        <translation>OCDEN unprogrammed: on-chip debugging disabled</translation>
+    </message>
+    <message>
+        <source>M103C 已编程：ATmega103 兼容模式</source>
+        <translation>M103C programmed: ATmega103 compatibility mode</translation>
+    </message>
+    <message>
+        <source>M103C 未编程：不使用 ATmega103 兼容模式</source>
+        <translation>M103C unprogrammed: ATmega103 compatibility mode off</translation>
+    </message>
+    <message>
+        <source>SELFPRGEN 已编程：允许自编程（SPM 指令）</source>
+        <translation>SELFPRGEN programmed: self-programming (SPM instruction) enabled</translation>
+    </message>
+    <message>
+        <source>SELFPRGEN 未编程：禁止自编程（SPM 指令）</source>
+        <translation>SELFPRGEN unprogrammed: self-programming (SPM instruction) disabled</translation>
+    </message>
+    <message>
+        <source>CKOUT 已编程：系统时钟从 PB0（CLKO）输出</source>
+        <translation>CKOUT programmed: system clock output on PB0 (CLKO)</translation>
+    </message>
+    <message>
+        <source>CKOUT 未编程：不输出系统时钟</source>
+        <translation>CKOUT unprogrammed: no system clock output</translation>
+    </message>
+    <message>
+        <source>外部石英晶体或陶瓷谐振器</source>
+        <translation>external crystal or ceramic resonator</translation>
+    </message>
+    <message>
+        <source>外部石英晶体或陶瓷谐振器（低功耗振荡器）</source>
+        <translation>external crystal or ceramic resonator (low power crystal oscillator)</translation>
+    </message>
+    <message>
+        <source>外部石英晶体或陶瓷谐振器（满幅振荡器）</source>
+        <translation>external crystal or ceramic resonator (full swing crystal oscillator)</translation>
+    </message>
+    <message>
+        <source>外部低频手表晶体</source>
+        <translation>external low-frequency watch crystal</translation>
+    </message>
+    <message>
+        <source>外部 RC 振荡器</source>
+        <translation>external RC oscillator</translation>
+    </message>
+    <message>
+        <source>内部校准 RC 振荡器</source>
+        <translation>internal calibrated RC oscillator</translation>
+    </message>
+    <message>
+        <source>内部低功耗振荡器</source>
+        <translation>internal low-power oscillator</translation>
+    </message>
+    <message>
+        <source>外部时钟信号（XTAL1 输入）</source>
+        <translation>external clock (input on XTAL1)</translation>
+    </message>
+    <message>
+        <source>BOD 开启时</source>
+        <translation>BOD enabled</translation>
+    </message>
+    <message>
+        <source>电源快速上升</source>
+        <translation>fast rising power</translation>
+    </message>
+    <message>
+        <source>电源缓慢上升</source>
+        <translation>slowly rising power</translation>
+    </message>
+    <message>
+        <source>电源快速上升或 BOD 开启时</source>
+        <translation>fast rising power or BOD enabled</translation>
+    </message>
+    <message>
+        <source>要求起振频率稳定</source>
+        <translation>stable frequency at start-up</translation>
+    </message>
+    <message>
+        <source>陶瓷谐振器</source>
+        <translation>ceramic resonator</translation>
+    </message>
+    <message>
+        <source>石英晶体</source>
+        <translation>crystal oscillator</translation>
+    </message>
+    <message>
+        <source>CKOPT 已编程：晶体振荡器满幅振荡，频率范围宽</source>
+        <translation>CKOPT programmed: crystal oscillator with rail-to-rail swing, wide frequency range</translation>
+    </message>
+    <message>
+        <source>CKOPT 已编程：XTAL1 和 XTAL2 上接入内部电容</source>
+        <translation>CKOPT programmed: internal capacitors on XTAL1 and XTAL2</translation>
+    </message>
+    <message>
+        <source>CKOPT 已编程：XTAL1 与 GND 之间接入内部电容</source>
+        <translation>CKOPT programmed: internal capacitor between XTAL1 and GND</translation>
+    </message>
+    <message>
+        <source>CKOPT 已编程：数据手册要求使用内部 RC 振荡器时保持 CKOPT 未编程</source>
+        <translation>CKOPT programmed: the datasheet says to keep CKOPT unprogrammed with the internal RC oscillator</translation>
+    </message>
+    <message>
+        <source>CKOPT 未编程：晶体振荡器小幅振荡，功耗低，频率范围窄</source>
+        <translation>CKOPT unprogrammed: crystal oscillator with smaller swing, lower power, narrower frequency range</translation>
+    </message>
+    <message>
+        <source>CKOPT 未编程：不接入内部电容</source>
+        <translation>CKOPT unprogrammed: no internal capacitors</translation>
+    </message>
+    <message>
+        <source>CKOPT 未编程</source>
+        <translation>CKOPT unprogrammed</translation>
+    </message>
+    <message>
+        <source>LB 模式 1：不加密</source>
+        <translation>LB mode 1: no memory lock</translation>
+    </message>
+    <message>
+        <source>LB 模式 2：不能再编程 FLASH 和 EEPROM，熔丝位被锁定</source>
+        <translation>LB mode 2: further programming of FLASH and EEPROM disabled, fuses locked</translation>
+    </message>
+    <message>
+        <source>LB 模式 3：不能再编程、读出或校验 FLASH 和 EEPROM，熔丝位被锁定</source>
+        <translation>LB mode 3: further programming, reading and verification of FLASH and EEPROM disabled, fuses locked</translation>
+    </message>
+    <message>
+        <source>LB2 已编程、LB1 未编程：数据手册的加密模式表中没有这种组合</source>
+        <translation>LB2 programmed, LB1 unprogrammed: the datasheet&apos;s lock mode table does not list this combination</translation>
+    </message>
+    <message>
+        <source>BLB0 模式 1：SPM 和 LPM 访问应用区不受限制</source>
+        <translation>BLB0 mode 1: no restrictions for SPM or LPM accessing the application section</translation>
+    </message>
+    <message>
+        <source>BLB0 模式 2：SPM 不能写应用区</source>
+        <translation>BLB0 mode 2: SPM cannot write to the application section</translation>
+    </message>
+    <message>
+        <source>BLB0 模式 3：SPM 不能写应用区，引导区中的 LPM 不能读应用区</source>
+        <translation>BLB0 mode 3: SPM cannot write to the application section, LPM in the boot section cannot read from it</translation>
+    </message>
+    <message>
+        <source>BLB0 模式 4：引导区中的 LPM 不能读应用区</source>
+        <translation>BLB0 mode 4: LPM in the boot section cannot read from the application section</translation>
+    </message>
+    <message>
+        <source>BLB1 模式 1：SPM 和 LPM 访问引导区不受限制</source>
+        <translation>BLB1 mode 1: no restrictions for SPM or LPM accessing the boot section</translation>
+    </message>
+    <message>
+        <source>BLB1 模式 2：SPM 不能写引导区</source>
+        <translation>BLB1 mode 2: SPM cannot write to the boot section</translation>
+    </message>
+    <message>
+        <source>BLB1 模式 3：SPM 不能写引导区，应用区中的 LPM 不能读引导区</source>
+        <translation>BLB1 mode 3: SPM cannot write to the boot section, LPM in the application section cannot read from it</translation>
+    </message>
+    <message>
+        <source>BLB1 模式 4：应用区中的 LPM 不能读引导区</source>
+        <translation>BLB1 mode 4: LPM in the application section cannot read from the boot section</translation>
+    </message>
+    <message>
+        <source>低字节</source>
+        <translation>low fuse</translation>
+    </message>
+    <message>
+        <source>高字节</source>
+        <translation>high fuse</translation>
+    </message>
+    <message>
+        <source>扩展位</source>
+        <translation>extended fuse</translation>
+    </message>
+    <message>
+        <source>加密位</source>
+        <translation>lock byte</translation>
+    </message>
+    <message>
+        <source>%1（CKOPT 未编程）或 %2（CKOPT 已编程）</source>
+        <translation>%1 (CKOPT unprogrammed) or %2 (CKOPT programmed)</translation>
+    </message>
+    <message>
+        <source>，只能用陶瓷谐振器</source>
+        <translation>, ceramic resonator only</translation>
+    </message>
+    <message>
+        <source>%1 没有这个字节</source>
+        <translation>%1 has no such byte</translation>
+    </message>
+    <message>
+        <source>CKSEL=%1 SUT=%2：数据手册标为保留值</source>
+        <translation>CKSEL=%1 SUT=%2: reserved in the datasheet</translation>
+    </message>
+    <message>
+        <source>时钟源：%1</source>
+        <translation>Clock source: %1</translation>
+    </message>
+    <message>
+        <source>CKDIV8 已编程：系统时钟 8 分频</source>
+        <translation>CKDIV8 programmed: system clock divided by 8</translation>
+    </message>
+    <message>
+        <source>CKDIV8 未编程：系统时钟不分频</source>
+        <translation>CKDIV8 unprogrammed: system clock not divided</translation>
+    </message>
+    <message>
+        <source>启动时间 %1</source>
+        <translation>Start-up time %1</translation>
+    </message>
+    <message>
+        <source>启动时间 %1（适用于%2）</source>
+        <translation>Start-up time %1 (recommended for %2)</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>掉电检测开启，阈值 %1</source>
+        <translation>Brown-out detection enabled, trigger level %1</translation>
+    </message>
+    <message>
+        <source>掉电检测关闭（BODLEVEL 选择的阈值为 %1）</source>
+        <translation>Brown-out detection disabled (BODLEVEL selects a trigger level of %1)</translation>
+    </message>
+    <message>
+        <source>掉电检测关闭</source>
+        <translation>Brown-out detection disabled</translation>
+    </message>
+    <message>
+        <source>BODLEVEL=%1：数据手册标为保留值</source>
+        <translation>BODLEVEL=%1: reserved in the datasheet</translation>
+    </message>
+    <message>
+        <source>引导区 %1 字（%2 页），起始字地址 %3</source>
+        <translation>Boot section %1 words (%2 pages), starting at word address %3</translation>
+    </message>
+    <message>
+        <source>BOOTRST 未编程：复位后从地址 0x0000 开始执行</source>
+        <translation>BOOTRST unprogrammed: after reset, execution starts at address 0x0000</translation>
+    </message>
+    <message>
+        <source>BOOTRST 已编程：复位后从引导区起始地址 %1 开始执行</source>
+        <translation>BOOTRST programmed: after reset, execution starts at the boot reset vector (word address %1)</translation>
+    </message>
+    <message>
+        <source>BOOTRST 已编程：复位后从引导区起始地址开始执行</source>
+        <translation>BOOTRST programmed: after reset, execution starts at the boot reset vector</translation>
+    </message>
+    <message>
+        <source>CKOPT 已编程：振荡器选项，作用取决于时钟源</source>
+        <translation>CKOPT programmed: oscillator option, its effect depends on the clock source</translation>
+    </message>
+    <message>
+        <source>CKOPT 未编程：振荡器选项，作用取决于时钟源</source>
+        <translation>CKOPT unprogrammed: oscillator option, its effect depends on the clock source</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3：%4</source>
+        <translation>%1 %2 %3: %4</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>%1 %2 %3</source>
+        <translation>%1 %2 %3</translation>
+    </message>
+</context>
+<context>
+    <name>TFuseWriteGuard</name>
+    <message>
+        <source>RSTDISBL 将被编程：RESET 引脚变成普通 I/O 引脚，写入后串行编程不能再用；只有高压编程器能恢复。</source>
+        <translation>RSTDISBL will be programmed: the RESET pin becomes an ordinary I/O pin, and serial programming no longer works after the write; only a high-voltage programmer can undo this.</translation>
+    </message>
+    <message>
+        <source>SPIEN 将变为未编程：写入后串行编程被关闭；只有高压编程器能恢复。</source>
+        <translation>SPIEN will be unprogrammed: serial programming is disabled after the write; only a high-voltage programmer can undo this.</translation>
+    </message>
+    <message>
+        <source>DWEN 将被编程：RESET 引脚改作 debugWIRE 调试线，写入后串行编程不能再用；只有 debugWIRE 调试器（或高压编程器）能恢复。</source>
+        <translation>DWEN will be programmed: the RESET pin becomes the debugWIRE line, and serial programming no longer works after the write; only a debugWIRE debugger (or a high-voltage programmer) can undo this.</translation>
+    </message>
+    <message>
+        <source>WDTON 将被编程：看门狗始终开启，程序不能再关闭它；再写一次熔丝位（WDTON 未编程）才能恢复。</source>
+        <translation>WDTON will be programmed: the watchdog is always on and software can no longer turn it off; only another fuse write (WDTON unprogrammed) undoes this.</translation>
+    </message>
+    <message>
+        <source>时钟选择 CKSEL=%1 SUT=%2 是数据手册标为保留的值：写入后芯片可能不再起振，无法再编程；只有高压编程器能恢复。</source>
+        <translation>The clock selection CKSEL=%1 SUT=%2 is reserved in the datasheet: after the write the chip&apos;s clock may not start, and the chip can no longer be programmed; only a high-voltage programmer can undo this.</translation>
+    </message>
+    <message>
+        <source>时钟源将改为外部低频晶体：XTAL1 和 XTAL2 之间必须接 %1 手表晶体；没有它，接上之前芯片无法再编程。</source>
+        <translation>The clock source will be an external low-frequency crystal: a %1 watch crystal must be connected between XTAL1 and XTAL2; until it is, the chip cannot be programmed.</translation>
+    </message>
+    <message>
+        <source>时钟源将改为外部 RC 振荡器：XTAL1 上必须接 RC 网络（%1）；没有它，接上之前芯片无法再编程。</source>
+        <translation>The clock source will be an external RC oscillator: an RC network (%1) must be connected to XTAL1; until it is, the chip cannot be programmed.</translation>
+    </message>
+    <message>
+        <source>时钟源将改为外部时钟：XTAL1 上必须输入时钟信号；没有它，接上之前芯片无法再编程。</source>
+        <translation>The clock source will be an external clock: a clock signal must be fed into XTAL1; until it is, the chip cannot be programmed.</translation>
+    </message>
+    <message>
+        <source>时钟源将改为外部时钟：XTAL1 上必须输入 %1 的时钟信号；没有它，接上之前芯片无法再编程。</source>
+        <translation>The clock source will be an external clock: a clock signal of %1 must be fed into XTAL1; until it is, the chip cannot be programmed.</translation>
+    </message>
+    <message>
+        <source>时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的陶瓷谐振器；没有它，接上之前芯片无法再编程。</source>
+        <translation>The clock source will be an external crystal oscillator: a ceramic resonator of %1 must be connected between XTAL1 and XTAL2; until it is, the chip cannot be programmed.</translation>
+    </message>
+    <message>
+        <source>时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的石英晶体或陶瓷谐振器；没有它，接上之前芯片无法再编程。</source>
+        <translation>The clock source will be an external crystal oscillator: a crystal or ceramic resonator of %1 must be connected between XTAL1 and XTAL2; until it is, the chip cannot be programmed.</translation>
+    </message>
+    <message>
+        <source>加密位将设为 LB 模式 2：写入后 FLASH 和 EEPROM 不能再编程，熔丝位也被锁定；只有芯片擦除能解除。</source>
+        <translation>The lock bits will be set to LB mode 2: after the write, FLASH and EEPROM can no longer be programmed and the fuses are locked too; only a chip erase undoes this.</translation>
+    </message>
+    <message>
+        <source>加密位将设为 LB 模式 3：写入后 FLASH 和 EEPROM 不能再读出或校验，也不能再编程，熔丝位被锁定；只有芯片擦除能解除。</source>
+        <translation>The lock bits will be set to LB mode 3: after the write, FLASH and EEPROM can no longer be read, verified or programmed, and the fuses are locked; only a chip erase undoes this.</translation>
+    </message>
+    <message>
+        <source>加密位将设为数据手册未列出的组合（LB2 已编程、LB1 未编程）：FLASH 和 EEPROM 可能不能再读出、校验或编程；只有芯片擦除能解除。</source>
+        <translation>The lock bits will be set to a combination the datasheet does not list (LB2 programmed, LB1 unprogrammed): FLASH and EEPROM may no longer be read, verified or programmed; only a chip erase undoes this.</translation>
+    </message>
+    <message>
+        <source>编程会先校验 FLASH 和 EEPROM，之后才写入加密位。</source>
+        <translation> Programming verifies FLASH and EEPROM first and writes the lock bits only after that.</translation>
+    </message>
+    <message>
+        <source>写入前确认</source>
+        <translation>Confirm write</translation>
+    </message>
+    <message>
+        <source>这次写入会改变可能让芯片无法再编程的设置：</source>
+        <translation>This write changes settings that can make the chip impossible to program again:</translation>
+    </message>
+    <message>
+        <source>仍要写入吗？</source>
+        <translation>Write anyway?</translation>
+    </message>
+</context>
+<context>
     <name>TIniFile</name>
     <message>
         <source>Cannot read the settings file &quot;%1&quot;: it is not a regular file</source>
