@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -43,11 +44,23 @@ TLanguage ChooseLanguage(const QString& settingsPath, TLanguage systemLanguage)
     return systemLanguage;
 }
 
+QString QtChineseTranslationFile()
+{
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm");
+}
+
 TTranslation::TTranslation(TLanguage language)
     : m_language(language)
 {
-    if (language == TLanguage::Chinese)
+    if (language == TLanguage::Chinese) {
+        // Qt's own texts are English; a system without their Chinese keeps them so.
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QtChineseTranslationFile())) {
+            QCoreApplication::installTranslator(translator.get());
+            m_qtTranslator = std::move(translator);
+        }
         return;
+    }
     auto translator = std::make_unique<QTranslator>();
     // Embedded in the program (translations/qelta_en.ts); not finding it is a build fault.
     if (!translator->load(QStringLiteral(":/i18n/qelta_en.qm"))) {
@@ -62,6 +75,8 @@ TTranslation::~TTranslation()
 {
     if (m_translator)
         QCoreApplication::removeTranslator(m_translator.get());
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
 }
 
 QString ApplicationTitle() { return QCoreApplication::translate("Application", "AVR烧写软件"); }

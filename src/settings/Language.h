@@ -42,8 +42,10 @@ TLanguage ChooseLanguage(const QString& settingsPath, TLanguage systemLanguage =
 /**
  * The program's texts in one language while the object lives: for English it
  * installs the translation embedded in the program into the application;
- * Chinese, the language of the texts themselves, needs none. Create it before
- * the window is built; a window does not change language later.
+ * Chinese, the language of the texts themselves, needs none, but then Qt's own
+ * texts (the Yes and No of a question box, the file dialog) are put into
+ * Chinese too when Qt's Chinese translation is installed on the system. Create
+ * it before the window is built; a window does not change language later.
  */
 class TTranslation {
 public:
@@ -57,7 +59,14 @@ public:
 private:
     TLanguage m_language;
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
+
+/**
+ * Where Qt's own Chinese texts are looked for (Debian: qt6-translations-l10n);
+ * the Chinese window does without them when the file is missing.
+ */
+QString QtChineseTranslationFile();
 
 /** The application's title (task bar, caption of the error box) in the installed language. */
 QString ApplicationTitle();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -200,6 +201,35 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("\n\nHint: avrdude cannot be started.")), qPrintable(text));
         static const QRegularExpression han(QStringLiteral("\\p{Han}"));
         QVERIFY2(!han.match(text).hasMatch(), qPrintable(text));
+    }
+
+    // Qt's own buttons (the Yes and No of the question before a risky write) follow the window:
+    // Chinese from Qt's translation where the system has it, English as Qt writes them.
+    void questionButtons_data()
+    {
+        QTest::addColumn<TLanguage>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("no");
+        QTest::newRow("Chinese") << TLanguage::Chinese << QStringLiteral("是(&Y)") << QStringLiteral("否(&N)");
+        QTest::newRow("English") << TLanguage::English << QStringLiteral("&Yes") << QStringLiteral("&No");
+    }
+
+    void questionButtons()
+    {
+        QFETCH(TLanguage, language);
+        QFETCH(QString, yes);
+        QFETCH(QString, no);
+        if (language == TLanguage::Chinese && !QFile::exists(QtChineseTranslationFile()))
+            QSKIP("Qt's Chinese translation is not installed (Debian: qt6-translations-l10n)");
+        {
+            const TTranslation translation(language);
+            QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+            QCOMPARE(box.button(QMessageBox::No)->text(), no);
+        }
+        // Gone with the translation object.
+        QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
     }
 
     // The language key is the user's: kept as written when the window saves
