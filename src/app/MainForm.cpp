@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -120,12 +121,17 @@ QString AppDirOfExecutable()
 } // namespace
 
 TMainForm::TMainForm(const QString& appDir, std::unique_ptr<TDialogs> dialogs, QWidget* parent)
+    : TMainForm(
+        TAppPaths::ForProgramFolder(appDir.isEmpty() ? AppDirOfExecutable() : appDir), std::move(dialogs), parent)
+{
+}
+
+TMainForm::TMainForm(const TAppPaths& paths, std::unique_ptr<TDialogs> dialogs, QWidget* parent)
     : QWidget(parent)
-    , FAppDir(appDir.isEmpty() ? AppDirOfExecutable() : appDir)
+    , FAppDir(paths.appDir())
+    , FPaths(paths)
     , FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
 {
-    if (!FAppDir.endsWith(QLatin1Char('/')) && !FAppDir.endsWith(QDir::separator()))
-        FAppDir += QDir::separator();
     CreateControls();
     ConnectHandlers();
     FormCreate();
@@ -142,6 +148,7 @@ void TMainForm::CreateControls()
         | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(519, 503);
     move(318, 92);
+    setWindowIcon(QIcon(QStringLiteral(":/qelta.svg")));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -592,6 +599,7 @@ TCommandOptions TMainForm::CommandOptions() const
 {
     TCommandOptions options;
     options.appDir = FAppDir;
+    options.dataDir = FPaths.dataDir();
     options.mcuIndex = cbMCU->currentIndex();
     options.programmerIndex = cbProgrammer->currentIndex();
     options.portText = cbPort->currentText();
@@ -673,6 +681,7 @@ void TMainForm::btnProgramClick()
 
 void TMainForm::btnReadClick()
 {
+    FPaths.createDataFolder();
     SetTag(JvCreateProcess1, 1);
     StartOperation(opRead);
 }
@@ -683,6 +692,7 @@ void TMainForm::btnEraseClick() { StartOperation(opErase); }
 
 void TMainForm::sbnReadClick()
 {
+    FPaths.createDataFolder();
     gbxFuse->setTitle(tr(kFuseCaption));
     SetTag(JvCreateProcess1, 1);
     StartOperation(opFuseRead);
@@ -740,7 +750,7 @@ void TMainForm::ApplyFuseReadback(int exitCode)
     // left in place rather than taken as a value.
     QString firstError;
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const QString path = ReadbackFilePath(FAppDir, group);
+        const QString path = ReadbackFilePath(FPaths.dataDir(), group);
         try {
             bool isNumber = false;
             const std::optional<int> value = ReadbackFileValue(path, &isNumber);
@@ -792,11 +802,9 @@ void TMainForm::UpdateButtons()
 // ---------------------------------------------------------------------------
 // Settings
 
-static QString SettingsPath(const QString& appDir) { return SettingsFilePath(appDir); }
-
 void TMainForm::LoadSettings()
 {
-    const TIniFile ini(SettingsPath(FAppDir));
+    const TIniFile ini(FPaths.settingsSourcePath());
     const TSettings settings = ReadSettings(ini);
     SelectIndex(cbProgrammer, settings.programmer);
     cbProgrammerChange();
@@ -808,7 +816,10 @@ void TMainForm::LoadSettings()
 
 void TMainForm::SaveSettings()
 {
-    TIniFile ini(SettingsPath(FAppDir));
+    // An installed copy starts from the settings shipped with it and saves the user's own file.
+    TIniFile ini(FPaths.settingsSourcePath());
+    if (ini.fileName() != FPaths.settingsPath())
+        ini.setFileName(FPaths.settingsPath());
     TSettings settings;
     settings.programmer = cbProgrammer->currentIndex();
     settings.port = cbPort->currentIndex();
@@ -816,6 +827,7 @@ void TMainForm::SaveSettings()
     settings.flash = edFlash->FileName();
     settings.eeprom = edEeprom->FileName();
     WriteSettings(ini, settings);
+    FPaths.createSettingsFolder();
     ini.save();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "base/AppPaths.h"
 #include "fuses/FuseWriteGuard.h"
 #include "operations/FailureExplainer.h"
 
@@ -46,10 +47,14 @@ public:
      */
     explicit TMainForm(
         const QString& appDir = QString(), std::unique_ptr<TDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    /** Builds the window with the given places for its files (those of an installed copy, say). */
+    TMainForm(const TAppPaths& paths, std::unique_ptr<TDialogs> dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Window-level routines.
     QString GetAppDir() const { return FAppDir; }
+    /** Where config.ini and the files avrdude writes live for this program folder and user. */
+    const TAppPaths& Paths() const { return FPaths; }
     QMessageBox::StandardButton ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
@@ -195,6 +200,7 @@ private:
     QLabel* FuseLabel(int group) const;
 
     QString FAppDir;
+    TAppPaths FPaths;
     QString FCmdProgram;
     QStringList FCmdArguments;
     std::unique_ptr<TDialogs> FDialogs;

@@ -1,6 +1,5 @@
 #include "app/MainForm.h"
 #include "settings/Language.h"
-#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,11 +10,16 @@ int main(int argc, char* argv[])
     // The language is settled before anything is built: config.ini's
     // "language" key, else the system's language. The window keeps it.
     const QString appDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    const TTranslation translation(ChooseLanguage(SettingsFilePath(appDir)));
+    // Where config.ini lives for this program folder and user, decided once
+    // for the language and the window.
+    const TAppPaths paths = TAppPaths::ForProgramFolder(appDir);
+    const TTranslation translation(ChooseLanguage(paths.settingsSourcePath()));
     // The application's title (task bar, error boxes). Set as the name, not
     // the display name, which Qt would append to the window's caption.
     QApplication::setApplicationName(ApplicationTitle());
-    TMainForm MainForm;
+    // Ties the window to the menu entry (qelta.desktop) and its icon on Wayland.
+    QApplication::setDesktopFileName(QStringLiteral("qelta"));
+    TMainForm MainForm(paths, nullptr);
     MainForm.show();
     return app.exec();
 }

@@ -72,7 +72,7 @@ void AddFuseReads(TCommandBuilder& builder, const TCommandOptions& options, bool
             continue;
         const TFuseGroupInfo& info = FuseGroups()[group];
         builder.fileTransfer(QLatin1String(info.memory) + QStringLiteral(":r:"),
-            BinFilePath(options.appDir, QLatin1String(info.readbackFile)), "d");
+            DataFilePath(options, QLatin1String(info.readbackFile)), "d");
     }
 }
 
@@ -93,6 +93,11 @@ QString ExitModeText(const TCommandOptions& options)
 } // namespace
 
 QString BinFilePath(const QString& appDir, const QString& fileName) { return appDir + binDirName + fileName; }
+
+QString DataFilePath(const TCommandOptions& options, const QString& fileName)
+{
+    return options.dataDir.isEmpty() ? BinFilePath(options.appDir, fileName) : options.dataDir + fileName;
+}
 
 QString AvrdudePath(const QString& appDir) { return BinFilePath(appDir, avrdudeFileName); }
 
@@ -167,11 +172,9 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
         break;
     case opRead:
         if (options.flash)
-            builder.fileTransfer(
-                QStringLiteral("flash:r:"), BinFilePath(options.appDir, QStringLiteral("flash.hex")), "i");
+            builder.fileTransfer(QStringLiteral("flash:r:"), DataFilePath(options, QStringLiteral("flash.hex")), "i");
         if (EepromNamed(options))
-            builder.fileTransfer(
-                QStringLiteral("eeprom:r:"), BinFilePath(options.appDir, QStringLiteral("eeprom.hex")), "i");
+            builder.fileTransfer(QStringLiteral("eeprom:r:"), DataFilePath(options, QStringLiteral("eeprom.hex")), "i");
         AddFuseReads(builder, options, options.fuse, options.lock);
         break;
     case opErase:
@@ -180,11 +183,9 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
     case opVerify:
         // The device is compared with the images the last read saved, not with the user's files.
         if (options.flash)
-            builder.fileTransfer(
-                QStringLiteral("flash:v:"), BinFilePath(options.appDir, QStringLiteral("flash.hex")), "i");
+            builder.fileTransfer(QStringLiteral("flash:v:"), DataFilePath(options, QStringLiteral("flash.hex")), "i");
         if (EepromNamed(options))
-            builder.fileTransfer(
-                QStringLiteral("eeprom:v:"), BinFilePath(options.appDir, QStringLiteral("eeprom.hex")), "i");
+            builder.fileTransfer(QStringLiteral("eeprom:v:"), DataFilePath(options, QStringLiteral("eeprom.hex")), "i");
         break;
     case opFuseRead:
         AddFuseReads(builder, options, true, true);

@@ -18,6 +18,9 @@ enum TOperationKind { opProgram = 0, opRead, opErase, opVerify, opFuseRead, opFu
  */
 struct TCommandOptions {
     QString appDir; // GetAppDir(): ends with the directory separator
+    // The folder the images of Read and the read-back files are written to and
+    // Verify reads from, ending with the separator; empty means appDir's bin/.
+    QString dataDir;
     int mcuIndex = 0; // cbMCU item index, -1 for none
     int programmerIndex = 0; // cbProgrammer item index: 0 parallel adapter, otherwise USBasp
     QString portText; // cbPort text, e.g. "LPT1"
@@ -55,6 +58,9 @@ struct TCommandLine {
 
 /** appDir + "bin" + separator + fileName, with the platform's separator as GetAppDir ends in. */
 QString BinFilePath(const QString& appDir, const QString& fileName);
+
+/** A file in the folder avrdude writes to (options.dataDir, or appDir's bin/ when that is empty). */
+QString DataFilePath(const TCommandOptions& options, const QString& fileName);
 
 /** Where the program expects avrdude: bin/avrdude, or bin\avrdude.exe on Windows. */
 QString AvrdudePath(const QString& appDir);

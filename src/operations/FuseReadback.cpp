@@ -19,9 +19,9 @@ constexpr int unreadableValue = 255;
 
 } // namespace
 
-QString ReadbackFilePath(const QString& appDir, int group)
+QString ReadbackFilePath(const QString& dataDir, int group)
 {
-    return BinFilePath(appDir, QLatin1String(FuseGroups()[group].readbackFile));
+    return dataDir + QLatin1String(FuseGroups()[group].readbackFile);
 }
 
 std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)

@@ -4,8 +4,12 @@
 
 #include <optional>
 
-/** The read-back file avrdude writes a fuse group's byte into: appDir + bin/ + e.g. "lowbyte.hex". */
-QString ReadbackFilePath(const QString& appDir, int group);
+/**
+ * The read-back file avrdude writes a fuse group's byte into: dataDir (the
+ * folder of the files avrdude writes, ending with the separator) + e.g.
+ * "lowbyte.hex".
+ */
+QString ReadbackFilePath(const QString& dataDir, int group);
 
 /**
  * The value a read-back file holds: nullopt when the file does not exist;

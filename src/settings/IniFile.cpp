@@ -121,6 +121,12 @@ TIniFile::TIniFile(QString path)
     }
 }
 
+void TIniFile::setFileName(const QString& path)
+{
+    m_path = path;
+    m_saved.clear();
+}
+
 TIniFile::Location TIniFile::locate(const QString& section, const QString& key) const
 {
     Location location;

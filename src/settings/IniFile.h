@@ -52,6 +52,13 @@ public:
 
     const QString& fileName() const { return m_path; }
 
+    /**
+     * Saves go to another file from now on, written whole as if it did not
+     * exist yet: settings shipped read-only with an installed copy are read
+     * from there and saved as the user's own file.
+     */
+    void setFileName(const QString& path);
+
     /** The value of the key, or def when the section or key is missing. */
     QString readString(const QString& section, const QString& key, const QString& def) const;
 

@@ -1,0 +1,127 @@
+#include "base/AppPaths.h"
+
+#include "base/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
+#endif
+#endif
+
+namespace {
+
+const QLatin1String kFolderName("qelta");
+const QLatin1String kSettingsFileName("config.ini");
+
+QString WithSeparator(const QString& folder)
+{
+    QString result = QDir::toNativeSeparators(folder);
+    if (!result.endsWith(QDir::separator()))
+        result += QDir::separator();
+    return result;
+}
+
+QString UserFolder(QStandardPaths::StandardLocation location)
+{
+    return QStandardPaths::writableLocation(location) + QLatin1Char('/') + kFolderName;
+}
+
+void CreateOrThrow(QString folder)
+{
+    // Without the trailing separator a file in the folder's place is reported
+    // as "not a directory" rather than as "exists".
+    while (folder.size() > 1 && folder.endsWith(QDir::separator()))
+        folder.chop(1);
+    const QString reason = CreateFolder(folder);
+    if (!reason.isEmpty())
+        throw QeltaError(QCoreApplication::translate("TAppPaths", "无法创建文件夹 \"%1\"：%2")
+                             .arg(QDir::toNativeSeparators(folder), reason));
+}
+
+} // namespace
+
+TAppPaths TAppPaths::ForProgramFolder(const QString& appDir)
+{
+    // The program's folder is named GenericLocation/qelta rather than through
+    // the application name, which is the program's (translated) title.
+    const bool writable = IsFolderWritable(appDir);
+    if (writable)
+        return TAppPaths(appDir, true, QString(), QString());
+    return TAppPaths(appDir, false, UserFolder(QStandardPaths::GenericConfigLocation),
+        UserFolder(QStandardPaths::GenericDataLocation));
+}
+
+TAppPaths::TAppPaths(
+    const QString& appDir, bool appDirWritable, const QString& userConfigDir, const QString& userDataDir)
+    : m_appDir(WithSeparator(appDir))
+    , m_appDirWritable(appDirWritable)
+    , m_configDir(appDirWritable ? m_appDir : WithSeparator(userConfigDir))
+    , m_dataDir(appDirWritable ? m_appDir + QStringLiteral("bin") + QDir::separator() : WithSeparator(userDataDir))
+{
+}
+
+QString TAppPaths::settingsPath() const { return m_configDir + kSettingsFileName; }
+
+QString TAppPaths::settingsSourcePath() const
+{
+    const QString own = settingsPath();
+    if (m_appDirWritable || QFileInfo::exists(own))
+        return own;
+    return m_appDir + kSettingsFileName;
+}
+
+void TAppPaths::createSettingsFolder() const
+{
+    if (!m_appDirWritable)
+        CreateOrThrow(m_configDir);
+}
+
+void TAppPaths::createDataFolder() const
+{
+    if (!m_appDirWritable)
+        CreateOrThrow(m_dataDir);
+}
+
+bool IsFolderWritable(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    // By default Qt reads only the read-only attribute, which no folder under
+    // Program Files carries; the NTFS lookup asks the folder's access rights.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    const QNtfsPermissionCheckGuard ntfs;
+    return QFileInfo(folder).isWritable();
+#else
+    ++qt_ntfs_permission_lookup;
+    const bool writable = QFileInfo(folder).isWritable();
+    --qt_ntfs_permission_lookup;
+    return writable;
+#endif
+#else
+    // A stat and one access(W_OK). Root passes it for any local folder, so
+    // an installed copy run as root keeps its files in its own folder.
+    return QFileInfo(folder).isWritable();
+#endif
+}
+
+QString CreateFolder(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const std::filesystem::path native(path.toStdWString());
+#else
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+#endif
+    std::error_code error;
+    std::filesystem::create_directories(native, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    return QString();
+}

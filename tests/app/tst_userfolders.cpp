@@ -1,0 +1,215 @@
+#include "app/MainForm.h"
+#include "app/OutputConsole.h"
+#include "app/Tag.h"
+#include "base/AppPaths.h"
+#include "operations/ChildProcess.h"
+#include "support/AppFolder.h"
+#include "support/TestFiles.h"
+#include "support/window/FakeDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// An installed copy: the program's folder is not writable, so each user's
+// config.ini and the files avrdude writes live in that user's own folders,
+// and nothing is written into the program's folder.
+class TestUserFolders : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TFakeDialogs::State> m_dialogs;
+
+    // The user's folders live in their own home, away from the program's folder.
+    struct Home {
+        QTemporaryDir dir;
+        QString config() const { return dir.filePath(QStringLiteral("config/qelta")); }
+        QString data() const { return dir.filePath(QStringLiteral("data/qelta")); }
+        QString configFile() const { return config() + QStringLiteral("/config.ini"); }
+    };
+
+    std::unique_ptr<TMainForm> makeInstalledForm(const TAppFolder& folder, const Home& home)
+    {
+        m_dialogs = std::make_shared<TFakeDialogs::State>();
+        return std::make_unique<TMainForm>(
+            TAppPaths(folder.appDir(), false, home.config(), home.data()), std::make_unique<TFakeDialogs>(m_dialogs));
+    }
+
+    // Every file below the folder with a digest of its content (links by their target).
+    static QMap<QString, QByteArray> tree(const QString& root)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(
+            root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            const QString name = QDir(root).relativeFilePath(info.filePath());
+            if (info.isSymLink())
+                files[name] = "-> " + info.symLinkTarget().toUtf8();
+            else if (info.isDir())
+                files[name] = "dir";
+            else
+                files[name] = QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha256);
+        }
+        return files;
+    }
+
+    static void waitForEnd(TMainForm& form)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
+        form.mmOutput->flush();
+    }
+
+private slots:
+    void init()
+    {
+        qunsetenv("FAKE_AVRDUDE_SCRIPT");
+        qunsetenv("FAKE_AVRDUDE_FUSES");
+        qunsetenv("FAKE_AVRDUDE_VERSION");
+        qunsetenv("FAKE_AVRDUDE_LOG");
+    }
+
+    void shippedSettingsAreStartingValues()
+    {
+        TAppFolder folder;
+        const QByteArray shipped("; shipped with the program\n[System]\nprogrammer=1\nmcu=5\n");
+        folder.write(QStringLiteral("config.ini"), shipped);
+        Home home;
+        const auto before = tree(folder.appDir());
+
+        auto form = makeInstalledForm(folder, home);
+        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("USBasp"));
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega88"));
+        form->cbMCU->setCurrentIndex(2);
+        form->close();
+        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        // The user's file starts as a copy of the shipped one, with the user's choices.
+        QCOMPARE(ReadAll(home.configFile()),
+            QByteArray("; shipped with the program\n[System]\nprogrammer=1\nmcu=2\nport=0\nflash=\neeprom=\n"));
+        QCOMPARE(tree(folder.appDir()), before);
+
+        // From now on the user's own file is read; the shipped one no longer counts.
+        auto again = makeInstalledForm(folder, home);
+        QCOMPARE(again->cbMCU->currentText(), QStringLiteral("ATmega32"));
+    }
+
+    void twoUsersKeepTheirOwnSettings()
+    {
+        TAppFolder folder;
+        Home alice;
+        Home bob;
+        auto first = makeInstalledForm(folder, alice);
+        first->cbMCU->setCurrentIndex(3);
+        first->close();
+        auto second = makeInstalledForm(folder, bob);
+        QCOMPARE(second->cbMCU->currentIndex(), 0);
+        second->close();
+        QVERIFY(ReadAll(alice.configFile()).contains("mcu=3"));
+        QVERIFY(ReadAll(bob.configFile()).contains("mcu=0"));
+        QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("config.ini"))));
+    }
+
+    void readsGoToTheUsersDataFolder()
+    {
+        TAppFolder folder;
+        Home home;
+        const QString log = home.dir.filePath(QStringLiteral("avrdude.log"));
+        qputenv("FAKE_AVRDUDE_FUSES", "lfuse=225,hfuse=217,lock=63");
+        qputenv("FAKE_AVRDUDE_LOG", log.toLocal8Bit());
+        const auto before = tree(folder.appDir());
+        auto form = makeInstalledForm(folder, home); // ATmega8: low, high and lock
+        const QString data = QDir::toNativeSeparators(home.data() + QLatin1Char('/'));
+
+        // Fuse read: the data folder is made, avrdude is told to write there, and the bytes come back.
+        form->sbnRead->click();
+        waitForEnd(*form);
+        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        QVERIFY2(form->mmOutput->lines().value(0).contains(QStringLiteral("lfuse:r:\"%1lowbyte.hex\":d").arg(data)),
+            qPrintable(form->mmOutput->lines().value(0)));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
+        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3F"));
+        QCOMPARE(QDir(data).entryList(QDir::Files), QStringList());
+
+        // Read keeps the images there; Verify compares with them.
+        form->btnRead->click();
+        waitForEnd(*form);
+        QVERIFY(QFileInfo(data + QStringLiteral("flash.hex")).isFile());
+        QCOMPARE(QDir(data).entryList(QDir::Files), QStringList { QStringLiteral("flash.hex") });
+        form->btnVerify->click();
+        waitForEnd(*form);
+        QVERIFY2(
+            form->FCmdLine.contains(QStringLiteral("flash:v:\"%1flash.hex\":i").arg(data)), qPrintable(form->FCmdLine));
+
+        form->close();
+        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        QVERIFY(QFileInfo(home.configFile()).isFile());
+        QCOMPARE(tree(folder.appDir()), before);
+    }
+
+    void unusableUserFolders_data()
+    {
+        QTest::addColumn<QString>("blocker"); // a file in the way, relative to the home
+        QTest::newRow("a file in the config folder's place") << "config/qelta";
+        QTest::newRow("a file in the data folder's parent's place") << "data";
+    }
+
+    void unusableUserFolders()
+    {
+        QFETCH(QString, blocker);
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=4\n");
+        Home home;
+        QDir().mkpath(QFileInfo(home.dir.filePath(blocker)).absolutePath());
+        WriteAll(home.dir.filePath(blocker), "in the way");
+        const bool configBlocked = blocker.startsWith(QLatin1String("config"));
+        const auto before = tree(folder.appDir());
+        auto form = makeInstalledForm(folder, home);
+        form->show();
+
+        // A read that cannot make its folder says so and starts nothing; the window carries on.
+        form->sbnRead->click();
+        if (configBlocked) {
+            waitForEnd(*form);
+            QVERIFY(m_dialogs->messages.isEmpty());
+        } else {
+            QCOMPARE(m_dialogs->messages.size(), 1);
+            QVERIFY(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(home.data())));
+            QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
+            QVERIFY(!form->JvCreateProcess1->isRunning());
+        }
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+        QVERIFY(form->btnRead->isEnabled());
+
+        // Closing: one error box naming the settings folder when it cannot be made; nothing else changes.
+        m_dialogs->messages.clear();
+        form->close();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(m_dialogs->messages.size(), configBlocked ? 1 : 0);
+        if (configBlocked)
+            QVERIFY2(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(home.config())),
+                qPrintable(m_dialogs->messages[0].text));
+        QCOMPARE(ReadAll(home.dir.filePath(blocker)), QByteArray("in the way"));
+        QCOMPARE(tree(folder.appDir()), before);
+    }
+
+    void windowHasItsIcon()
+    {
+        TAppFolder folder;
+        m_dialogs = std::make_shared<TFakeDialogs::State>();
+        auto form = std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+        QVERIFY(!form->windowIcon().isNull());
+        // Drawn from the SVG at the sizes a title bar and a task bar ask for.
+        QVERIFY(!form->windowIcon().pixmap(16, 16).isNull());
+        QVERIFY(!form->windowIcon().pixmap(64, 64).isNull());
+    }
+};
+
+QTEST_MAIN(TestUserFolders)
+#include "tst_userfolders.moc"

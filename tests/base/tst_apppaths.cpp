@@ -1,0 +1,144 @@
+#include "base/AppPaths.h"
+#include "base/Error.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <system_error>
+
+// Where config.ini and the files avrdude writes go: beside the program while
+// its folder is writable, in the user's own folders while it is not.
+class TestAppPaths : public QObject {
+    Q_OBJECT
+
+    static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+    static void touch(const QString& path, const QByteArray& content = QByteArray())
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+private slots:
+    void writableFolderKeepsEverythingBesideTheProgram()
+    {
+        QTemporaryDir app;
+        const TAppPaths paths(app.path(), true, app.path() + QStringLiteral("/unused-config"),
+            app.path() + QStringLiteral("/unused-data"));
+        const QString dir = native(app.path() + QLatin1Char('/'));
+        QCOMPARE(paths.appDir(), dir);
+        QCOMPARE(paths.settingsPath(), dir + QStringLiteral("config.ini"));
+        QCOMPARE(paths.settingsSourcePath(), paths.settingsPath());
+        QCOMPARE(paths.dataDir(), native(dir + QStringLiteral("bin/")));
+        // Nothing is created for a program folder: a missing bin/ stays missing.
+        paths.createDataFolder();
+        paths.createSettingsFolder();
+        QVERIFY(!QFileInfo::exists(app.filePath(QStringLiteral("bin"))));
+        QVERIFY(!QFileInfo::exists(app.filePath(QStringLiteral("unused-config"))));
+    }
+
+    void readOnlyFolderUsesTheUsersFolders()
+    {
+        QTemporaryDir app;
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral(".config/qelta"));
+        const QString data = home.filePath(QStringLiteral(".local/share/qelta"));
+        const TAppPaths paths(app.path(), false, config, data);
+        QCOMPARE(paths.settingsPath(), native(config + QStringLiteral("/config.ini")));
+        QCOMPARE(paths.dataDir(), native(data + QLatin1Char('/')));
+
+        // The shipped settings are the starting values until the user has their own.
+        QCOMPARE(paths.settingsSourcePath(), native(app.filePath(QStringLiteral("config.ini"))));
+        paths.createSettingsFolder();
+        QVERIFY(QFileInfo(config).isDir());
+        QCOMPARE(paths.settingsSourcePath(), native(app.filePath(QStringLiteral("config.ini"))));
+        touch(config + QStringLiteral("/config.ini"));
+        QCOMPARE(paths.settingsSourcePath(), paths.settingsPath());
+
+        paths.createDataFolder();
+        QVERIFY(QFileInfo(data).isDir());
+        paths.createDataFolder(); // already there: fine
+    }
+
+    void folderThatCannotBeCreated_data()
+    {
+        QTest::addColumn<QString>("blocker"); // a file put in the way, relative to the home
+        QTest::addColumn<QString>("folder"); // the folder asked for, relative to the home
+        QTest::newRow("a file in its place") << "config/qelta"
+                                             << "config/qelta";
+        QTest::newRow("a file in a parent's place") << "config"
+                                                    << "config/qelta";
+    }
+
+    void folderThatCannotBeCreated()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, folder);
+        QTemporaryDir home;
+        touch(home.filePath(blocker), "not a folder");
+        const TAppPaths paths(
+            home.filePath(QStringLiteral("app")), false, home.filePath(folder), home.filePath(QStringLiteral("data")));
+        try {
+            paths.createSettingsFolder();
+            QFAIL("no error for a folder that cannot be created");
+        } catch (const QeltaError& error) {
+            // Names the folder and says why (the system's words).
+            QVERIFY2(error.message().contains(native(home.filePath(folder))), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(
+                         QString::fromLocal8Bit(std::make_error_code(std::errc::not_a_directory).message())),
+                qPrintable(error.message()));
+        }
+        QCOMPARE(ReadAll(home.filePath(blocker)), QByteArray("not a folder"));
+    }
+
+    void readOnlyParent()
+    {
+        QTemporaryDir home;
+        const QString locked = home.filePath(QStringLiteral("locked"));
+        QDir().mkpath(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        if (IsFolderWritable(locked))
+            QSKIP("this user may write into any folder (root)");
+        const TAppPaths paths(home.filePath(QStringLiteral("app")), false, home.filePath(QStringLiteral("cfg")),
+            locked + QStringLiteral("/qelta"));
+        QVERIFY_THROWS_EXCEPTION(QeltaError, paths.createDataFolder());
+        QVERIFY(!QFileInfo::exists(locked + QStringLiteral("/qelta")));
+    }
+
+    void writableCheck()
+    {
+        QTemporaryDir dir;
+        QVERIFY(IsFolderWritable(dir.path()));
+        QVERIFY(!IsFolderWritable(dir.filePath(QStringLiteral("missing"))));
+    }
+
+    void programFolderDecidesOnce()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir dir;
+        QVERIFY(TAppPaths::ForProgramFolder(dir.path()).appDirWritable());
+        // A folder this user cannot write to (here: one that does not exist,
+        // which fails the same check) sends the files to the user's folders.
+        const TAppPaths installed = TAppPaths::ForProgramFolder(dir.filePath(QStringLiteral("missing")));
+        QVERIFY(!installed.appDirWritable());
+        QCOMPARE(installed.settingsPath(),
+            native(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                + QStringLiteral("/qelta/config.ini")));
+        QCOMPARE(installed.dataDir(),
+            native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qelta/")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppPaths)
+#include "tst_apppaths.moc"
