@@ -1,0 +1,34 @@
+#!/bin/sh
+# Builds the Debian package from a configured and built tree and checks it:
+# shows its contents, runs lintian (errors fail, warnings are listed), and
+# validates the menu entry and the AppStream data it installs. Nothing is
+# installed: the package is unpacked into a temporary folder for the checks.
+#
+#   tools/package.sh [BUILD_DIR]      (default: build)
+#
+# Needs cpack (cmake), dpkg-dev and file (dependencies), lintian,
+# desktop-file-utils and appstream.
+set -eu
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+
+rm -f "$build"/qelta_*.deb
+(cd "$build" && cpack -G DEB)
+deb=$(ls "$build"/qelta_*.deb)
+
+echo "== $deb"
+dpkg-deb --field "$deb" Package Version Depends
+dpkg-deb --contents "$deb"
+
+echo "== lintian"
+lintian --fail-on error --display-info "$deb"
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb --extract "$deb" "$unpacked"
+echo "== desktop-file-validate"
+desktop-file-validate "$unpacked/usr/share/applications/qelta.desktop"
+echo "== appstreamcli validate"
+appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+echo "package checked: $deb"
