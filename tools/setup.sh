@@ -4,11 +4,14 @@
 #
 #   tools/setup.sh run    install, build, start QELTA
 #   tools/setup.sh test   install, build, run every test: the test suite in a
-#                         normal build and again with AddressSanitizer and
+#                         normal build, the Debian package built and checked,
+#                         the suite again with AddressSanitizer and
 #                         UndefinedBehaviorSanitizer, then a short run of
 #                         every fuzzer
 #
-# Run as root (or with sudo) from anywhere inside the checkout.
+# Run it from anywhere inside the checkout, as root or as yourself: an
+# ordinary user needs sudo only when Debian packages are missing; building,
+# starting and testing run as that user.
 set -eu
 
 mode=${1:-run}
@@ -16,9 +19,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QELTA_BUILD_DIR:-"$top/build"}
 
 packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-    libgl-dev avrdude fonts-wqy-microhei"
+    libgl-dev libqt6svg6 avrdude fonts-wqy-microhei"
 if [ "$mode" = test ]; then
     packages="$packages xvfb xauth xdotool imagemagick libbenchmark-dev python3 avr-libc clang libclang-rt-14-dev"
+    # The Debian package and its checks.
+    packages="$packages dpkg-dev file lintian desktop-file-utils appstream"
 fi
 
 missing=""
@@ -30,11 +35,18 @@ for p in $packages; do
     esac
 done
 if [ -n "$missing" ]; then
+    as_root=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "setup.sh: missing Debian packages:$missing; install them as root (apt-get install$missing), or install sudo, then run this again" >&2
+            exit 1
+        fi
+        as_root="sudo"
+    fi
     echo "Installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing
+    $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 fi
 
 # CI builds treat warnings as errors.
@@ -49,6 +61,9 @@ case "$mode" in
         ;;
     test)
         (cd "$build" && ctest --output-on-failure --parallel 2 --timeout 600)
+
+        echo "== the Debian package"
+        "$top/tools/package.sh" "$build"
 
         echo "== the tests again, with AddressSanitizer and UndefinedBehaviorSanitizer"
         sanitize="$build-sanitize"
