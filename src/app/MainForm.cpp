@@ -750,7 +750,7 @@ void TMainForm::ApplyFuseReadback(int exitCode)
     // left in place rather than taken as a value.
     QString firstError;
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const QString path = ReadbackFilePath(FPaths.dataDir(), group);
+        const QString path = ReadbackFilePath(FPaths, group);
         try {
             bool isNumber = false;
             const std::optional<int> value = ReadbackFileValue(path, &isNumber);

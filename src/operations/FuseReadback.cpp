@@ -1,5 +1,6 @@
 #include "operations/FuseReadback.h"
 
+#include "base/AppPaths.h"
 #include "base/Error.h"
 #include "fuses/FuseModel.h"
 #include "fuses/IntegerText.h"
@@ -19,9 +20,9 @@ constexpr int unreadableValue = 255;
 
 } // namespace
 
-QString ReadbackFilePath(const QString& dataDir, int group)
+QString ReadbackFilePath(const TAppPaths& paths, int group)
 {
-    return dataDir + QLatin1String(FuseGroups()[group].readbackFile);
+    return paths.dataDir() + QLatin1String(FuseGroups()[group].readbackFile);
 }
 
 std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)

@@ -4,12 +4,14 @@
 
 #include <optional>
 
+class TAppPaths;
+
 /**
- * The read-back file avrdude writes a fuse group's byte into: dataDir (the
- * folder of the files avrdude writes, ending with the separator) + e.g.
- * "lowbyte.hex".
+ * The read-back file avrdude writes a fuse group's byte into: e.g.
+ * "lowbyte.hex" in the folder of the files avrdude writes (the program
+ * folder's bin/, or the user's data folder for an installed copy).
  */
-QString ReadbackFilePath(const QString& dataDir, int group);
+QString ReadbackFilePath(const TAppPaths& paths, int group);
 
 /**
  * The value a read-back file holds: nullopt when the file does not exist;

@@ -1,5 +1,6 @@
 #include "operations/FuseReadback.h"
 
+#include "base/AppPaths.h"
 #include "base/Error.h"
 #include "fuses/FuseModel.h"
 
@@ -143,11 +144,12 @@ void TestFuseReadback::filePaths()
     QFETCH(int, group);
     QFETCH(QString, fileName);
 
-#ifdef Q_OS_WIN
-    QCOMPARE(ReadbackFilePath("C:\\QELTA\\", group), "C:\\QELTA\\bin\\" + fileName);
-#else
-    QCOMPARE(ReadbackFilePath("/opt/qelta app/", group), "/opt/qelta app/bin/" + fileName);
-#endif
+    // In the program folder's bin/ while it is writable, else in the user's data folder.
+    const TAppPaths program(QStringLiteral("/opt/qelta app/"), true, QString(), QString());
+    QCOMPARE(ReadbackFilePath(program, group), QDir::toNativeSeparators("/opt/qelta app/bin/" + fileName));
+    const TAppPaths installed(QStringLiteral("/usr/lib/qelta"), false, QStringLiteral("/home/u/.config/qelta"),
+        QStringLiteral("/home/u/.local/share/qelta"));
+    QCOMPARE(ReadbackFilePath(installed, group), QDir::toNativeSeparators("/home/u/.local/share/qelta/" + fileName));
 }
 
 QTEST_GUILESS_MAIN(TestFuseReadback)
