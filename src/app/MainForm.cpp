@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/AppIcon.h"
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
 #include "app/Tag.h"
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -148,7 +148,7 @@ void TMainForm::CreateControls()
         | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(519, 503);
     move(318, 92);
-    setWindowIcon(QIcon(QStringLiteral(":/qelta.svg")));
+    setWindowIcon(ApplicationIcon());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 

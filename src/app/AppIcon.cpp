@@ -1,0 +1,22 @@
+#include "app/AppIcon.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+QIcon ApplicationIcon()
+{
+    QSvgRenderer drawing(QStringLiteral(":/qelta.svg"));
+    QIcon icon;
+    if (!drawing.isValid())
+        return icon;
+    for (const int size : { 16, 32, 64 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
