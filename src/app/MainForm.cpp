@@ -661,6 +661,7 @@ void TMainForm::StartOperation(int kind)
     FRun.portText = cbPort->currentText();
     FRun.deviceCode = DeviceCode(cbMCU->currentIndex());
     FRun.appDir = FAppDir;
+    FRun.dataDir = FPaths.dataDir();
     UpdateButtons();
     AddOutputLine(FCmdLine, true);
 }

@@ -580,7 +580,8 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
 
     if (found.seen[caVerifyFailed]) {
         if (run.kind == opVerify)
-            return { Hint(hnVerifyAgainstReadBack, { binFolder }), Hint(hnVerifyOwnFile) };
+            return { Hint(hnVerifyAgainstReadBack, { run.dataDir.isEmpty() ? binFolder : Native(run.dataDir) }),
+                Hint(hnVerifyOwnFile) };
         return { Hint(hnVerifyFailed), Hint(hnVerifyFailedWhy) };
     }
 

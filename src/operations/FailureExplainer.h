@@ -32,6 +32,7 @@ struct TFinishedRun {
     QString deviceCode; // avrdude device code, e.g. "m8"
     QStringList driverStatus; // lines of the port driver status script
     QString appDir; // GetAppDir(): bin/ with avrdude and the driver scripts lives here
+    QString dataDir; // where Read saved its images (an installed copy: the user's data folder); empty: bin/
 };
 
 /**

@@ -142,10 +142,17 @@ private slots:
         waitForEnd(*form);
         QVERIFY(QFileInfo(data + QStringLiteral("flash.hex")).isFile());
         QCOMPARE(QDir(data).entryList(QDir::Files), QStringList { QStringLiteral("flash.hex") });
+        // A verify that finds a difference points at the images Read left there.
+        WriteAll(home.dir.filePath(QStringLiteral("mismatch.txt")),
+            "err avrdude: verification mismatch, first mismatch at byte 0x0000\\n\nexit 1\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", home.dir.filePath(QStringLiteral("mismatch.txt")).toLocal8Bit());
         form->btnVerify->click();
         waitForEnd(*form);
         QVERIFY2(
             form->FCmdLine.contains(QStringLiteral("flash:v:\"%1flash.hex\":i").arg(data)), qPrintable(form->FCmdLine));
+        const QString console = form->mmOutput->lines().join(QLatin1Char('\n'));
+        QVERIFY2(console.contains(QStringLiteral("读取") + QChar(0x201D) + QStringLiteral("保存在 ") + data),
+            qPrintable(console));
 
         form->close();
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
