@@ -41,6 +41,13 @@
     </message>
 </context>
 <context>
+    <name>TAppPaths</name>
+    <message>
+        <source>无法创建文件夹 &quot;%1&quot;：%2</source>
+        <translation>Cannot create the folder &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
     <name>TChildProcess</name>
     <message>
         <source>Cannot perform this operation when process is running</source>
