@@ -1,10 +1,12 @@
 // Two checks on fuse settings files. Arbitrary bytes read as such a file give
-// the same elements a plain walk over the document finds, or nothing when the
-// document can't be loaded. And a file written from any presence and bytes
+// the same elements a plain walk over the document finds, or an error when the
+// document can't be loaded or is no fuse settings file (root not "fuse" and
+// none of the four elements). And a file written from any presence and bytes
 // (the first five input bytes) is the documented single line and reads back as
 // exactly those bytes.
 
 #include "FuzzSupport.h"
+#include "base/Error.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseModel.h"
 #include "fuses/PartDescription.h"
@@ -23,13 +25,27 @@ void CheckArbitraryFile(const std::uint8_t* data, size_t size)
     const QString path = fuzz::ScratchPath(QStringLiteral("input.fuse"));
     fuzz::WriteBytes(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
 
-    const auto elements = ReadFuseFileElements(path);
+    std::optional<std::array<std::optional<QString>, 4>> elements;
+    try {
+        elements = ReadFuseFileElements(path);
+    } catch (const QeltaError&) {
+    }
     const std::optional<QDomDocument> document = LoadXmlDocument(path);
-    FUZZ_CHECK(elements.has_value() == document.has_value(), QStringLiteral("the file and its document disagree"));
-    if (!elements)
+    if (!document) {
+        FUZZ_CHECK(!elements, QStringLiteral("read a file that is no document"));
         return;
+    }
 
     const QDomNodeList children = document->documentElement().childNodes();
+    bool any = false;
+    for (int group = 0; group < FuseGroupCount && !any; ++group) {
+        for (int i = 0; i < children.size() && !any; ++i)
+            any = children.at(i).toElement().tagName() == QLatin1String(FuseGroups()[group].fileElement);
+    }
+    const bool fuseFile = any || document->documentElement().tagName() == QLatin1String("fuse");
+    FUZZ_CHECK(elements.has_value() == fuseFile, QStringLiteral("the file and its document disagree"));
+    if (!elements)
+        return;
     for (int group = 0; group < FuseGroupCount; ++group) {
         const QString name = QLatin1String(FuseGroups()[group].fileElement);
         std::optional<QString> expected;
@@ -65,12 +81,16 @@ void CheckRoundTrip(const std::uint8_t* data, size_t size)
     WriteFuseFile(path, line);
     FUZZ_CHECK(fuzz::ReadBytes(path) == line.toLatin1() + "\r\n", QStringLiteral("file is not the line and CR LF"));
 
-    const auto elements = ReadFuseFileElements(path);
-    FUZZ_CHECK(elements.has_value(), QStringLiteral("written file \"%1\" does not read").arg(line));
+    std::array<std::optional<QString>, 4> elements;
+    try {
+        elements = ReadFuseFileElements(path);
+    } catch (const QeltaError& error) {
+        FUZZ_CHECK(false, QStringLiteral("written file \"%1\" does not read: %2").arg(line, error.message()));
+    }
     for (int group = 0; group < FuseGroupCount; ++group) {
         const std::optional<QString> expected
             = present[group] ? std::optional<QString>(QString::number(bytes[group])) : std::nullopt;
-        FUZZ_CHECK((*elements)[group] == expected, QStringLiteral("group %1 of \"%2\"").arg(group).arg(line));
+        FUZZ_CHECK(elements[group] == expected, QStringLiteral("group %1 of \"%2\"").arg(group).arg(line));
     }
 }
 

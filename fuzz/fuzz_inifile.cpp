@@ -223,6 +223,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ini.save();
     FUZZ_CHECK(fuzz::ReadBytes(path) == file, QStringLiteral("an unchanged file was rewritten"));
 
+    // Values written back as they were read change no byte, whatever encoding they are in.
+    for (const Entry& entry : before) {
+        try {
+            ini.writeString(entry.section, entry.key, entry.value);
+        } catch (const QeltaError&) {
+        }
+    }
+    ini.save();
+    FUZZ_CHECK(fuzz::ReadBytes(path) == file, QStringLiteral("values written back unchanged changed the file"));
+
     QList<Entry> written;
     if (split < 0) {
         // What the program writes when it closes.

@@ -90,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     FUZZ_CHECK(thrown == !ok, QStringLiteral("StrToInt(\"%1\") threw: %2").arg(text).arg(thrown));
 
+    // A byte is an integer from 0 to 255; anything else is no byte, never wrapped.
+    const bool byte = ok && value >= 0 && value <= 255;
+    FUZZ_CHECK(StrToByteDef(text, -1) == (byte ? value : -1), QStringLiteral("StrToByteDef(\"%1\")").arg(text));
+
     if (!ok)
         return 0;
 

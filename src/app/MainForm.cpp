@@ -561,21 +561,20 @@ void TMainForm::sbnLoadClick()
     const QString fileName = FDialogs->openFileName(this, FuseFileDialogOptions());
     if (fileName.isEmpty())
         return;
-    gbxFuse->setTitle(tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
     LoadFuseFile(fileName);
 }
 
 void TMainForm::LoadFuseFile(const QString& fileName)
 {
-    // A file that is not XML leaves the boxes and flags as they are.
+    // A file that is not a fuse settings file raises its error here, before
+    // the caption, flags or boxes change.
     const auto elements = ReadFuseFileElements(fileName);
-    if (!elements)
-        return;
+    gbxFuse->setTitle(tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const std::optional<QString>& text = (*elements)[group];
+        const std::optional<QString>& text = elements[group];
         SetTag(FuseGroupBox(group), text ? 0 : 1);
         if (text)
-            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), StrToInt(*text));
+            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), StrToByte(*text));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/SafeFile.h"
 #include "fuses/FuseModel.h"
 #include "fuses/PartDescription.h"
 
@@ -34,19 +35,33 @@ void WriteFuseFile(const QString& path, const QString& line)
                              .arg(QDir::toNativeSeparators(path), reason));
 }
 
-std::optional<std::array<std::optional<QString>, 4>> ReadFuseFileElements(const QString& path)
+std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path)
 {
-    const std::optional<QDomDocument> document = LoadXmlDocument(path);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    const TFileRead file = ReadRegularFile(path, MaxXmlFileSize);
+    if (file.status == TFileReadStatus::Missing || file.status == TFileReadStatus::Failed)
+        throw QeltaError(QCoreApplication::translate("FuseFile", "无法打开文件“%1”：%2").arg(shownPath, file.error));
+    const QeltaError notFuseFile(QCoreApplication::translate("FuseFile", "“%1”不是熔丝位设置文件").arg(shownPath));
+    if (file.status != TFileReadStatus::Ok || !file.complete)
+        throw notFuseFile;
+    const std::optional<QDomDocument> document = XmlDocumentOf(file.data);
     if (!document)
-        return std::nullopt;
+        throw notFuseFile;
     const QDomElement root = document->documentElement();
 
     std::array<std::optional<QString>, 4> elements;
+    bool any = false;
     for (int group = 0; group < FuseGroupCount; ++group) {
         const QDomElement element = root.firstChildElement(QLatin1String(FuseGroups()[group].fileElement));
-        if (!element.isNull())
+        if (!element.isNull()) {
             elements[group] = element.text();
+            any = true;
+        }
     }
+    // Other XML (a part description picked by mistake, say) would otherwise
+    // load as "no group present" and drop every fuse from later writes.
+    if (!any && root.tagName() != QLatin1String("fuse"))
+        throw notFuseFile;
     return elements;
 }
 

@@ -23,10 +23,15 @@ void WriteFuseFile(const QString& path, const QString& line);
 /**
  * The texts of the root's first "lowbyte", "highbyte", "extbyte" and
  * "lockbyte" child elements (nullopt for a group without one), whatever the
- * root is called and whatever else the file holds. nullopt when the file
- * can't be read or is not a well-formed XML document with a root element.
+ * root is called and whatever else the file holds.
+ *
+ * Throws QeltaError when the file is not a fuse settings file: it can't be
+ * opened, is no regular file, is not a small well-formed XML document (see
+ * IsSmallXmlDocument), or its root is not "fuse" and holds none of the four
+ * elements. Nothing is applied from such a file, so the caller changes
+ * nothing before this has returned.
  */
-std::optional<std::array<std::optional<QString>, 4>> ReadFuseFileElements(const QString& path);
+std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path);
 
 /** The file name without its folder, cut before the first "."; empty when the name has no ".". */
 QString FuseFileBaseName(const QString& path);

@@ -59,11 +59,22 @@ bool TryStrToInt(const QString& text, int& value)
     return true;
 }
 
+namespace {
+
+QeltaError NotAnInteger(const QString& text)
+{
+    return QeltaError(QCoreApplication::translate("IntegerText", "'%1' is not a valid integer value").arg(text));
+}
+
+bool IsByte(int value) { return value >= 0 && value <= 255; }
+
+} // namespace
+
 int StrToInt(const QString& text)
 {
     int value = 0;
     if (!TryStrToInt(text, value))
-        throw QeltaError(QCoreApplication::translate("IntegerText", "'%1' is not a valid integer value").arg(text));
+        throw NotAnInteger(text);
     return value;
 }
 
@@ -71,4 +82,18 @@ int StrToIntDef(const QString& text, int def)
 {
     int value = def;
     return TryStrToInt(text, value) ? value : def;
+}
+
+int StrToByte(const QString& text)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value) || !IsByte(value))
+        throw NotAnInteger(text);
+    return value;
+}
+
+int StrToByteDef(const QString& text, int def)
+{
+    int value = def;
+    return TryStrToInt(text, value) && IsByte(value) ? value : def;
 }

@@ -21,3 +21,13 @@ int StrToIntDef(const QString& text, int def);
 
 /** As StrToInt; returns false and leaves value alone when the text is not an integer. */
 bool TryStrToInt(const QString& text, int& value);
+
+/**
+ * A byte written as an integer (StrToInt rules) in the program's files: any
+ * value outside 0..255 is no byte and raises the same error as a text that is
+ * not an integer, rather than being wrapped into one silently.
+ */
+int StrToByte(const QString& text);
+
+/** As StrToByte, but returns def for a text that is not a byte. */
+int StrToByteDef(const QString& text, int def);

@@ -1,8 +1,8 @@
 #include "fuses/PartDescription.h"
 
+#include "base/SafeFile.h"
 #include "fuses/FuseModel.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -45,19 +45,38 @@ QDomElement SelectAlong(const QDomElement& from, const QStringList& steps, int s
 
 } // namespace
 
-std::optional<QDomDocument> LoadXmlDocument(const QString& path)
+bool IsSmallXmlDocument(const QByteArray& data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Reading one byte beyond the limit tells an oversized file from one that
-    // is exactly at it, and also bounds devices and pipes that report no size.
-    // (A regular file's size bounds the buffer, so a small file costs no big allocation.)
-    const qint64 want = file.isSequential() ? MaxXmlFileSize : qMin(file.size(), MaxXmlFileSize);
-    const QByteArray data = file.read(want + 1);
-    if (data.size() > MaxXmlFileSize || file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    if (data.size() > MaxXmlFileSize)
+        return false;
+    // One linear pass before the DOM is built: the DOM loader's time grows far
+    // faster than the nesting depth (100,000 levels took minutes), while the
+    // program's files are a few levels deep.
+    QXmlStreamReader reader(data);
+    reader.setEntityExpansionLimit(EntityExpansionLimit);
+    int depth = 0;
+    bool root = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            root = true;
+            if (++depth > MaxXmlDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return root && !reader.hasError();
+}
 
+std::optional<QDomDocument> XmlDocumentOf(const QByteArray& data)
+{
+    if (!IsSmallXmlDocument(data))
+        return std::nullopt;
     // QXmlStreamReader never fetches external entities (it reports them as
     // unresolved references) and caps the expansion of internal ones.
     QXmlStreamReader reader(data);
@@ -68,6 +87,14 @@ std::optional<QDomDocument> LoadXmlDocument(const QString& path)
     if (document.documentElement().isNull())
         return std::nullopt;
     return document;
+}
+
+std::optional<QDomDocument> LoadXmlDocument(const QString& path)
+{
+    const TFileRead file = ReadRegularFile(path, MaxXmlFileSize);
+    if (file.status != TFileReadStatus::Ok || !file.complete)
+        return std::nullopt;
+    return XmlDocumentOf(file.data);
 }
 
 QDomElement SelectElement(const QDomElement& from, const QString& path)

@@ -20,14 +20,29 @@ struct TPartDescription {
     std::array<std::array<TPartBit, 8>, 4> bits {}; // [group][bit]
 };
 
-/** Files above this size are not XML the program writes or ships; they are refused unread. */
-constexpr qint64 MaxXmlFileSize = 4 * 1024 * 1024;
+/**
+ * Files above this size are not XML the program writes or ships (a part
+ * description is about 3.5 KiB); they are refused unread.
+ */
+constexpr qint64 MaxXmlFileSize = 256 * 1024;
+
+/** Elements nested deeper than this are not XML the program writes or ships (those are 5 deep). */
+constexpr int MaxXmlDepth = 32;
+
+/**
+ * Whether the bytes are a well-formed XML document with a root element, at
+ * most MaxXmlFileSize long and MaxXmlDepth deep, checked in one linear pass.
+ */
+bool IsSmallXmlDocument(const QByteArray& data);
+
+/** The document the bytes hold; nullopt unless they pass IsSmallXmlDocument. */
+std::optional<QDomDocument> XmlDocumentOf(const QByteArray& data);
 
 /**
  * Loads a small XML file into a document. nullopt when the file is missing,
- * unreadable, larger than MaxXmlFileSize, not well-formed or has no root
- * element. Nothing outside the file is ever fetched and entity expansion is
- * capped, so a hostile file costs at most its own size.
+ * not a regular file (see ReadRegularFile), unreadable, or its content fails
+ * IsSmallXmlDocument. Nothing outside the file is ever fetched and entity
+ * expansion is capped, so a hostile file costs little more than its own size.
  */
 std::optional<QDomDocument> LoadXmlDocument(const QString& path);
 

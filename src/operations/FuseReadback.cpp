@@ -2,14 +2,13 @@
 
 #include "base/AppPaths.h"
 #include "base/Error.h"
+#include "base/SafeFile.h"
 #include "fuses/FuseModel.h"
 #include "fuses/IntegerText.h"
 #include "operations/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -17,6 +16,12 @@ namespace {
 // a read-back file, and reading no further keeps a stray huge file harmless.
 constexpr qint64 maxReadbackBytes = 64 * 1024;
 constexpr int unreadableValue = 255;
+
+QString CannotOpenFileMessage(const QString& path, const QString& reason)
+{
+    return QCoreApplication::translate("FuseReadback", "Cannot open file \"%1\". %2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
 
 } // namespace
 
@@ -29,22 +34,21 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
 {
     if (isNumber)
         *isNumber = false;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-
-    QFile file(path);
-    // A directory opens fine on some systems but is no file to read a value from.
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason
-            = info.isDir() ? QCoreApplication::translate("FuseReadback", "It is a directory") : file.errorString();
-        throw QeltaError(QCoreApplication::translate("FuseReadback", "Cannot open file \"%1\". %2")
-                             .arg(QDir::toNativeSeparators(path), reason));
-    }
-
     // One byte beyond the limit tells a first line that fills the whole
     // window (and so may go on) from one that ends inside it.
-    const QByteArray head = file.read(maxReadbackBytes + 1);
+    const TFileRead file = ReadRegularFile(path, maxReadbackBytes + 1);
+    switch (file.status) {
+    case TFileReadStatus::Missing:
+        return std::nullopt;
+    case TFileReadStatus::NotRegular:
+        throw QeltaError(CannotOpenFileMessage(path, QCoreApplication::translate("FuseReadback", "它不是普通文件")));
+    case TFileReadStatus::Failed:
+        throw QeltaError(CannotOpenFileMessage(path, file.error));
+    case TFileReadStatus::Ok:
+        break;
+    }
+
+    const QByteArray& head = file.data;
     qsizetype end = 0;
     while (end < head.size() && head.at(end) != '\n' && head.at(end) != '\r')
         ++end;
@@ -52,10 +56,11 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
         return unreadableValue;
 
     // The file holds ASCII digits; Latin-1 keeps any other byte as one
-    // character so the integer reader rejects it.
+    // character so the integer reader rejects it. A number that is no byte
+    // (256, -1) is as unusable as one that is no number.
     int value = unreadableValue;
-    const bool number = TryStrToInt(QString::fromLatin1(head.constData(), end), value);
+    const bool number = TryStrToInt(QString::fromLatin1(head.constData(), end), value) && value >= 0 && value <= 255;
     if (isNumber)
         *isNumber = number;
-    return value;
+    return number ? value : unreadableValue;
 }

@@ -15,13 +15,14 @@ QString ReadbackFilePath(const TAppPaths& paths, int group);
 
 /**
  * The value a read-back file holds: nullopt when the file does not exist;
- * otherwise its first line read as an integer (StrToInt rules), or 255 when
- * the file is empty or that line is not an integer. Only the start of the file
- * is read; a first line longer than that counts as not an integer.
+ * otherwise its first line read as a byte (StrToByte rules), or 255 when the
+ * file is empty or that line is not an integer from 0 to 255. Only the start
+ * of the file is read; a first line longer than that counts as not a number.
  *
- * isNumber, when given, tells whether the value came from a number in the file (false for the
- * 255 of an empty or garbled file).
+ * isNumber, when given, tells whether the value came from a byte in the file (false for the
+ * 255 of an empty or garbled file, or of a number outside 0..255).
  *
- * Throws QeltaError when the file exists but cannot be opened for reading.
+ * Throws QeltaError when something is there but is not a regular file (see
+ * ReadRegularFile) or cannot be read.
  */
 std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber = nullptr);

@@ -2,11 +2,10 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/SafeFile.h"
 #include "fuses/IntegerText.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -75,24 +74,24 @@ TIniFile::TIniFile(QString path)
     : m_path(std::move(path))
     , m_eol(NewFileEol)
 {
-    const QFileInfo info(m_path);
-    if (!info.exists())
+    const TFileRead file = ReadRegularFile(m_path, MaxFileSize);
+    switch (file.status) {
+    case TFileReadStatus::Missing:
         return;
-    // Anything but a regular file (a folder, a pipe, a device) could block or
-    // never end while being read; it is not a settings file.
-    if (!info.isFile())
+    case TFileReadStatus::NotRegular:
+        // A folder, a pipe or a device could block or never end while being
+        // read; it is not a settings file.
         throw QeltaError(tr("Cannot read the settings file \"%1\": it is not a regular file").arg(Native(m_path)));
-
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw QeltaError(tr("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
-    const QByteArray data = file.read(qMin(file.size(), MaxFileSize) + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw QeltaError(tr("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.errorString()));
-    if (data.size() > MaxFileSize) {
+    case TFileReadStatus::Failed:
+        throw QeltaError(tr("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.error));
+    case TFileReadStatus::Ok:
+        break;
+    }
+    if (!file.complete) {
         m_tooLarge = true;
         return;
     }
+    const QByteArray& data = file.data;
 
     m_saved = data;
     qsizetype pos = 0;
@@ -193,6 +192,12 @@ void TIniFile::writeString(const QString& section, const QString& key, const QSt
     const QByteArray encoded = (quote ? QLatin1String("\"") + value + QLatin1String("\"") : value).toLocal8Bit();
 
     const Location location = locate(section, key);
+    // A value the program did not change keeps the bytes it was read from.
+    // Decoding is lossy for bytes that are not text in the local encoding (a
+    // path in GBK read on a UTF-8 system), so encoding the value again would
+    // lose the file name the user stored.
+    if (location.keyLine >= 0 && value == readString(section, key, QString()))
+        return;
     if (location.keyLine >= 0) {
         // Keep the key as spelt in the file and the blanks around "=".
         // Searching the raw bytes is safe: "=" never occurs inside a multibyte

@@ -29,7 +29,8 @@
  *   A missing key is added after the last key line of the first section of
  *   that name; a missing section is added at the end of the file.
  * - Every line the program does not change is written back byte for byte,
- *   including its line ending. Lines the program adds use the line ending the
+ *   including its line ending. Writing a key the value it already reads as
+ *   changes nothing, so bytes that are not text in the local encoding survive. Lines the program adds use the line ending the
  *   file already uses, or CR LF on Windows and LF elsewhere for a new file.
  *   A UTF-8 byte order mark at the start is tolerated and kept.
  * - Text is in the local 8-bit encoding (UTF-8 on Linux).

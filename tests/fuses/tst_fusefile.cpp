@@ -137,8 +137,11 @@ void TestFuseFile::readLayouts_data()
                                            << QStringList { "  0xE1", "$D9", "", "abc" };
     QTest::newRow("names are case-sensitive") << QByteArray("<fuse><LowByte>1</LowByte><LOCKBYTE>2</LOCKBYTE></fuse>")
                                               << QStringList { None, None, None, None };
-    QTest::newRow("root alone is no element")
-        << QByteArray("<lowbyte>225</lowbyte>") << QStringList { None, None, None, None };
+    QTest::newRow("32 levels deep") << QByteArray("<fuse><lowbyte>7</lowbyte>") + QByteArray("<a>").repeated(31)
+            + QByteArray("</a>").repeated(31) + QByteArray("</fuse>")
+                                    << QStringList { "7", None, None, None };
+    QTest::newRow("fuse root without elements") << QByteArray("<fuse></fuse>\r\n")
+                                                << QStringList { None, None, None, None };
     QTest::newRow("CDATA and entities") << QByteArray("<fuse><lowbyte><![CDATA[22]]>&#53;</lowbyte></fuse>")
                                         << QStringList { "225", None, None, None };
 }
@@ -167,14 +170,25 @@ void TestFuseFile::unreadable_data()
     QTest::newRow("no root") << QByteArray("<?xml version=\"1.0\"?>\r\n");
     QTest::newRow("two roots") << QByteArray("<fuse/><fuse><lowbyte>1</lowbyte></fuse>");
     QTest::newRow("binary garbage") << garbage;
+    // Well-formed, but not the program's: loading it would drop every group.
+    QTest::newRow("root alone is no element") << QByteArray("<lowbyte>225</lowbyte>");
+    QTest::newRow("a part description") << QByteArray(
+        "<PART><FUSE><LOW><FUSE0><NAME>CKSEL0</NAME><TEXT/><DEFAULT>0</DEFAULT></FUSE0></LOW></FUSE></PART>");
+    QTest::newRow("33 levels deep") << QByteArray("<fuse>") + QByteArray("<a>").repeated(32)
+            + QByteArray("</a>").repeated(32) + QByteArray("<lowbyte>1</lowbyte></fuse>");
 }
 
 void TestFuseFile::unreadable()
 {
     QFETCH(QByteArray, content);
-    QVERIFY(!ReadFuseFileElements(write(content)));
-    QVERIFY(!ReadFuseFileElements(m_dir.filePath(QStringLiteral("missing.fuse"))));
-    QVERIFY(!ReadFuseFileElements(m_dir.path()));
+    const QString path = write(content);
+    try {
+        ReadFuseFileElements(path);
+        QFAIL("no error raised");
+    } catch (const QeltaError& error) {
+        // Names the file, so the error box says which one.
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+    }
 }
 
 void TestFuseFile::baseName_data()

@@ -12,6 +12,8 @@ private slots:
     void invalidText_data();
     void invalidText();
     void errorMessageQuotesTheText();
+    void bytes_data();
+    void bytes();
 };
 
 void TestIntegerText::validText_data()
@@ -111,6 +113,41 @@ void TestIntegerText::errorMessageQuotesTheText()
         QFAIL("no error raised");
     } catch (const QeltaError& error) {
         QCOMPARE(error.message(), QStringLiteral("' 0x1Z' is not a valid integer value"));
+    }
+}
+
+void TestIntegerText::bytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("byte"); // -1: no byte
+
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("255") << "255" << 255;
+    QTest::newRow("$FF") << "$FF" << 255;
+    QTest::newRow("blanks, +, hex") << "  +0x2C" << 0x2C;
+    QTest::newRow("256") << "256" << -1;
+    QTest::newRow("300, not 0x2C") << "300" << -1;
+    QTest::newRow("0x100") << "0x100" << -1;
+    QTest::newRow("-1") << "-1" << -1;
+    QTest::newRow("-0") << "-0" << 0;
+    QTest::newRow("not a number") << "abc" << -1;
+}
+
+void TestIntegerText::bytes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, byte);
+    QCOMPARE(StrToByteDef(text, 255), byte < 0 ? 255 : byte);
+    if (byte >= 0) {
+        QCOMPARE(StrToByte(text), byte);
+        return;
+    }
+    // The same error as for a text that is no number at all.
+    try {
+        StrToByte(text);
+        QFAIL("no error raised");
+    } catch (const QeltaError& error) {
+        QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
 }
 

@@ -47,10 +47,15 @@ void TestFuseReadback::readsFirstLine_data()
     QTest::newRow("no line end") << QByteArray("63") << 63;
     QTest::newRow("later lines ignored") << QByteArray("217\n225\nabc\n") << 217;
     QTest::newRow("leading blanks") << QByteArray("  225") << 225;
-    QTest::newRow("negative") << QByteArray("-1") << -1;
+    QTest::newRow("zero") << QByteArray("0\n") << 0;
+    QTest::newRow("255") << QByteArray("255\n") << 255;
     QTest::newRow("dollar hex") << QByteArray("$E1") << 225;
     QTest::newRow("0x hex") << QByteArray("0xE1\n") << 225;
-    QTest::newRow("above a byte kept as it is") << QByteArray("300") << 300;
+    // A number that is no byte is no value: 256 is not taken as 0, nor 300 as 0x2C.
+    QTest::newRow("256 is no byte") << QByteArray("256\n") << 255;
+    QTest::newRow("300 is no byte") << QByteArray("300") << 255;
+    QTest::newRow("negative is no byte") << QByteArray("-1") << 255;
+    QTest::newRow("0x100 is no byte") << QByteArray("0x100") << 255;
     QTest::newRow("empty file") << QByteArray() << 255;
     QTest::newRow("empty first line") << QByteArray("\n225\n") << 255;
     QTest::newRow("not a number") << QByteArray("abc\n") << 255;

@@ -41,6 +41,10 @@ private slots:
     void nonRegularFileThrowsOnLoad();
     void failedSaveThrowsAndKeepsOldFile();
     void saveFailsWhenFolderIsMissing();
+    void unchangedValueKeepsItsBytes_data();
+    void unchangedValueKeepsItsBytes();
+    void replacedFileKeepsItsMode_data();
+    void replacedFileKeepsItsMode();
 
 private:
     QString tempPath(const QString& name) const { return m_dir->filePath(name); }
@@ -423,6 +427,83 @@ void TestIniFile::saveFailsWhenFolderIsMissing()
         QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+void TestIniFile::unchangedValueKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("line");
+
+    // Bytes that are no text in the local encoding (UTF-8 here) decode lossily;
+    // written back unchanged they must stay the bytes they were.
+    QTest::newRow("GBK path") << QByteArray("flash=D:\\\xb9\xa4\xb3\xcc\\main.hex"); // 工程
+    QTest::newRow("Latin-1 name") << QByteArray("flash=C:\\caf\xe9.hex");
+    QTest::newRow("quoted, with blanks") << QByteArray("flash = \" \xff \"");
+    QTest::newRow("plain ASCII") << QByteArray("flash=C:\\avr\\main.hex");
+}
+
+void TestIniFile::unchangedValueKeepsItsBytes()
+{
+    QFETCH(QByteArray, line);
+    const QString path = tempPath("config.ini");
+    const QByteArray original = "[System]\r\nprogrammer=1\r\n" + line + "\r\neeprom=\r\n";
+    WriteAll(path, original);
+
+    TIniFile ini(path);
+    const QString flash = ini.readString("System", "flash", QString());
+    ini.writeString("System", "flash", flash);
+    ini.writeInteger("System", "programmer", 0);
+    ini.save();
+    QByteArray expected = original;
+    expected.replace("programmer=1", "programmer=0");
+    QCOMPARE(ReadAll(path), expected);
+
+    // A value the program changes is written, in the local encoding.
+    TIniFile again(path);
+    again.writeString("System", "flash", flash + QStringLiteral("x"));
+    again.save();
+    QCOMPARE(TIniFile(path).readString("System", "flash", QString()), flash + QStringLiteral("x"));
+}
+
+void TestIniFile::replacedFileKeepsItsMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0600") << 0600;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0664") << 0664;
+    // Only root may replace a file it can't write; it must stay read-only.
+    QTest::newRow("0444, read-only") << 0444;
+}
+
+void TestIniFile::replacedFileKeepsItsMode()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    const auto permissions = [](int bits) {
+        QFileDevice::Permissions result;
+        const QFileDevice::Permission flags[] = { QFileDevice::ReadOwner, QFileDevice::WriteOwner,
+            QFileDevice::ExeOwner, QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup,
+            QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther };
+        for (int i = 0; i < 9; ++i) {
+            if (bits & (0400 >> i))
+                result |= flags[i];
+        }
+        return result;
+    };
+    const QFileDevice::Permissions modeBits = permissions(0777);
+    const QString path = tempPath("config.ini");
+    WriteAll(path, "[System]\nport=0\n");
+    QVERIFY(QFile::setPermissions(path, permissions(mode)));
+    if (!QFileInfo(path).isWritable())
+        QSKIP("only root replaces a read-only file");
+
+    TIniFile ini(path);
+    ini.writeInteger("System", "port", 2);
+    ini.save();
+    QCOMPARE(ReadAll(path), QByteArray("[System]\nport=2\n"));
+    QCOMPARE(QFileInfo(path).permissions() & modeBits, permissions(mode));
+#else
+    QSKIP("file modes are a Unix matter");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -6,6 +6,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 QByteArray ReadAll(const QString& path)
@@ -24,6 +25,8 @@ void WriteAll(const QString& path, const QByteArray& data)
 }
 
 #ifdef Q_OS_UNIX
+bool MakeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
 struct TFileSizeLimit::Saved {
     rlimit limit {};
     void (*handler)(int) = nullptr;
@@ -48,6 +51,8 @@ TFileSizeLimit::~TFileSizeLimit()
 
 bool TFileSizeLimit::available() { return true; }
 #else
+bool MakeFifo(const QString&) { return false; }
+
 struct TFileSizeLimit::Saved { };
 TFileSizeLimit::TFileSizeLimit(qint64) { }
 TFileSizeLimit::~TFileSizeLimit() { }

@@ -9,6 +9,9 @@ QByteArray ReadAll(const QString& path);
 /** Writes the bytes as the file's whole content; fails the test when it can't. */
 void WriteAll(const QString& path, const QByteArray& data);
 
+/** Makes a named pipe (FIFO) at the path; false where the system has none (Windows). */
+bool MakeFifo(const QString& path);
+
 /**
  * While it lives, writes beyond the given size fail as they would on a full
  * disk (even for root); the size-limit signal is ignored so that the write
