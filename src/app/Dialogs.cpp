@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QSortFilterProxyModel>
 
 QString QtFileFilter(const QString& filter)
 {
@@ -28,35 +26,15 @@ QString QtFileFilter(const QString& filter)
 
 namespace {
 
-// Lists directories and writable files only: the program's file dialogs do
-// not offer read-only files.
-class HideReadOnlyFiles : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
-    {
-        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
-        if (!model)
-            return true;
-        const QFileInfo info = model->fileInfo(model->index(row, 0, parent));
-        return info.isDir() || info.isWritable();
-    }
-};
-
 QString RunFileDialog(QWidget* parent, const TFileDialogOptions& options, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, options.title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, options.hideReadOnly);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(QtFileFilter(options.filter));
     dialog.setDefaultSuffix(options.defaultExt);
     // Saving over an existing file is what the user picked; no second question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (options.hideReadOnly)
-        dialog.setProxyModel(new HideReadOnlyFiles(&dialog));
 
     const QFileInfo initial(options.initialPath);
     if (!options.initialPath.isEmpty()) {

@@ -11,7 +11,6 @@ struct TFileDialogOptions {
     QString filter;
     QString defaultExt;
     QString initialPath; // directory, or a file whose directory is used and whose name is preset
-    bool hideReadOnly = true;
 };
 
 /**
@@ -37,7 +36,11 @@ public:
     virtual QString saveFileName(QWidget* parent, const TFileDialogOptions& options) = 0;
 };
 
-/** The real dialogs, on screen. */
+/**
+ * The real dialogs, on screen: the platform's own file dialogs where it has
+ * them. They list read-only files too: an image on a read-only medium is as
+ * good to program from as any other.
+ */
 class TQtDialogs : public TDialogs {
 public:
     QMessageBox::StandardButton messageBox(QWidget* parent, const QString& text, const QString& caption,

@@ -31,7 +31,6 @@ void TFilenameEdit::browse()
     options.filter = m_filter;
     options.defaultExt = m_defaultExt;
     options.initialPath = text();
-    options.hideReadOnly = true;
     const QString chosen = m_dialogs->openFileName(this, options);
     if (!chosen.isEmpty())
         setText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));

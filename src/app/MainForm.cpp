@@ -113,6 +113,11 @@ void SelectIndex(QComboBox* list, int index)
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
+QString CannotDeleteMessage(const QString& path, const QString& reason)
+{
+    return TMainForm::tr("Cannot delete file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 QString AppDirOfExecutable()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -234,6 +239,7 @@ void TMainForm::CreateControls()
     JvCreateProcess2->setObjectName(QStringLiteral("JvCreateProcess2"));
     SetTag(JvCreateProcess1, 0);
     SetTag(JvCreateProcess2, 0);
+    AvrdudeVersionProbe = new TAvrdudeVersionProbe(AvrdudePath(FAppDir), this);
 
     // Tab order: the window's children in their order, each group box's
     // controls top to bottom, the bit boxes from bit 0 up.
@@ -293,6 +299,9 @@ void TMainForm::FormCreate()
     Guard([this] { SetWindowFont(); });
     Guard([this] { LoadSettings(); });
     Guard([this] { cbMCUChange(); });
+    // A fuse write needs avrdude's version; asking for it now, in the
+    // background, means the answer is there long before the first write.
+    Guard([this] { AvrdudeVersionProbe->start(); });
 }
 
 void TMainForm::SetWindowFont()
@@ -543,7 +552,6 @@ static TFileDialogOptions FuseFileDialogOptions()
     TFileDialogOptions options;
     options.filter = QStringLiteral("*.fuse|*.fuse|") + TMainForm::tr(kAllFiles) + QStringLiteral("(*.*)|*.*");
     options.defaultExt = QStringLiteral("fuse");
-    options.hideReadOnly = true;
     return options;
 }
 
@@ -585,8 +593,12 @@ void TMainForm::BuildCommandLine(int kind)
 {
     TCommandOptions options = CommandOptions();
     // Only a fuse write carries "-u", and only avrdude before 7.0 wants it.
+    // The version comes from the probe started with the window and is never
+    // waited for: while it is unknown (the probe has not answered yet, or
+    // bin/avrdude was just replaced) "-u" is passed, as for an old avrdude.
+    // Wrong only for avrdude 8, which then refuses to run and changes nothing.
     if (kind == opFuseWrite)
-        options.passSafemodeOff = NeedsSafemodeOff(AvrdudeVersion(AvrdudePath(FAppDir)));
+        options.passSafemodeOff = NeedsSafemodeOff(AvrdudeVersionProbe->version());
 
     const TCommandLine line = ::BuildCommandLine(options, kind);
     FCmdLine = line.display;
@@ -643,6 +655,13 @@ void TMainForm::StartOperation(int kind)
     if (!ConfirmFuseWrite(kind))
         return;
     BuildCommandLine(kind);
+    const bool readsBack = kind == opRead || kind == opFuseRead;
+    // A read-back file left by an earlier run (one that failed, or an avrdude
+    // still running after the window was closed) must not pass for a value
+    // read now. Not while a run is going: that one's files are its own, and
+    // the start below refuses anyway.
+    if (readsBack && !JvCreateProcess1->isRunning())
+        RemoveReadbackFiles();
     JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
     const bool busy = JvCreateProcess1->isRunning();
     try {
@@ -654,6 +673,10 @@ void TMainForm::StartOperation(int kind)
         ShowErrorBox(error.message(), TFailureExplainer::texts(TFailureExplainer::explainStartFailure(FAppDir)));
         return;
     }
+    // Set only once the run exists: after a failed start no later run may
+    // apply read-back files.
+    if (readsBack)
+        SetTag(JvCreateProcess1, 1);
     FRun = TFinishedRun();
     FRun.kind = kind;
     FRun.programmerIndex = cbProgrammer->currentIndex();
@@ -682,7 +705,6 @@ void TMainForm::btnProgramClick()
 void TMainForm::btnReadClick()
 {
     FPaths.createDataFolder();
-    SetTag(JvCreateProcess1, 1);
     StartOperation(opRead);
 }
 
@@ -694,7 +716,6 @@ void TMainForm::sbnReadClick()
 {
     FPaths.createDataFolder();
     gbxFuse->setTitle(tr(kFuseCaption));
-    SetTag(JvCreateProcess1, 1);
     StartOperation(opFuseRead);
 }
 
@@ -783,6 +804,20 @@ void TMainForm::ApplyFuseReadback(int exitCode)
     }
     if (!firstError.isEmpty())
         throw QeltaError(firstError);
+}
+
+void TMainForm::RemoveReadbackFiles()
+{
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString path = ReadbackFilePath(FPaths, group);
+        const QFileInfo info(path);
+        // A folder in the way is no value; the read-back reports it.
+        if (info.isDir() || !(info.exists() || info.isSymLink()))
+            continue;
+        QFile file(path);
+        if (!file.remove())
+            throw QeltaError(CannotDeleteMessage(path, file.errorString()));
+    }
 }
 
 void TMainForm::AddOutputLine(const QString& text, bool clear) { mmOutput->addLine(text, clear); }

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TAvrdudeVersionProbe;
 class TChildProcess;
 class TFilenameEdit;
 class TOutputConsole;
@@ -107,6 +108,8 @@ public:
     bool ConfirmFuseWrite(int kind);
     /** The window's settings a command line is built from, as the controls show them now. */
     TCommandOptions CommandOptions() const;
+    /** Deletes the four read-back files, so only a value the coming read writes is applied. */
+    void RemoveReadbackFiles();
 
     // Settings and the port driver check.
     void LoadSettings();
@@ -182,6 +185,8 @@ public:
     QPushButton* btnStop = nullptr;
     TChildProcess* JvCreateProcess1 = nullptr;
     TChildProcess* JvCreateProcess2 = nullptr;
+    /** Asks bin/avrdude for its version in the background (a fuse write needs it). */
+    TAvrdudeVersionProbe* AvrdudeVersionProbe = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,19 +1,90 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVersionNumber>
 
 #include <optional>
 
+class QProcess;
+
 /**
- * The version avrdude at toolPath reports in its usage text ("avrdude version
- * 7.1, URL: ..."), or nullopt when it cannot be told: the file is missing or
- * does not start, prints no version, or does not end within a few seconds
- * (then it is killed). The answer is kept per path and asked again only when
- * the file's size or time stamps change, so a different avrdude dropped into
- * bin/ is noticed while a fuse write normally costs no extra run.
+ * Finds out in the background which version the avrdude at a path is, by
+ * running it with "-?" and reading its usage text ("avrdude version 7.1,
+ * URL: ..."). The answer belongs to the file as it was when it was asked: it
+ * is asked again whenever the file changes (another build dropped into bin/),
+ * noticed by watching the file and its folder and by comparing its size and
+ * time stamps whenever the version is wanted.
+ *
+ * Nothing here ever waits on the tool: the window asks version() when a fuse
+ * write is built and gets what is known at that moment.
  */
-std::optional<QVersionNumber> AvrdudeVersion(const QString& toolPath);
+class TAvrdudeVersionProbe : public QObject {
+    Q_OBJECT
+
+public:
+    /** A tool that has not answered "-?" by then is killed and its version is unknown. */
+    static constexpr int TimeLimitMs = 3000;
+    /** Most usage text kept; a tool that prints more is read on but the rest is dropped. */
+    static constexpr qsizetype MaxUsageBytes = 64 * 1024;
+
+    explicit TAvrdudeVersionProbe(QString toolPath, QObject* parent = nullptr);
+    ~TAvrdudeVersionProbe() override;
+
+    QString toolPath() const { return m_toolPath; }
+
+    /** Starts watching the tool and asks it for its version; returns at once. */
+    void start();
+
+    /**
+     * The version of the avrdude now at the path, when a finished probe of
+     * this very file found one. nullopt while the first probe runs, when the
+     * tool is missing, does not start, names no version or does not end in
+     * time, and when the file changed since it was asked (a new probe is then
+     * started). Never waits.
+     */
+    std::optional<QVersionNumber> version();
+
+    /** true while a probe runs. */
+    bool isProbing() const { return m_process != nullptr; }
+
+signals:
+    /** A probe ended: answered, failed or timed out. */
+    void probed();
+
+private:
+    /** What identifies one avrdude file: a change in any of these means another build may be there. */
+    struct TStamp {
+        bool exists = false;
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime metadataChanged;
+        bool operator==(const TStamp& other) const;
+        bool operator!=(const TStamp& other) const { return !(*this == other); }
+    };
+
+    TStamp currentStamp() const;
+    void probe();
+    void readUsage();
+    void finishProbe(bool answered);
+    void discardProcess();
+    void watch();
+    void toolMayHaveChanged();
+
+    QString m_toolPath;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle; // changes come in bursts while a file is copied in
+    QTimer m_timeLimit;
+    QProcess* m_process = nullptr;
+    QByteArray m_usage;
+    TStamp m_probing; // the file the running probe asks
+    std::optional<TStamp> m_probed; // the file the last finished probe asked
+    std::optional<QVersionNumber> m_version; // its answer
+};
 
 /**
  * The version an avrdude usage text names after "avrdude version", or nullopt

@@ -1,7 +1,7 @@
 #include "app/MainForm.h"
 #include "app/Tag.h"
-#include "support/AppFolder.h"
-#include "support/window/FakeDialogs.h"
+#include "support/TestFiles.h"
+#include "support/window/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,16 +12,9 @@
 
 // The fuse editor in the window: part descriptions loaded on a device change,
 // Default, and fuse settings files saved and loaded.
-class TestFuseEditor : public QObject {
+class TestFuseEditor : public TWindowTest {
     Q_OBJECT
 
-    std::shared_ptr<TFakeDialogs::State> m_dialogs;
-
-    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
-    {
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
-    }
 
     static void chooseDevice(TMainForm& form, const QString& device)
     {
@@ -29,11 +22,6 @@ class TestFuseEditor : public QObject {
         form.cbMCUChange();
     }
 
-    static QString labels(const TMainForm& form)
-    {
-        return QStringList { form.lbLow->text(), form.lbHigh->text(), form.lbExt->text(), form.lbLock->text() }.join(
-            QLatin1Char(' '));
-    }
 
 private slots:
     void deviceChangeLoadsItsBits_data()
@@ -58,7 +46,7 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega128"));
         chooseDevice(*form, device);
-        QCOMPARE(TestFuseEditor::labels(*form), labels);
+        QCOMPARE(TWindowTest::labels(*form), labels);
         QCOMPARE(Tag(form->gbxExtByte), extPresent == 0 ? 0 : 1);
     }
 
@@ -198,26 +186,65 @@ private slots:
         QCOMPARE(Tag(form->gbxLockByte), 0);
     }
 
-    void notXmlLeavesEverything()
+    void valueThatIsNoByteIsAnError()
     {
         TAppFolder folder;
-        folder.write(QStringLiteral("junk.fuse"), QByteArray("\x00\x01garbage", 9));
+        folder.write(QStringLiteral("big.fuse"), "<fuse><lowbyte>300</lowbyte><highbyte>0</highbyte></fuse>\r\n");
         auto form = makeForm(folder);
+        const QString before = labels(*form);
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("big.fuse")));
+        form->sbnLoad->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("'300' is not a valid integer value."));
+        // Not 0x2C (300 modulo 256), which would program RSTDISBL and unprogram SPIEN.
+        QCOMPARE(labels(*form), before);
+    }
+
+    void notAFuseSettingsFileChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: the file is gone by the time it is read
+        QTest::newRow("not XML") << QByteArray("\x00\x01garbage", 9);
+        QTest::newRow("a part description") << QByteArray("<PART><FUSE><LOW/></FUSE></PART>");
+        QTest::newRow("vanished") << QByteArray();
+    }
+
+    void notAFuseSettingsFileChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        TAppFolder folder;
+        if (!content.isEmpty())
+            folder.write(QStringLiteral("junk.fuse"), content);
+        auto form = makeForm(folder);
+        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - mine"));
         const QString before = labels(*form);
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("junk.fuse")));
         form->sbnLoad->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].caption, QCoreApplication::applicationName()); // the error box
+        QVERIFY2(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("junk.fuse")))),
+            qPrintable(m_dialogs->messages[0].text));
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - mine"));
         QCOMPARE(labels(*form), before);
-        QCOMPARE(Tag(form->gbxLowByte), 0);
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - junk"));
+        for (QGroupBox* group : { form->gbxLowByte, form->gbxHighByte, form->gbxLockByte })
+            QCOMPARE(Tag(group), 0);
+        QCOMPARE(Tag(form->gbxExtByte), 1);
     }
 
     void failedSaveKeepsTheOldFile()
     {
+        if (!TFileSizeLimit::available())
+            QSKIP("needs a file size limit to make the save fail");
         TAppFolder folder;
+        const QByteArray old = "<fuse><lowbyte>1</lowbyte></fuse>\r\n";
+        folder.write(QStringLiteral("x.fuse"), old);
         auto form = makeForm(folder);
-        m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("nowhere/x.fuse")));
-        form->sbnSave->click();
+        m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("x.fuse")));
+        {
+            const TFileSizeLimit full(8); // the disk fills up during the write
+            form->sbnSave->click();
+        }
         QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(folder.read(QStringLiteral("x.fuse")), old);
         QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
     }
 };

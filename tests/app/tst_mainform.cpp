@@ -3,8 +3,7 @@
 #include "app/MainForm.h"
 #include "app/Tag.h"
 #include "fuses/FuseModel.h"
-#include "support/AppFolder.h"
-#include "support/window/FakeDialogs.h"
+#include "support/window/WindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,16 +16,9 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestMainForm : public QObject {
+class TestMainForm : public TWindowTest {
     Q_OBJECT
 
-    std::shared_ptr<TFakeDialogs::State> m_dialogs;
-
-    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
-    {
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
-    }
 
     template <class W = QWidget>
     static W* control(const TMainForm& form, const char* name)
@@ -328,7 +320,6 @@ private slots:
         QCOMPARE(asked.filter, filter);
         QCOMPARE(asked.defaultExt, QStringLiteral("hex"));
         QCOMPARE(asked.initialPath, folder.path(QStringLiteral("old.hex")));
-        QVERIFY(asked.hideReadOnly);
         QCOMPARE(field->text(), folder.path(QStringLiteral("old.hex")));
 
         // The browse button; OK puts the chosen file's full path in the edit.
@@ -425,17 +416,24 @@ private slots:
     void handlerErrorGoesToErrorBox()
     {
         TAppFolder folder;
+        folder.write(QStringLiteral("bad.fuse"), "<fuse><lowbyte>0</lowbyte><highbyte>x</highbyte></fuse>");
         auto form = makeForm(folder);
-        bool after = false;
-        form->Guard([&] {
-            throw QeltaError(QStringLiteral("'x' is not a valid integer value"));
-            after = true;
-        });
-        QVERIFY(!after);
+        // A handler reached through the window's own wiring, raising an error half-way.
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("bad.fuse")));
+        form->sbnLoad->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("'x' is not a valid integer value."));
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("AVR烧写软件"));
         QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
+        // What the handler did before the error stays; the program carries on.
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x00"));
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
+        form->sbnDefault->click();
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        // An error that is not the program's own is shown the same way.
+        form->Guard([] { throw std::runtime_error("disk on fire"); });
+        QCOMPARE(m_dialogs->messages.size(), 2);
+        QCOMPARE(m_dialogs->messages[1].text, QStringLiteral("disk on fire."));
     }
 
     void failingStartupStepDoesNotStopLaterOnes()

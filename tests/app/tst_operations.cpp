@@ -2,13 +2,15 @@
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
 #include "app/Tag.h"
+#include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
-#include "support/AppFolder.h"
-#include "support/window/FakeDialogs.h"
+#include "support/window/WindowTest.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,24 +23,11 @@
 // The window's operations against a fake avrdude in bin/: what it is started
 // with, what the console shows, how the controls follow the run, and how the
 // fuse bytes read back reach the bit boxes.
-class TestOperations : public QObject {
+class TestOperations : public TWindowTest {
     Q_OBJECT
 
-    std::shared_ptr<TFakeDialogs::State> m_dialogs;
 
-    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
-    {
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
-    }
-
-    static void waitForEnd(TMainForm& form)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
-        form.mmOutput->flush();
-    }
-
-    // The arguments of each fake avrdude run, in order.
+    // The arguments of each fake avrdude run, in order; the version probes ("-?") left out.
     static QList<QStringList> loggedRuns(const TAppFolder& folder)
     {
         QList<QStringList> runs { {} };
@@ -49,7 +38,16 @@ class TestOperations : public QObject {
                 runs.last().append(QString::fromUtf8(line.mid(4)));
         }
         runs.removeLast();
+        runs.removeAll(QStringList { QStringLiteral("-?") });
         return runs;
+    }
+
+    // bin/avrdude: the fake, except that it answers "-?" with silence until it is killed.
+    static void installSilentVersionAvrdude(const TAppFolder& folder)
+    {
+        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
+        folder.write(QStringLiteral("bin/avrdude"),
+            "#!/bin/sh\n[ \"$1\" = '-?' ] && exec sleep 600\nexec '" QELTA_FAKE_AVRDUDE "' \"$@\"\n", true);
     }
 
     // The console text of hint lines, as the program words them.
@@ -177,6 +175,7 @@ private slots:
         qputenv("FAKE_AVRDUDE_VERSION", version);
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder);
+        waitForVersionProbe(*form);
         form->ckbReset->setChecked(true);
         form->sbnWrite->click();
         waitForEnd(*form);
@@ -242,7 +241,90 @@ private slots:
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QVERIFY(form->btnStop->isHidden());
         QVERIFY(form->FCmdLine.contains(QLatin1String("lowbyte.hex")));
-        QCOMPARE(Tag(form->JvCreateProcess1), 1);
+        // No run, so no read-back due at the end of a later one.
+        QCOMPARE(Tag(form->JvCreateProcess1), 0);
+    }
+
+    void failedReadLeavesNoReadBackForTheNextRun_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("btnRead") << "btnRead";
+        QTest::newRow("sbnRead") << "sbnRead";
+    }
+
+    void failedReadLeavesNoReadBackForTheNextRun()
+    {
+        QFETCH(QString, button);
+        TAppFolder folder;
+        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
+        auto form = makeForm(folder);
+        const QString before = labels(*form);
+        form->findChild<QAbstractButton*>(button)->click();
+        QCOMPARE(m_dialogs->messages.size(), 1); // the failed start
+
+        // Files from some earlier run, and a working avrdude again.
+        for (const char* file : { "lowbyte.hex", "highbyte.hex", "lockbyte.hex" })
+            folder.write(QStringLiteral("bin/") + QLatin1String(file), "0\n");
+        QVERIFY(QFile::link(QStringLiteral(QELTA_FAKE_AVRDUDE), folder.path(QStringLiteral("bin/avrdude"))));
+        form->btnErase->click();
+        waitForEnd(*form);
+        QCOMPARE(labels(*form), before);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+    }
+
+    void onlyValuesThisReadWroteAreApplied()
+    {
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_FUSES", "hfuse=201"); // this avrdude writes the high byte only
+        auto form = makeForm(folder);
+        // Left over by an avrdude that ran on after the window had closed.
+        folder.write(QStringLiteral("bin/lowbyte.hex"), "0\n");
+        folder.write(QStringLiteral("bin/lockbyte.hex"), "0\n");
+        form->sbnRead->click();
+        waitForEnd(*form);
+        QCOMPARE(labels(*form), QStringLiteral("0xE1 0xC9 0xFF 0x3F"));
+        QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/lowbyte.hex"))));
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void fuseWriteNeverWaitsForTheVersion()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the stand-in avrdude is a shell script");
+#endif
+        TAppFolder folder;
+        installSilentVersionAvrdude(folder);
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = makeForm(folder);
+        QVERIFY(form->AvrdudeVersionProbe->isProbing());
+
+        // A 10 ms heartbeat: how late it comes shows how long the event loop was held up.
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(10);
+        QElapsedTimer sinceBeat;
+        qint64 latest = 0;
+        connect(&heartbeat, &QTimer::timeout, this, [&] {
+            latest = std::max(latest, sinceBeat.restart() - 10);
+        });
+        sinceBeat.start();
+        heartbeat.start();
+        QTest::qWait(30);
+        form->sbnWrite->click();
+        waitForEnd(*form);
+        // A second write once the probe has given up on the silent tool.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->AvrdudeVersionProbe->isProbing(), 20000);
+        form->sbnWrite->click();
+        waitForEnd(*form);
+        QTest::qWait(30);
+        heartbeat.stop();
+
+        QVERIFY2(latest <= 50, qPrintable(QStringLiteral("the event loop was held up for %1 ms").arg(latest)));
+        // Not knowing the version, both writes went out as for an old avrdude.
+        const QList<QStringList> runs = loggedRuns(folder);
+        QCOMPARE(runs.size(), 2);
+        for (const QStringList& run : runs)
+            QVERIFY(run.contains(QStringLiteral("-u")));
     }
 
     void readBackFiles_data()

@@ -2,27 +2,20 @@
 #include "app/MainForm.h"
 #include "app/Tag.h"
 #include "operations/ChildProcess.h"
-#include "support/AppFolder.h"
-#include "support/window/FakeDialogs.h"
+#include "support/window/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 // What the window does at start and close: config.ini, the port list, and
 // the parallel-port driver check in the background.
-class TestStartup : public QObject {
+class TestStartup : public TWindowTest {
     Q_OBJECT
 
-    std::shared_ptr<TFakeDialogs::State> m_dialogs;
-
-    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
-    {
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
-    }
 
     static QStringList items(const QComboBox* list)
     {
@@ -122,6 +115,27 @@ private slots:
         QCOMPARE(folder.read(QStringLiteral("config.ini")), expected);
     }
 
+    void bytesOfAnUnchangedPathSurvive()
+    {
+        TAppFolder folder;
+        // As written on a Chinese Windows system: the path in GBK, which is no UTF-8.
+        const QByteArray before = "[System]\r\nprogrammer=0\r\nport=0\r\nmcu=0\r\n"
+                                  "flash=D:\\\xb9\xa4\xb3\xcc\\main.hex\r\neeprom=E:\\\xca\xfd\xbe\xdd.eep\r\n";
+        folder.write(QStringLiteral("config.ini"), before);
+        auto form = makeForm(folder);
+        form->show();
+        form->btnExit->click();
+        QCOMPARE(folder.read(QStringLiteral("config.ini")), before);
+
+        // Once the user picks another file, that one is stored.
+        auto again = makeForm(folder);
+        again->edFlash->setText(QStringLiteral("/tmp/other.hex"));
+        again->close();
+        QByteArray expected = before;
+        expected.replace("flash=D:\\\xb9\xa4\xb3\xcc\\main.hex", "flash=/tmp/other.hex");
+        QCOMPARE(folder.read(QStringLiteral("config.ini")), expected);
+    }
+
     void unusableConfigReportsButStillCloses()
     {
         TAppFolder folder;
@@ -186,9 +200,14 @@ private slots:
         folder.write(
             QStringLiteral("bin/install_giveio.sh"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/installed\"\n", true);
         auto form = makeForm(folder);
+        QSignalSpy ended(form->JvCreateProcess2, &TChildProcess::terminated);
         form->show();
         form->close();
-        QTest::qWait(800);
+        // The status script has really ended and its end was handled (this spy comes after the
+        // window's own handler), so an install started there would be running now.
+        QVERIFY(ended.wait(20000));
+        QVERIFY(!form->JvCreateProcess2->isRunning());
+        QCOMPARE(form->JvCreateProcess2->program(), folder.path(QStringLiteral("bin/status_giveio.sh")));
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/installed"))));
         QVERIFY(m_dialogs->messages.isEmpty());
     }

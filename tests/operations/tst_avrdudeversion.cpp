@@ -16,6 +16,16 @@ QString WriteTool(const QString& path, const QByteArray& body)
     return path;
 }
 
+/** Starts a probe of the tool and waits (guarded against a hang) until it has ended. */
+std::optional<QVersionNumber> Probe(TAvrdudeVersionProbe& probe)
+{
+    QSignalSpy ended(&probe, &TAvrdudeVersionProbe::probed);
+    probe.start();
+    if (!ended.wait(20000))
+        qWarning("the probe did not end");
+    return probe.version();
+}
+
 int RunCount(const QString& counterPath)
 {
     QFile counter(counterPath);
@@ -37,6 +47,7 @@ private slots:
     void missingToolIsUnknown();
     void hangingToolIsKilledAndUnknown();
     void answerIsKeptUntilTheFileChanges();
+    void toolAppearingLaterIsProbed();
     void safemodeOffByVersion_data();
     void safemodeOffByVersion();
     void realAvrdude();
@@ -104,7 +115,9 @@ void TestAvrdudeVersion::probesTool()
     const QString tool = WriteTool(dir.filePath("avrdude"), script);
     QVERIFY(!tool.isEmpty());
 
-    const std::optional<QVersionNumber> found = AvrdudeVersion(tool);
+    TAvrdudeVersionProbe probe(tool);
+    const std::optional<QVersionNumber> found = Probe(probe);
+    QVERIFY(!probe.isProbing());
     QCOMPARE(found.has_value(), !version.isEmpty());
     if (found)
         QCOMPARE(found->toString(), version);
@@ -114,8 +127,9 @@ void TestAvrdudeVersion::missingToolIsUnknown()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(!AvrdudeVersion(dir.filePath("avrdude")).has_value());
-    QVERIFY(NeedsSafemodeOff(AvrdudeVersion(dir.filePath("avrdude"))));
+    TAvrdudeVersionProbe probe(dir.filePath("avrdude"));
+    QVERIFY(!Probe(probe).has_value());
+    QVERIFY(NeedsSafemodeOff(probe.version()));
 }
 
 void TestAvrdudeVersion::hangingToolIsKilledAndUnknown()
@@ -128,7 +142,15 @@ void TestAvrdudeVersion::hangingToolIsKilledAndUnknown()
     // Prints a version but never ends: an answer from a tool that does not
     // finish is not trusted, and the probe must come back by itself.
     const QString tool = WriteTool(dir.filePath("avrdude"), "echo 'avrdude version 7.1'\nexec sleep 600\n");
-    QVERIFY(!AvrdudeVersion(tool).has_value());
+    TAvrdudeVersionProbe probe(tool);
+    QSignalSpy ended(&probe, &TAvrdudeVersionProbe::probed);
+    probe.start();
+    // Asking meanwhile never waits for the tool: the answer is simply not there yet.
+    QVERIFY(probe.isProbing());
+    QVERIFY(!probe.version().has_value());
+    QVERIFY(ended.wait(20000));
+    QVERIFY(!probe.isProbing());
+    QVERIFY(!probe.version().has_value());
 }
 
 void TestAvrdudeVersion::answerIsKeptUntilTheFileChanges()
@@ -143,24 +165,47 @@ void TestAvrdudeVersion::answerIsKeptUntilTheFileChanges()
     const QByteArray count = "echo run >> '" + counter.toUtf8() + "'\n";
     QVERIFY(!WriteTool(tool, count + "echo 'avrdude version 6.3, URL: <x>'\n").isEmpty());
 
-    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("6.3"));
-    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("6.3"));
+    TAvrdudeVersionProbe probe(tool);
+    QCOMPARE(Probe(probe)->toString(), QStringLiteral("6.3"));
+    QCOMPARE(probe.version()->toString(), QStringLiteral("6.3"));
     QCOMPARE(RunCount(counter), 1);
 
-    // Another build dropped in under the same name is asked again.
+    // Another build dropped in under the same name: its version is not known
+    // until it has been asked, which happens by itself.
     QVERIFY(QFile::remove(tool));
     QVERIFY(
         !WriteTool(tool, count + "echo 'avrdude version 8.0, URL: <https://github.com/avrdudes/avrdude>'\n").isEmpty());
-    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("8.0"));
-    QCOMPARE(AvrdudeVersion(tool)->toString(), QStringLiteral("8.0"));
+    QVERIFY(!probe.version().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.isProbing() && probe.version().has_value(), 20000);
+    QCOMPARE(probe.version()->toString(), QStringLiteral("8.0"));
     QCOMPARE(RunCount(counter), 2);
 
-    // An unknown answer is kept too, so a broken tool does not cost a run per fuse write.
+    // Noticed without anyone asking: the folder and the file are watched.
     QVERIFY(QFile::remove(tool));
     QVERIFY(!WriteTool(tool, count + "echo 'no version here, but a longer text than before'\n").isEmpty());
-    QVERIFY(!AvrdudeVersion(tool).has_value());
-    QVERIFY(!AvrdudeVersion(tool).has_value());
+    QTRY_COMPARE_WITH_TIMEOUT(RunCount(counter), 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.isProbing(), 20000);
+    // An unknown answer is kept too, so a broken tool does not cost a run per fuse write.
+    QVERIFY(!probe.version().has_value());
+    QVERIFY(!probe.version().has_value());
+    QTest::qWait(300); // any late change notice settles
     QCOMPARE(RunCount(counter), 3);
+}
+
+void TestAvrdudeVersion::toolAppearingLaterIsProbed()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in tools are shell scripts");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tool = dir.filePath("avrdude");
+    TAvrdudeVersionProbe probe(tool);
+    QVERIFY(!Probe(probe).has_value());
+    QVERIFY(!WriteTool(dir.filePath("new"), "echo 'avrdude version 7.2'\n").isEmpty());
+    QVERIFY(QFile::rename(dir.filePath("new"), tool));
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.isProbing() && probe.version().has_value(), 20000);
+    QCOMPARE(probe.version()->toString(), QStringLiteral("7.2"));
 }
 
 void TestAvrdudeVersion::safemodeOffByVersion_data()
@@ -194,7 +239,8 @@ void TestAvrdudeVersion::realAvrdude()
     const QString tool = QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude");
     if (!QFileInfo::exists(tool))
         QSKIP("no avrdude beside the program");
-    const std::optional<QVersionNumber> version = AvrdudeVersion(tool);
+    TAvrdudeVersionProbe probe(tool);
+    const std::optional<QVersionNumber> version = Probe(probe);
     QVERIFY(version.has_value());
     QVERIFY2(*version >= QVersionNumber(7), qPrintable(version->toString()));
 }

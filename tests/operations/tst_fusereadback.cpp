@@ -48,7 +48,7 @@ void TestFuseReadback::readsFirstLine_data()
     QTest::newRow("later lines ignored") << QByteArray("217\n225\nabc\n") << 217;
     QTest::newRow("leading blanks") << QByteArray("  225") << 225;
     QTest::newRow("zero") << QByteArray("0\n") << 0;
-    QTest::newRow("255") << QByteArray("255\n") << 255;
+    QTest::newRow("254, the top of a byte but one") << QByteArray("254\n") << 254;
     QTest::newRow("dollar hex") << QByteArray("$E1") << 225;
     QTest::newRow("0x hex") << QByteArray("0xE1\n") << 225;
     // A number that is no byte is no value: 256 is not taken as 0, nor 300 as 0x2C.

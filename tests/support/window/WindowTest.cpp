@@ -1,0 +1,31 @@
+#include "support/window/WindowTest.h"
+
+#include "app/OutputConsole.h"
+#include "operations/AvrdudeVersion.h"
+#include "operations/ChildProcess.h"
+
+#include <QLabel>
+#include <QTest>
+
+std::unique_ptr<TMainForm> TWindowTest::makeForm(const TAppFolder& folder)
+{
+    m_dialogs = std::make_shared<TFakeDialogs::State>();
+    return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+}
+
+void TWindowTest::waitForEnd(TMainForm& form)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
+    form.mmOutput->flush();
+}
+
+void TWindowTest::waitForVersionProbe(TMainForm& form)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!form.AvrdudeVersionProbe->isProbing(), 20000);
+}
+
+QString TWindowTest::labels(const TMainForm& form)
+{
+    return QStringList { form.lbLow->text(), form.lbHigh->text(), form.lbExt->text(), form.lbLock->text() }.join(
+        QLatin1Char(' '));
+}

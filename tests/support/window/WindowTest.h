@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/MainForm.h"
+#include "support/AppFolder.h"
+#include "support/window/FakeDialogs.h"
+
+#include <QObject>
+
+#include <memory>
+
+/**
+ * What every window test starts from: a window over a throw-away application
+ * folder, its modal dialogs answered by TFakeDialogs, whose record the test
+ * reads through m_dialogs. Test classes derive from it.
+ */
+class TWindowTest : public QObject {
+    Q_OBJECT
+
+protected:
+    /** A new window over the folder; m_dialogs then records that window's dialogs. */
+    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder);
+
+    /** Waits (guarded against a hang) until the programmer process has ended and the console caught up. */
+    static void waitForEnd(TMainForm& form);
+
+    /** Waits (guarded against a hang) until the avrdude version probe has answered. */
+    static void waitForVersionProbe(TMainForm& form);
+
+    /** The four value labels, "low high ext lock". */
+    static QString labels(const TMainForm& form);
+
+    std::shared_ptr<TFakeDialogs::State> m_dialogs;
+};
