@@ -5,6 +5,8 @@
 //   QELTA_BENCH_AVRDUDE_MS  length of the pause in milliseconds (default 0)
 //   QELTA_BENCH_FUSES       values of the reads, e.g. "lfuse=225,hfuse=217,efuse=1,lock=63";
 //                           a memory not listed leaves no file
+//   QELTA_BENCH_ENDLESS     when set, prints an unresponsive programmer's retries without end, as
+//                           fast as the reader takes them, instead of a run
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +42,26 @@ void ServeRead(const std::string& spec, const std::string& fuses)
         std::ofstream(spec.substr(first + 3, spec.size() - 2 - first - 3), std::ios::binary) << value << "\n";
 }
 
+// A programmer that never answers: avrdude retries and says so, over and over.
+[[noreturn]] void RetryForever()
+{
+    std::string block;
+    for (int i = 0; block.size() < 64 * 1024; ++i) {
+        block += "avrdude: ser_recv(): programmer is not responding\n";
+        block += "avrdude: stk500_recv(): programmer is not responding, retrying " + std::to_string(i) + "\n";
+    }
+    for (;;) {
+        if (std::fwrite(block.data(), 1, block.size(), stderr) != block.size())
+            std::exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (std::getenv("QELTA_BENCH_ENDLESS"))
+        RetryForever();
     const char* ms = std::getenv("QELTA_BENCH_AVRDUDE_MS");
     const char* fuses = std::getenv("QELTA_BENCH_FUSES");
     std::fputs("\navrdude: AVR device initialized and ready to accept instructions\n\n", stderr);

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -489,6 +490,89 @@ void BM_ChildToConsole(benchmark::State& state)
     state.counters["paints_per_run"] = static_cast<double>(paints) / state.iterations();
 }
 BENCHMARK(BM_ChildToConsole)->Arg(10 << 20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Resident memory of this process now, in MiB (Linux only; 0 elsewhere).
+double ResidentMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// An avrdude that prints an unresponsive programmer's retries without end, into the real window,
+// for state.range(0) seconds; then Stop. Peak memory must stay bounded however long it runs; the
+// event loop's lateness and how long Stop takes show the window stays usable meanwhile.
+void BM_EndlessOutput(benchmark::State& state)
+{
+    const int seconds = static_cast<int>(state.range(0));
+    TBenchAppFolder folder;
+    auto* dialogs = new TSilentDialogs;
+    TMainForm form(folder.appDir(), std::unique_ptr<TDialogs>(dialogs));
+    if (!SettleWindow(form)) {
+        state.SkipWithError("the driver check did not end");
+        return;
+    }
+    double characters = 0;
+    qsizetype lastSize = 0;
+    QObject::connect(form.JvCreateProcess1, &TChildProcess::read, [&](const QString& text, bool newLine) {
+        characters += static_cast<double>(newLine ? text.size() : text.size() - lastSize);
+        lastSize = text.size();
+    });
+    std::vector<double> lateness;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(10);
+    QElapsedTimer sinceBeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        lateness.push_back(std::max(0.0, sinceBeat.nsecsElapsed() / 1e6 - 10.0));
+        sinceBeat.restart();
+    });
+    QEventLoop loop;
+    QElapsedTimer stopClock;
+    double stopMs = -1;
+    QObject::connect(form.JvCreateProcess1, &TChildProcess::terminated, &loop, [&] {
+        stopMs = stopClock.nsecsElapsed() / 1e6;
+        loop.quit();
+    });
+
+    qputenv("QELTA_BENCH_ENDLESS", "1");
+    for (auto _ : state) {
+        form.btnErase->click();
+        sinceBeat.start();
+        heartbeat.start();
+        QTimer::singleShot(seconds * 1000, &form, [&] {
+            stopClock.start();
+            form.btnStop->click();
+        });
+        loop.exec();
+        heartbeat.stop();
+    }
+    qunsetenv("QELTA_BENCH_ENDLESS");
+    if (dialogs->messages > 0) {
+        state.SkipWithError(("the run failed: " + dialogs->lastMessage.toStdString()).c_str());
+        return;
+    }
+    std::sort(lateness.begin(), lateness.end());
+    state.counters["peak_MiB"] = PeakMemoryMiB();
+    state.counters["end_MiB"] = ResidentMemoryMiB();
+    state.counters["stop_ms"] = stopMs;
+    state.counters["MB_per_s"] = characters / seconds / 1e6;
+    state.counters["late_max_ms"] = lateness.empty() ? 0 : lateness.back();
+    state.counters["late_median_ms"] = lateness.empty() ? 0 : lateness[lateness.size() / 2];
+    state.counters["console_MiB"] = [&] {
+        double size = 0;
+        for (const QString& line : form.mmOutput->lines())
+            size += static_cast<double>(line.size());
+        return size / 1048576.0;
+    }();
+    state.counters["dropped_lines"] = static_cast<double>(form.mmOutput->droppedLines());
+}
+BENCHMARK(BM_EndlessOutput)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -143,6 +143,16 @@ def main():
     row("  before a fuse write in the window", window_guard["real_time"], "us", "< 1000",
         "ConfirmFuseWrite: controls read + guard")
 
+    # One minute per run, so fewer runs; peak memory hardly varies.
+    endless = run_benchmark(bench, "BM_EndlessOutput/60/iterations:1/real_time", max(1, runs // 3), env)
+    row("endless output, 60 s: peak memory", endless["peak_MiB"], "MiB", "< 200",
+        "VmHWM of the window process, avrdude stand-in retrying without end")
+    row("  text held by the console", [2 * v for v in endless["console_MiB"]], "MiB", "<= 16",
+        "UTF-16, at the end of the minute")
+    row("  output taken in", endless["MB_per_s"], "MB/s", "", "characters delivered to the console per second")
+    row("  Stop to end of run", endless["stop_ms"], "ms", "", "btnStop click to OnTerminate")
+    row("  event-loop latency, max", endless["late_max_ms"], "ms", "", "lateness of a 10 ms timer")
+
     assembler = run_benchmark(bench, "BM_Assembler/10485760", runs, env)
     row("line assembler", [v / 1e6 for v in assembler["bytes_per_second"]], "MB/s", ">= 200",
         "10 MB in 64 KiB chunks")

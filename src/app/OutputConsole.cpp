@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <climits>
 #include <limits>
 
 TOutputConsole::TOutputConsole(QWidget* parent)
@@ -28,8 +30,12 @@ void TOutputConsole::addLine(const QString& text, bool clear)
         m_shownCount = 0;
         m_lastShownStale = false;
         m_resetPending = true;
+        m_textSize = 0;
+        m_dropped = 0;
     }
     m_lines.append(text);
+    m_textSize += text.size();
+    dropOldLines();
     scheduleSync();
 }
 
@@ -39,10 +45,67 @@ void TOutputConsole::replaceLastLine(const QString& text)
         addLine(text, false);
         return;
     }
+    m_textSize += text.size() - m_lines.last().size();
     m_lines.last() = text;
     if (m_shownCount == m_lines.size())
         m_lastShownStale = true;
+    dropOldLines();
     scheduleSync();
+}
+
+// Keeps the text within the limit: drops the oldest lines after the first, down to a margin
+// below the limit so that this happens once per margin of new text, not for every line. Lines
+// already on screen go from the document in the same step.
+void TOutputConsole::dropOldLines()
+{
+    if (m_textSize <= m_maxTextSize)
+        return;
+    const qsizetype target = m_maxTextSize - m_maxTextSize / 16;
+    const bool noticeShown = m_dropped > 0;
+    const qsizetype first = noticeShown ? 2 : 1; // after the first line and the notice
+    qsizetype end = first;
+    qsizetype size = m_textSize;
+    // The last line stays whatever its size: it may be the one being redrawn.
+    while (size > target && end < m_lines.size() - 1)
+        size -= m_lines.at(end++).size();
+    if (end == first)
+        return;
+
+    m_dropped += end - first;
+    const QString notice = tr("（已省略较早的 %n 行输出）", nullptr, int(std::min<qsizetype>(m_dropped, INT_MAX)));
+    if (!m_resetPending && m_shownCount >= 2) {
+        // On screen: the notice and the dropped lines shown so far give way to the new notice.
+        const qsizetype droppedShown = std::min(end, m_shownCount) - first;
+        const qsizetype replaced = (noticeShown ? 1 : 0) + std::max<qsizetype>(droppedShown, 0);
+        const qsizetype lastShown = m_shownCount - 1;
+        replaceShownLines(1, 1 + replaced, notice);
+        if (m_lastShownStale && lastShown >= first && lastShown < end)
+            m_lastShownStale = false;
+        m_shownCount += 1 - replaced;
+    }
+    m_lines.erase(m_lines.begin() + first, m_lines.begin() + end);
+    if (noticeShown)
+        m_lines[1] = notice;
+    else
+        m_lines.insert(1, notice);
+    m_textSize = size;
+}
+
+// Replaces the document's lines [from, to) (0 < from < to <= m_shownCount) with one line.
+void TOutputConsole::replaceShownLines(qsizetype from, qsizetype to, const QString& text)
+{
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    if (to < m_shownCount) {
+        cursor.setPosition(doc->findBlockByNumber(int(from)).position());
+        cursor.setPosition(doc->findBlockByNumber(int(to)).position(), QTextCursor::KeepAnchor);
+        cursor.insertText(text + QLatin1Char('\n'));
+    } else {
+        const QTextBlock before = doc->findBlockByNumber(int(from - 1));
+        cursor.setPosition(before.position() + before.length() - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.insertText(QLatin1Char('\n') + text);
+    }
 }
 
 void TOutputConsole::scheduleSync()

@@ -11,6 +11,11 @@
  * The program treats it as a list of lines. lines() is exact after every call; the text on
  * screen catches up a moment later in one batched edit, so adding or replacing a line costs the
  * same however much the console already holds, even with a child printing megabytes.
+ *
+ * It holds at most maxTextSize() characters, far more than any avrdude run prints, so a child
+ * that prints without end (a programmer retrying forever) cannot use up the memory. Beyond that
+ * the oldest lines go, except the first (the command line); one line in their place says how
+ * many went.
  */
 class TOutputConsole : public QPlainTextEdit {
     Q_OBJECT
@@ -25,7 +30,20 @@ public:
      */
     static constexpr qsizetype SyncStepChars = 256 * 1024;
 
+    /**
+     * The most text the console holds, in characters: 16 MiB of text as Qt keeps it (two bytes a
+     * character). Far above any real avrdude run, and bounded however long a child prints.
+     */
+    static constexpr qsizetype MaxTextSize = 8 * 1024 * 1024;
+
     explicit TOutputConsole(QWidget* parent = nullptr);
+
+    /** Another limit than MaxTextSize (for tests). */
+    void setMaxTextSize(qsizetype characters) { m_maxTextSize = characters; }
+    qsizetype maxTextSize() const { return m_maxTextSize; }
+
+    /** How many lines were dropped since the last clear to stay within the limit. */
+    qsizetype droppedLines() const { return m_dropped; }
 
     /** Appends text as a new last line; with clear, all lines are removed first. */
     void addLine(const QString& text, bool clear);
@@ -46,6 +64,8 @@ private:
     void scheduleSync();
     void syncStep();
     void sync(qsizetype maxChars);
+    void dropOldLines();
+    void replaceShownLines(qsizetype from, qsizetype to, const QString& text);
 
     QStringList m_lines;
     QTimer m_syncTimer;
@@ -55,4 +75,8 @@ private:
     qsizetype m_shownCount = 0;
     bool m_lastShownStale = false;
     bool m_resetPending = false;
+    // Characters in m_lines, the line about dropped lines not counted.
+    qsizetype m_textSize = 0;
+    qsizetype m_maxTextSize = MaxTextSize;
+    qsizetype m_dropped = 0;
 };

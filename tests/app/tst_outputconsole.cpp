@@ -1,5 +1,6 @@
 #include "app/OutputConsole.h"
 
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -34,6 +35,10 @@ private slots:
     void linesAndText();
     void screenCatchesUpByItself();
     void widgetSettings();
+    void oldestLinesGoBeyondTheLimit_data();
+    void oldestLinesGoBeyondTheLimit();
+    void endlessOutputStaysWithinTheLimit_data();
+    void endlessOutputStaysWithinTheLimit();
 };
 
 void TestOutputConsole::linesAndText_data()
@@ -120,6 +125,109 @@ void TestOutputConsole::widgetSettings()
     QCOMPARE(console.lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(console.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(console.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+void TestOutputConsole::oldestLinesGoBeyondTheLimit_data()
+{
+    QTest::addColumn<bool>("screenKeepsUp"); // the screen brought up to date after every line
+
+    QTest::newRow("screen up to date") << true;
+    QTest::newRow("screen behind") << false;
+}
+
+// A limit of 100 characters: ten lines of 10 fit; dropping goes down to 94.
+void TestOutputConsole::oldestLinesGoBeyondTheLimit()
+{
+    QFETCH(bool, screenKeepsUp);
+    TOutputConsole console;
+    console.setMaxTextSize(100);
+    const auto line = [](int n) { return QStringLiteral("line %1").arg(n, 5, 10, QLatin1Char('0')); };
+
+    console.addLine(QStringLiteral("avrdude"), true);
+    for (int n = 0; n < 9; ++n) {
+        console.addLine(line(n), false);
+        if (screenKeepsUp)
+            console.flush();
+    }
+    QCOMPARE(console.droppedLines(), 0);
+    QCOMPARE(console.lines().size(), 10);
+
+    // 7 + 10 * 10 characters: over the limit, the oldest output lines go, the command line stays.
+    console.addLine(line(9), false);
+    QCOMPARE(console.droppedLines(), 2);
+    const QString notice = console.lines().at(1);
+    QVERIFY2(notice.contains(QLatin1String("2")), qPrintable(notice));
+    QCOMPARE(console.lines().first(), QStringLiteral("avrdude"));
+    QCOMPARE(console.lines().mid(2), (QStringList { line(2), line(3), line(4), line(5), line(6), line(7), line(8), line(9) }));
+    console.flush();
+    QCOMPARE(console.toPlainText(), console.lines().join(QLatin1Char('\n')));
+
+    // The line being redrawn stays whatever its size, and the count goes on.
+    console.replaceLastLine(QString(150, QLatin1Char('#')));
+    QCOMPARE(console.lines().size(), 3);
+    QCOMPARE(console.droppedLines(), 9);
+    QCOMPARE(console.lines().last(), QString(150, QLatin1Char('#')));
+    QVERIFY(console.lines().at(1) != notice);
+    console.addLine(QStringLiteral("done"), false);
+    QCOMPARE(console.lines(), (QStringList { "avrdude", console.lines().at(1), "done" }));
+    QCOMPARE(console.droppedLines(), 10);
+    console.flush();
+    QCOMPARE(console.toPlainText(), console.lines().join(QLatin1Char('\n')));
+
+    // A new run starts from nothing.
+    console.addLine(QStringLiteral("next"), true);
+    QCOMPARE(console.droppedLines(), 0);
+    QCOMPARE(console.lines(), QStringList { QStringLiteral("next") });
+}
+
+void TestOutputConsole::endlessOutputStaysWithinTheLimit_data()
+{
+    QTest::addColumn<uint>("seed");
+    for (uint seed : { 1u, 2u, 3u, 4u })
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random adds and replacements of lines up to 40 characters, with the screen brought up to date
+// at random moments: the text stays within the limit, the newest lines are all there, and the
+// screen always ends up showing exactly the lines.
+void TestOutputConsole::endlessOutputStaysWithinTheLimit()
+{
+    QFETCH(uint, seed);
+    QRandomGenerator random(seed);
+    TOutputConsole console;
+    constexpr qsizetype limit = 400;
+    console.setMaxTextSize(limit);
+    console.addLine(QStringLiteral("avrdude -p m8"), true);
+    QStringList recent; // the output lines as they should end, newest last
+    for (int step = 0; step < 3000; ++step) {
+        const QString text(random.bounded(41), QChar(u'a' + random.bounded(26)));
+        if (recent.isEmpty() || random.bounded(3) != 0) {
+            console.addLine(text, false);
+            recent.append(text);
+        } else {
+            console.replaceLastLine(text);
+            recent.last() = text;
+        }
+        if (random.bounded(10) == 0) {
+            console.flush();
+            QCOMPARE(console.toPlainText(), console.lines().join(QLatin1Char('\n')));
+        }
+
+        const QStringList& lines = console.lines();
+        QCOMPARE(lines.first(), QStringLiteral("avrdude -p m8"));
+        qsizetype size = 0;
+        for (const QString& line : lines)
+            size += line.size();
+        const qsizetype notice = console.droppedLines() > 0 ? lines.at(1).size() : 0;
+        QVERIFY2(size - notice <= limit, qPrintable(QString::number(size)));
+        const qsizetype output = lines.size() - 1 - (console.droppedLines() > 0 ? 1 : 0);
+        QCOMPARE(lines.mid(lines.size() - output), recent.mid(recent.size() - output));
+        QCOMPARE(console.droppedLines() + output, recent.size());
+    }
+    QVERIFY(console.droppedLines() > 0);
+    console.flush();
+    QCOMPARE(console.toPlainText(), console.lines().join(QLatin1Char('\n')));
+    QCOMPARE(console.document()->blockCount(), console.lines().size());
 }
 
 QTEST_MAIN(TestOutputConsole)
