@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, separate build folder) and runs each one
-# for a bounded time, starting from a scratch copy of its seeds under
-# tests/fuzz/<target>/ (regressions/ included, so old findings are replayed).
+# for a bounded time, from its seeds under tests/fuzz/<target>/ (regressions/
+# included, so old findings are replayed) and the corpus earlier runs kept in
+# <build>/fuzz-corpus/<target>/. New inputs that add coverage are merged into
+# that corpus afterwards (libFuzzer -merge=1), so short runs build on each
+# other. The checkout is only read.
 #
 #   tools/fuzz.sh [SECONDS_PER_TARGET]      default 30
 #
@@ -42,23 +45,31 @@ passed_targets=0
 failed_targets=0
 for target in $targets; do
     work=$scratch/$target
-    mkdir -p "$work/corpus" "$work/artifacts"
-    # Seeds and saved regressions go into one flat scratch corpus; the
-    # checkout is never written to.
-    find "$root/tests/fuzz/$target" -type f -exec cp {} "$work/corpus/" \;
+    corpus=$build/fuzz-corpus/$target
+    seeds=$root/tests/fuzz/$target
+    mkdir -p "$work/new" "$work/artifacts" "$corpus"
+    before=$(find "$corpus" -type f | wc -l)
 
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-        -artifact_prefix="$work/artifacts/")
+    common=(-timeout=10 -rss_limit_mb=2048)
+    # Each child output input queues up to 160 KiB; longer inputs only make it slower.
+    [[ $target == outputlineassembler ]] && common+=(-max_len=4096)
+    options=("${common[@]}" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/artifacts/")
     dictionary=$(dictionary_of "$target")
     [[ -n $dictionary ]] && options+=(-dict="$dictionary")
-    # Each child output input queues up to 160 KiB; longer inputs only make it slower.
-    [[ $target == outputlineassembler ]] && options+=(-max_len=4096)
 
     status=0
     # The targets write their inputs to files; a memory-backed folder keeps that cheap.
     fuzz_tmp=${TMPDIR:-/tmp}
     [[ -d /dev/shm && -w /dev/shm ]] && fuzz_tmp=/dev/shm
-    TMPDIR=$fuzz_tmp "$build/fuzz/fuzz_$target" "${options[@]}" "$work/corpus" > "$work/log" 2>&1 || status=$?
+    # libFuzzer writes new inputs into the first folder only: a scratch one.
+    TMPDIR=$fuzz_tmp "$build/fuzz/fuzz_$target" "${options[@]}" "$work/new" "$corpus" "$seeds" > "$work/log" 2>&1 \
+        || status=$?
+    # Keep what this run found that the kept corpus does not cover yet.
+    if [[ -n $(find "$work/new" -type f -print -quit) ]]; then
+        TMPDIR=$fuzz_tmp "$build/fuzz/fuzz_$target" "${common[@]}" -merge=1 "$corpus" "$work/new" \
+            > "$work/merge.log" 2>&1 || echo "$target: merging the new inputs failed, see $work/merge.log" >&2
+    fi
+    after=$(find "$corpus" -type f | wc -l)
 
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
     coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$work/log" | tail -n 1 || true)
@@ -74,7 +85,8 @@ for target in $targets; do
             "$target" "$status" "$findings" "${runs:-?}" "$coverage" "$kept"
         grep -E 'check failed|ERROR:|SUMMARY' "$work/log" | head -n 5 | sed 's/^/    /'
     else
-        printf '%-20s ok runs=%s %s in %ss\n' "$target" "${runs:-?}" "$coverage" "$seconds"
+        printf '%-20s ok runs=%s %s in %ss, kept corpus %s -> %s\n' "$target" "${runs:-?}" "$coverage" "$seconds" \
+            "$before" "$after"
         passed_targets=$((passed_targets + 1))
     fi
 done

@@ -4,10 +4,11 @@
 #
 #   tools/setup.sh run    install, build, start QELTA
 #   tools/setup.sh test   install, build, run every test: the test suite in a
-#                         normal build, the Debian package built and checked,
-#                         the suite again with AddressSanitizer and
-#                         UndefinedBehaviorSanitizer, then a short run of
-#                         every fuzzer
+#                         normal build (run as root, the tests that need an
+#                         ordinary user again as "nobody"), the Debian
+#                         package built and checked, the suite again with
+#                         AddressSanitizer and UndefinedBehaviorSanitizer,
+#                         then a short run of every fuzzer
 #
 # Run it from anywhere inside the checkout, as root or as yourself: an
 # ordinary user needs sudo only when Debian packages are missing; building,
@@ -61,6 +62,20 @@ case "$mode" in
         ;;
     test)
         (cd "$build" && ctest --output-on-failure --parallel 2 --timeout 600)
+
+        # Root reads any file whatever its mode, so these two skip the cases
+        # that take a permission away. As root (CI), they run again as nobody.
+        if [ "$(id -u)" = 0 ]; then
+            echo "== the tests that need an ordinary user, as nobody"
+            as_nobody="setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env"
+            if ! $as_nobody test -x "$build/tests/tst_fusereadback" -a -r "$top/companions/bin/status_giveio.sh"; then
+                echo "nobody cannot reach $build and $top: use a checkout and build folder others may read" >&2
+                exit 1
+            fi
+            for t in tst_fusereadback tst_driverscripts; do
+                $as_nobody env TMPDIR=/tmp LANG=C.UTF-8 LC_ALL=C.UTF-8 "$build/tests/$t"
+            done
+        fi
 
         echo "== the Debian package"
         "$top/tools/package.sh" "$build"

@@ -17,6 +17,7 @@
 #include "operations/CommandLine.h"
 #include "operations/FuseReadback.h"
 #include "settings/IniFile.h"
+#include "settings/PortDriver.h"
 #include "settings/Settings.h"
 
 #include <QCheckBox>
@@ -904,13 +905,7 @@ void TMainForm::InstallPortDriver()
 
 bool TMainForm::DriverOutputContains(const QString& text) const
 {
-    if (!FDriverOutput)
-        return false;
-    for (auto line = FDriverOutput->crbegin(); line != FDriverOutput->crend(); ++line) {
-        if (line->contains(text))
-            return true;
-    }
-    return false;
+    return FDriverOutput && LinesContain(*FDriverOutput, text);
 }
 
 void TMainForm::JvCreateProcess2Read(const QString& s, bool startsOnNewLine)
@@ -930,6 +925,6 @@ void TMainForm::JvCreateProcess2Terminate(int /*exitCode*/)
         return;
     if (Tag(JvCreateProcess2) == 1 && FDriverOutput)
         FDriverStatus = *FDriverOutput;
-    if (Tag(JvCreateProcess2) == 1 && !DriverOutputContains(QStringLiteral("ok.")))
+    if (Tag(JvCreateProcess2) == 1 && !DriverOutputContains(DriverOkMark()))
         InstallPortDriver();
 }

@@ -1,3 +1,5 @@
+#include "settings/PortDriver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -36,15 +38,6 @@ ScriptRun Run(const QString& program, const QStringList& arguments, const QStrin
     run.exitCode = process.exitCode();
     run.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     return run;
-}
-
-// How the window decides: any output line containing "ok.", case-sensitive.
-bool SaysOk(const QStringList& lines)
-{
-    for (const QString& line : lines)
-        if (line.contains(QLatin1String("ok.")))
-            return true;
-    return false;
 }
 
 bool MakeFile(const QString& path, const QByteArray& content = QByteArray())
@@ -133,7 +126,7 @@ void TestDriverScripts::statusOnThisMachine()
         QSKIP("this machine has a parallel port");
     const ScriptRun run = Run(ScriptDir + "status_giveio.sh", {});
     QVERIFY(run.finished);
-    QVERIFY2(SaysOk(run.lines), qPrintable(run.lines.join('|')));
+    QVERIFY2(DriverSaysOk(run.lines), qPrintable(run.lines.join('|')));
 }
 
 void TestDriverScripts::statusFollowsPortAndDevice_data()
@@ -184,8 +177,8 @@ void TestDriverScripts::statusFollowsPortAndDevice()
     QVERIFY(run.finished);
     QVERIFY(!run.lines.isEmpty());
     // The first line decides; the report lines after it never say "ok.".
-    QCOMPARE(SaysOk(run.lines), ok);
-    QCOMPARE(SaysOk(run.lines.mid(0, 1)), ok);
+    QCOMPARE(DriverSaysOk(run.lines), ok);
+    QCOMPARE(DriverSaysOk(run.lines.mid(0, 1)), ok);
     QVERIFY2(run.lines.first().contains(says), qPrintable(run.lines.first()));
 }
 
