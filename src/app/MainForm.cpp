@@ -114,11 +114,6 @@ void SelectIndex(QComboBox* list, int index)
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
-QString CannotDeleteMessage(const QString& path, const QString& reason)
-{
-    return TMainForm::tr("Cannot delete file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
 QString AppDirOfExecutable()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -662,7 +657,7 @@ void TMainForm::StartOperation(int kind)
     // read now. Not while a run is going: that one's files are its own, and
     // the start below refuses anyway.
     if (readsBack && !JvCreateProcess1->isRunning())
-        RemoveReadbackFiles();
+        RemoveReadbackFiles(FPaths);
     JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
     const bool busy = JvCreateProcess1->isRunning();
     try {
@@ -784,8 +779,7 @@ void TMainForm::ApplyFuseReadback(int exitCode)
                 SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *value);
             QFile file(path);
             if (!file.remove() && firstError.isEmpty())
-                firstError
-                    = tr("Cannot delete file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+                firstError = CannotDeleteFileMessage(path, file.errorString());
         } catch (const QeltaError& error) {
             if (firstError.isEmpty())
                 firstError = error.message();
@@ -805,20 +799,6 @@ void TMainForm::ApplyFuseReadback(int exitCode)
     }
     if (!firstError.isEmpty())
         throw QeltaError(firstError);
-}
-
-void TMainForm::RemoveReadbackFiles()
-{
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        const QString path = ReadbackFilePath(FPaths, group);
-        const QFileInfo info(path);
-        // A folder in the way is no value; the read-back reports it.
-        if (info.isDir() || !(info.exists() || info.isSymLink()))
-            continue;
-        QFile file(path);
-        if (!file.remove())
-            throw QeltaError(CannotDeleteMessage(path, file.errorString()));
-    }
 }
 
 void TMainForm::AddOutputLine(const QString& text, bool clear) { mmOutput->addLine(text, clear); }

@@ -108,8 +108,6 @@ public:
     bool ConfirmFuseWrite(int kind);
     /** The window's settings a command line is built from, as the controls show them now. */
     TCommandOptions CommandOptions() const;
-    /** Deletes the four read-back files, so only a value the coming read writes is applied. */
-    void RemoveReadbackFiles();
 
     // Settings and the port driver check.
     void LoadSettings();

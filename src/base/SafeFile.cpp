@@ -64,7 +64,7 @@ TFileRead ReadRegularFile(const QString& path, qint64 maxBytes)
     if (path.isEmpty())
         return Status(TFileReadStatus::Missing, qt_error_string(ENOENT));
     const QByteArray name = QFile::encodeName(path);
-    struct stat before {};
+    struct stat before { };
     if (::stat(name.constData(), &before) != 0) {
         const int error = errno;
         return Status(error == ENOENT || error == ENOTDIR ? TFileReadStatus::Missing : TFileReadStatus::Failed,
@@ -79,7 +79,7 @@ TFileRead ReadRegularFile(const QString& path, qint64 maxBytes)
         return Status(error == ENOENT || error == ENOTDIR ? TFileReadStatus::Missing : TFileReadStatus::Failed,
             qt_error_string(error));
     }
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         return Status(TFileReadStatus::NotRegular);

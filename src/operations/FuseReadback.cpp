@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -63,4 +65,23 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
     if (isNumber)
         *isNumber = number;
     return number ? value : unreadableValue;
+}
+
+void RemoveReadbackFiles(const TAppPaths& paths)
+{
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString path = ReadbackFilePath(paths, group);
+        const QFileInfo info(path);
+        if (info.isDir() || !(info.exists() || info.isSymLink()))
+            continue;
+        QFile file(path);
+        if (!file.remove())
+            throw QeltaError(CannotDeleteFileMessage(path, file.errorString()));
+    }
+}
+
+QString CannotDeleteFileMessage(const QString& path, const QString& reason)
+{
+    return QCoreApplication::translate("FuseReadback", "Cannot delete file \"%1\". %2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }

@@ -26,3 +26,14 @@ QString ReadbackFilePath(const TAppPaths& paths, int group);
  * ReadRegularFile) or cannot be read.
  */
 std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber = nullptr);
+
+/**
+ * Deletes the read-back files of all four groups before a read, so that only
+ * a value that read writes is applied at its end, never one left by an earlier
+ * run. A folder in a file's place is left for the read-back to report. Throws
+ * QeltaError when a file cannot be deleted.
+ */
+void RemoveReadbackFiles(const TAppPaths& paths);
+
+/** The error text for a file that could not be deleted. */
+QString CannotDeleteFileMessage(const QString& path, const QString& reason);

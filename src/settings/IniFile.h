@@ -30,9 +30,10 @@
  *   that name; a missing section is added at the end of the file.
  * - Every line the program does not change is written back byte for byte,
  *   including its line ending. Writing a key the value it already reads as
- *   changes nothing, so bytes that are not text in the local encoding survive. Lines the program adds use the line ending the
- *   file already uses, or CR LF on Windows and LF elsewhere for a new file.
- *   A UTF-8 byte order mark at the start is tolerated and kept.
+ *   changes nothing, so bytes that are not text in the local encoding
+ *   survive. Lines the program adds use the line ending the file already
+ *   uses, or CR LF on Windows and LF elsewhere for a new file. A UTF-8 byte
+ *   order mark at the start is tolerated and kept.
  * - Text is in the local 8-bit encoding (UTF-8 on Linux).
  * - A file larger than MaxFileSize is not parsed: it reads as empty and save()
  *   refuses to replace it, so a file that is not really our settings file is

@@ -15,13 +15,11 @@
 class TestFuseEditor : public TWindowTest {
     Q_OBJECT
 
-
     static void chooseDevice(TMainForm& form, const QString& device)
     {
         form.cbMCU->setCurrentIndex(form.cbMCU->findText(device));
         form.cbMCUChange();
     }
-
 
 private slots:
     void deviceChangeLoadsItsBits_data()
@@ -221,7 +219,8 @@ private slots:
         form->sbnLoad->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].caption, QCoreApplication::applicationName()); // the error box
-        QVERIFY2(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("junk.fuse")))),
+        QVERIFY2(
+            m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("junk.fuse")))),
             qPrintable(m_dialogs->messages[0].text));
         QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - mine"));
         QCOMPARE(labels(*form), before);

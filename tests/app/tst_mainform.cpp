@@ -19,7 +19,6 @@
 class TestMainForm : public TWindowTest {
     Q_OBJECT
 
-
     template <class W = QWidget>
     static W* control(const TMainForm& form, const char* name)
     {

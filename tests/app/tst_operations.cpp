@@ -9,13 +9,13 @@
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
@@ -25,7 +25,6 @@
 // fuse bytes read back reach the bit boxes.
 class TestOperations : public TWindowTest {
     Q_OBJECT
-
 
     // The arguments of each fake avrdude run, in order; the version probes ("-?") left out.
     static QList<QStringList> loggedRuns(const TAppFolder& folder)
@@ -304,9 +303,7 @@ private slots:
         heartbeat.setInterval(10);
         QElapsedTimer sinceBeat;
         qint64 latest = 0;
-        connect(&heartbeat, &QTimer::timeout, this, [&] {
-            latest = std::max(latest, sinceBeat.restart() - 10);
-        });
+        connect(&heartbeat, &QTimer::timeout, this, [&] { latest = std::max(latest, sinceBeat.restart() - 10); });
         sinceBeat.start();
         heartbeat.start();
         QTest::qWait(30);

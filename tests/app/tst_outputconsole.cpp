@@ -158,7 +158,8 @@ void TestOutputConsole::oldestLinesGoBeyondTheLimit()
     const QString notice = console.lines().at(1);
     QVERIFY2(notice.contains(QLatin1String("2")), qPrintable(notice));
     QCOMPARE(console.lines().first(), QStringLiteral("avrdude"));
-    QCOMPARE(console.lines().mid(2), (QStringList { line(2), line(3), line(4), line(5), line(6), line(7), line(8), line(9) }));
+    QCOMPARE(console.lines().mid(2),
+        (QStringList { line(2), line(3), line(4), line(5), line(6), line(7), line(8), line(9) }));
     console.flush();
     QCOMPARE(console.toPlainText(), console.lines().join(QLatin1Char('\n')));
 

@@ -16,7 +16,6 @@
 class TestStartup : public TWindowTest {
     Q_OBJECT
 
-
     static QStringList items(const QComboBox* list)
     {
         QStringList texts;

@@ -110,7 +110,8 @@ void TestUnusableFiles::everyReaderRefusesAtOnce_data()
             const char* outcome = kind.kind == DeepNesting || kind.kind == DeepUnderCap ? reader.nested
                 : kind.kind == Vanished || kind.kind == DanglingLink                    ? reader.missing
                                                                                         : reader.notAFile;
-            QTest::addRow("%s, %s", reader.name, kind.name) << reader.reader << kind.kind << QString::fromLatin1(outcome);
+            QTest::addRow("%s, %s", reader.name, kind.name)
+                << reader.reader << kind.kind << QString::fromLatin1(outcome);
         }
     }
 }

@@ -138,10 +138,10 @@ void TestFuseFile::readLayouts_data()
     QTest::newRow("names are case-sensitive") << QByteArray("<fuse><LowByte>1</LowByte><LOCKBYTE>2</LOCKBYTE></fuse>")
                                               << QStringList { None, None, None, None };
     QTest::newRow("32 levels deep") << QByteArray("<fuse><lowbyte>7</lowbyte>") + QByteArray("<a>").repeated(31)
-            + QByteArray("</a>").repeated(31) + QByteArray("</fuse>")
-                                    << QStringList { "7", None, None, None };
-    QTest::newRow("fuse root without elements") << QByteArray("<fuse></fuse>\r\n")
-                                                << QStringList { None, None, None, None };
+            + QByteArray("</a>").repeated(31)
+            + QByteArray("</fuse>") << QStringList { "7", None, None, None };
+    QTest::newRow("fuse root without elements")
+        << QByteArray("<fuse></fuse>\r\n") << QStringList { None, None, None, None };
     QTest::newRow("CDATA and entities") << QByteArray("<fuse><lowbyte><![CDATA[22]]>&#53;</lowbyte></fuse>")
                                         << QStringList { "225", None, None, None };
 }

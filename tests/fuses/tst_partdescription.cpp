@@ -112,8 +112,8 @@ void TestPartDescription::bitNode_data()
                                     << 0 << QString::fromUtf8("\xe7\x86\x94\xe4\xb8\x9d")
                                     << QString::fromUtf8("\xc3\xa9t\xc3\xa9") << true;
     // PART, FUSE, LOW, FUSE0, T and 27 more: the deepest a file may go.
-    QTest::newRow("32 levels deep") << LowBit0("<N>A</N><T>" + QByteArray("<a>").repeated(27)
-                                           + QByteArray("</a>").repeated(27) + "</T><D>0</D>")
+    QTest::newRow("32 levels deep") << LowBit0(
+        "<N>A</N><T>" + QByteArray("<a>").repeated(27) + QByteArray("</a>").repeated(27) + "</T><D>0</D>")
                                     << 0 << 0 << "A"
                                     << "" << true;
 }
@@ -208,8 +208,8 @@ void TestPartDescription::unusableFile_data()
     QTest::newRow("NUL bytes inside") << QByteArray("<PART>\0</PART>", 15);
     QTest::newRow("billion laughs") << laughs;
     QTest::newRow("one byte over the size limit") << oversized;
-    QTest::newRow("33 levels deep") << LowBit0("<N>A</N><T>" + QByteArray("<a>").repeated(28)
-        + QByteArray("</a>").repeated(28) + "</T><D>0</D>");
+    QTest::newRow("33 levels deep") << LowBit0(
+        "<N>A</N><T>" + QByteArray("<a>").repeated(28) + QByteArray("</a>").repeated(28) + "</T><D>0</D>");
 }
 
 void TestPartDescription::unusableFile()

@@ -31,6 +31,7 @@ private slots:
     void unreadableFileIsReported();
     void filePaths_data();
     void filePaths();
+    void leftoversAreRemovedBeforeARead();
 };
 
 void TestFuseReadback::readsFirstLine_data()
@@ -155,6 +156,26 @@ void TestFuseReadback::filePaths()
     const TAppPaths installed(QStringLiteral("/usr/lib/qelta"), false, QStringLiteral("/home/u/.config/qelta"),
         QStringLiteral("/home/u/.local/share/qelta"));
     QCOMPARE(ReadbackFilePath(installed, group), QDir::toNativeSeparators("/home/u/.local/share/qelta/" + fileName));
+}
+
+void TestFuseReadback::leftoversAreRemovedBeforeARead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const TAppPaths appDir(dir.path(), true, QString(), QString());
+    QVERIFY(QDir(dir.path()).mkpath("bin/extbyte.hex")); // a folder: no value, left to be reported
+    QVERIFY(WriteFile(ReadbackFilePath(appDir, fgLow), "225\n"));
+    QVERIFY(WriteFile(dir.filePath("elsewhere"), "0\n"));
+    QVERIFY(QFile::link(dir.filePath("elsewhere"), ReadbackFilePath(appDir, fgLock)));
+    QVERIFY(WriteFile(dir.filePath("bin/flash.hex"), ":00000001FF\n"));
+
+    RemoveReadbackFiles(appDir);
+    QVERIFY(!QFileInfo::exists(ReadbackFilePath(appDir, fgLow)));
+    QVERIFY(!QFileInfo(ReadbackFilePath(appDir, fgLock)).isSymLink());
+    QVERIFY(QFileInfo::exists(dir.filePath("elsewhere"))); // the link went, not what it led to
+    QVERIFY(QFileInfo(ReadbackFilePath(appDir, fgExt)).isDir());
+    QVERIFY(QFileInfo::exists(dir.filePath("bin/flash.hex"))); // images stay for Verify
+    RemoveReadbackFiles(appDir); // nothing left to delete is no error
 }
 
 QTEST_GUILESS_MAIN(TestFuseReadback)
