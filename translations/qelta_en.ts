@@ -21,16 +21,28 @@
         <source>Cannot save the fuse settings file %1: %2</source>
         <translation>Cannot save the fuse settings file %1: %2</translation>
     </message>
+    <message>
+        <source>无法打开文件“%1”：%2</source>
+        <translation>Cannot open file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>“%1”不是熔丝位设置文件</source>
+        <translation>&quot;%1&quot; is not a fuse settings file</translation>
+    </message>
 </context>
 <context>
     <name>FuseReadback</name>
     <message>
-        <source>It is a directory</source>
-        <translation>It is a directory</translation>
-    </message>
-    <message>
         <source>Cannot open file &quot;%1&quot;. %2</source>
         <translation>Cannot open file &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>It is not a regular file</translation>
+    </message>
+    <message>
+        <source>Cannot delete file &quot;%1&quot;. %2</source>
+        <translation>Cannot delete file &quot;%1&quot;. %2</translation>
     </message>
 </context>
 <context>
@@ -833,9 +845,12 @@
         <source>EEPROM文件不存在,请重新输入正确的文件路径!</source>
         <translation>The EEPROM file does not exist. Please enter a correct file path!</translation>
     </message>
+</context>
+<context>
+    <name>TOutputConsole</name>
     <message>
-        <source>Cannot delete file &quot;%1&quot;. %2</source>
-        <translation>Cannot delete file &quot;%1&quot;. %2</translation>
+        <source>（已省略较早的 %1 行输出）</source>
+        <translation>(%1 earlier lines of output left out)</translation>
     </message>
 </context>
 </TS>

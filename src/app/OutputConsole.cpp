@@ -6,7 +6,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <climits>
 #include <limits>
 
 TOutputConsole::TOutputConsole(QWidget* parent)
@@ -72,7 +71,8 @@ void TOutputConsole::dropOldLines()
         return;
 
     m_dropped += end - first;
-    const QString notice = tr("（已省略较早的 %n 行输出）", nullptr, int(std::min<qsizetype>(m_dropped, INT_MAX)));
+    // Always many lines at once (a line holds at most 16 KiB), so no singular form is needed.
+    const QString notice = tr("（已省略较早的 %1 行输出）").arg(m_dropped);
     if (!m_resetPending && m_shownCount >= 2) {
         // On screen: the notice and the dropped lines shown so far give way to the new notice.
         const qsizetype droppedShown = std::min(end, m_shownCount) - first;
