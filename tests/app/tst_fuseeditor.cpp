@@ -15,12 +15,6 @@
 class TestFuseEditor : public TWindowTest {
     Q_OBJECT
 
-    static void chooseDevice(TMainForm& form, const QString& device)
-    {
-        form.cbMCU->setCurrentIndex(form.cbMCU->findText(device));
-        form.cbMCUChange();
-    }
-
 private slots:
     void deviceChangeLoadsItsBits_data()
     {

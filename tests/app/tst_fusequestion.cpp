@@ -6,8 +6,7 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseMeaning.h"
 #include "operations/ChildProcess.h"
-#include "support/AppFolder.h"
-#include "support/window/FakeDialogs.h"
+#include "support/window/WindowTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,28 +20,13 @@
 
 // The fuse editor in words and the question before a write that could lock a serial programmer
 // out of the chip, in the window against the fake avrdude.
-class TestFuseQuestion : public QObject {
+class TestFuseQuestion : public TWindowTest {
     Q_OBJECT
-
-    std::shared_ptr<TFakeDialogs::State> m_dialogs;
 
     std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
     {
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
-    }
-
-    static void chooseDevice(TMainForm& form, const QString& device)
-    {
-        form.cbMCU->setCurrentIndex(form.cbMCU->findText(device));
-        form.cbMCUChange();
-    }
-
-    static void waitForEnd(TMainForm& form)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
-        form.mmOutput->flush();
+        return TWindowTest::makeForm(folder);
     }
 
     // The arguments of each avrdude run but the version probes, in order.

@@ -3,9 +3,8 @@
 #include "app/Tag.h"
 #include "base/AppPaths.h"
 #include "operations/ChildProcess.h"
-#include "support/AppFolder.h"
 #include "support/TestFiles.h"
-#include "support/window/FakeDialogs.h"
+#include "support/window/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,10 +20,8 @@
 // An installed copy: the program's folder is not writable, so each user's
 // config.ini and the files avrdude writes live in that user's own folders,
 // and nothing is written into the program's folder.
-class TestUserFolders : public QObject {
+class TestUserFolders : public TWindowTest {
     Q_OBJECT
-
-    std::shared_ptr<TFakeDialogs::State> m_dialogs;
 
     // The user's folders live in their own home, away from the program's folder.
     struct Home {
@@ -36,9 +33,7 @@ class TestUserFolders : public QObject {
 
     std::unique_ptr<TMainForm> makeInstalledForm(const TAppFolder& folder, const Home& home)
     {
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        return std::make_unique<TMainForm>(
-            TAppPaths(folder.appDir(), false, home.config(), home.data()), std::make_unique<TFakeDialogs>(m_dialogs));
+        return makeForm(TAppPaths(folder.appDir(), false, home.config(), home.data()));
     }
 
     // Every file below the folder with a digest of its content (links by their target).
@@ -209,8 +204,7 @@ private slots:
     void windowHasItsIcon()
     {
         TAppFolder folder;
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        auto form = std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+        auto form = makeForm(folder);
         QVERIFY(!form->windowIcon().isNull());
         // Drawn from the SVG at the sizes a title bar and a task bar ask for.
         QVERIFY(!form->windowIcon().pixmap(16, 16).isNull());

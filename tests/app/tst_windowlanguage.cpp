@@ -1,8 +1,7 @@
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
 #include "settings/Language.h"
-#include "support/AppFolder.h"
-#include "support/window/FakeDialogs.h"
+#include "support/window/WindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,16 +21,8 @@ Q_DECLARE_METATYPE(TLanguage)
 
 // The window in each language: every caption fits its fixed place, the
 // English window has no Chinese left, and the Chinese one is what it was.
-class TestWindowLanguage : public QObject {
+class TestWindowLanguage : public TWindowTest {
     Q_OBJECT
-
-    std::shared_ptr<TFakeDialogs::State> m_dialogs;
-
-    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
-    {
-        m_dialogs = std::make_shared<TFakeDialogs::State>();
-        return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
-    }
 
     // Captions that come from part descriptions (bit names) or are values
     // (the byte labels) are the same in every language.

@@ -1,9 +1,11 @@
 #include "support/window/WindowTest.h"
 
 #include "app/OutputConsole.h"
+#include "base/AppPaths.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
@@ -11,6 +13,18 @@ std::unique_ptr<TMainForm> TWindowTest::makeForm(const TAppFolder& folder)
 {
     m_dialogs = std::make_shared<TFakeDialogs::State>();
     return std::make_unique<TMainForm>(folder.appDir(), std::make_unique<TFakeDialogs>(m_dialogs));
+}
+
+std::unique_ptr<TMainForm> TWindowTest::makeForm(const TAppPaths& paths)
+{
+    m_dialogs = std::make_shared<TFakeDialogs::State>();
+    return std::make_unique<TMainForm>(paths, std::make_unique<TFakeDialogs>(m_dialogs));
+}
+
+void TWindowTest::chooseDevice(TMainForm& form, const QString& device)
+{
+    form.cbMCU->setCurrentIndex(form.cbMCU->findText(device));
+    form.cbMCUChange();
 }
 
 void TWindowTest::waitForEnd(TMainForm& form)

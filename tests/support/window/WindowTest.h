@@ -19,6 +19,11 @@ class TWindowTest : public QObject {
 protected:
     /** A new window over the folder; m_dialogs then records that window's dialogs. */
     std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder);
+    /** The same with explicit file places (an installed copy, say). */
+    std::unique_ptr<TMainForm> makeForm(const TAppPaths& paths);
+
+    /** Selects the device by name and runs the device-change handler, as a user's choice does. */
+    static void chooseDevice(TMainForm& form, const QString& device);
 
     /** Waits (guarded against a hang) until the programmer process has ended and the console caught up. */
     static void waitForEnd(TMainForm& form);
