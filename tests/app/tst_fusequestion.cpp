@@ -29,23 +29,6 @@ class TestFuseQuestion : public TWindowTest {
         return TWindowTest::makeForm(folder);
     }
 
-    // The arguments of each avrdude run but the version probes, in order.
-    static QList<QStringList> loggedRuns(const TAppFolder& folder)
-    {
-        if (!QFile::exists(folder.path(QStringLiteral("avrdude.log"))))
-            return {};
-        QList<QStringList> runs { {} };
-        for (const QByteArray& line : folder.read(QStringLiteral("avrdude.log")).split('\n')) {
-            if (line == "END")
-                runs.append(QStringList());
-            else if (line.startsWith("ARG "))
-                runs.last().append(QString::fromUtf8(line.mid(4)));
-        }
-        runs.removeLast();
-        runs.removeIf([](const QStringList& run) { return run == QStringList { QStringLiteral("-?") }; });
-        return runs;
-    }
-
     // Everything a user sees of the fuse editor, the console and the command line.
     static QStringList windowState(const TMainForm& form)
     {

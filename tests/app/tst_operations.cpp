@@ -26,21 +26,6 @@
 class TestOperations : public TWindowTest {
     Q_OBJECT
 
-    // The arguments of each fake avrdude run, in order; the version probes ("-?") left out.
-    static QList<QStringList> loggedRuns(const TAppFolder& folder)
-    {
-        QList<QStringList> runs { {} };
-        for (const QByteArray& line : folder.read(QStringLiteral("avrdude.log")).split('\n')) {
-            if (line == "END")
-                runs.append(QStringList());
-            else if (line.startsWith("ARG "))
-                runs.last().append(QString::fromUtf8(line.mid(4)));
-        }
-        runs.removeLast();
-        runs.removeAll(QStringList { QStringLiteral("-?") });
-        return runs;
-    }
-
     // bin/avrdude: the fake, except that it answers "-?" with silence until it is killed.
     static void installSilentVersionAvrdude(const TAppFolder& folder)
     {

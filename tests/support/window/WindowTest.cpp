@@ -6,6 +6,7 @@
 #include "operations/ChildProcess.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -42,4 +43,20 @@ QString TWindowTest::labels(const TMainForm& form)
 {
     return QStringList { form.lbLow->text(), form.lbHigh->text(), form.lbExt->text(), form.lbLock->text() }.join(
         QLatin1Char(' '));
+}
+
+QList<QStringList> TWindowTest::loggedRuns(const TAppFolder& folder)
+{
+    if (!QFile::exists(folder.path(QStringLiteral("avrdude.log"))))
+        return {};
+    QList<QStringList> runs { {} };
+    for (const QByteArray& line : folder.read(QStringLiteral("avrdude.log")).split('\n')) {
+        if (line == "END")
+            runs.append(QStringList());
+        else if (line.startsWith("ARG "))
+            runs.last().append(QString::fromUtf8(line.mid(4)));
+    }
+    runs.removeLast();
+    runs.removeAll(QStringList { QStringLiteral("-?") });
+    return runs;
 }

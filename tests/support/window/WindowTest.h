@@ -31,6 +31,12 @@ protected:
     /** Waits (guarded against a hang) until the avrdude version probe has answered. */
     static void waitForVersionProbe(TMainForm& form);
 
+    /**
+     * The arguments of each fake avrdude run logged to the folder's avrdude.log
+     * (FAKE_AVRDUDE_LOG), in order; the version probes ("-?") left out.
+     */
+    static QList<QStringList> loggedRuns(const TAppFolder& folder);
+
     /** The four value labels, "low high ext lock". */
     static QString labels(const TMainForm& form);
 
