@@ -55,13 +55,7 @@ class TestFuseQuestion : public TWindowTest {
     }
 
 private slots:
-    void init()
-    {
-        qunsetenv("FAKE_AVRDUDE_SCRIPT");
-        qunsetenv("FAKE_AVRDUDE_FUSES");
-        qunsetenv("FAKE_AVRDUDE_VERSION");
-        qunsetenv("FAKE_AVRDUDE_LOG");
-    }
+    void init() { resetFakeAvrdude(); }
 
     void readBackPrintsWhatEachByteMeans()
     {

@@ -51,13 +51,7 @@ class TestOperations : public TWindowTest {
     }
 
 private slots:
-    void init()
-    {
-        qunsetenv("FAKE_AVRDUDE_SCRIPT");
-        qunsetenv("FAKE_AVRDUDE_FUSES");
-        qunsetenv("FAKE_AVRDUDE_VERSION");
-        qunsetenv("FAKE_AVRDUDE_LOG");
-    }
+    void init() { resetFakeAvrdude(); }
 
     void programChecksFilesFirst_data()
     {
@@ -527,12 +521,9 @@ private slots:
     void realAvrdudeEndsWithHint()
     {
         QFETCH(int, programmer);
-        const QString avrdude = QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude");
-        if (!QFileInfo(avrdude).isExecutable())
-            QSKIP("no avrdude beside the built program");
         TAppFolder folder;
-        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
-        QFile::link(QFileInfo(avrdude).canonicalFilePath(), folder.path(QStringLiteral("bin/avrdude")));
+        if (!useRealAvrdude(folder))
+            QSKIP("no avrdude beside the built program");
         auto form = makeForm(folder);
         form->cbProgrammer->setCurrentIndex(programmer);
         form->cbProgrammerChange();
@@ -552,12 +543,9 @@ private slots:
 
     void realAvrdudeWithoutAdapter()
     {
-        const QString avrdude = QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude");
-        if (!QFileInfo(avrdude).isExecutable())
-            QSKIP("no avrdude beside the built program");
         TAppFolder folder;
-        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
-        QFile::link(QFileInfo(avrdude).canonicalFilePath(), folder.path(QStringLiteral("bin/avrdude")));
+        if (!useRealAvrdude(folder))
+            QSKIP("no avrdude beside the built program");
         auto form = makeForm(folder);
         form->cbProgrammer->setCurrentIndex(1);
         form->cbProgrammerChange();

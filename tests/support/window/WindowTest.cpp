@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -59,4 +60,20 @@ QList<QStringList> TWindowTest::loggedRuns(const TAppFolder& folder)
     runs.removeLast();
     runs.removeAll(QStringList { QStringLiteral("-?") });
     return runs;
+}
+
+void TWindowTest::resetFakeAvrdude()
+{
+    for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_FUSES", "FAKE_AVRDUDE_VERSION", "FAKE_AVRDUDE_LOG" })
+        qunsetenv(name);
+}
+
+bool TWindowTest::useRealAvrdude(const TAppFolder& folder)
+{
+    const QFileInfo avrdude(QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude"));
+    if (!avrdude.isExecutable())
+        return false;
+    const QString target = folder.path(QStringLiteral("bin/avrdude"));
+    QFile::remove(target);
+    return QFile::link(avrdude.canonicalFilePath(), target);
 }

@@ -22,6 +22,15 @@ protected:
     /** The same with explicit file places (an installed copy, say). */
     std::unique_ptr<TMainForm> makeForm(const TAppPaths& paths);
 
+    /** Clears what the previous test told the fake avrdude (FAKE_AVRDUDE_*), so each test starts from its default. */
+    static void resetFakeAvrdude();
+
+    /**
+     * Puts the real avrdude beside the built program into the folder's bin/
+     * in place of the fake; false when the build has none.
+     */
+    static bool useRealAvrdude(const TAppFolder& folder);
+
     /** Selects the device by name and runs the device-change handler, as a user's choice does. */
     static void chooseDevice(TMainForm& form, const QString& device);
 
