@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // avrdude as the operation-overhead benchmark sees it: a run of known length. Prints a short
 // avrdude-like transcript around a pause, and answers "-U <mem>:r:<file>:d" reads.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A reference for the start-up benchmark: the least a Qt Widgets program does to show a window of
 // the main window's size with one label where the fuse labels sit.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-process benchmarks, all offscreen: the output line assembler alone; switching the
 // device in a real window; the cost of an operation beyond avrdude's own run time; and a
 // fast-talking child through the runner into a real console, with the event loop's

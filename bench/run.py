@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the whole benchmark suite several times and prints one table of medians, minima and maxima.
 
     bench/run.sh [BUILD_DIR] [RUNS]        (defaults: build, 5)

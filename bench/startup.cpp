@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of a windowed program, measured from outside on an X display (Xvfb): from just
 // before the process is spawned until its top-level window is mapped, and until that window
 // first shows painted content. Also the process's peak resident memory (VmHWM) at that moment.

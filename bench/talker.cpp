@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the given number of bytes of avrdude-like output to standard output, as fast as the
 // reader takes it.
 #include "Transcript.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two checks on fuse settings files. Arbitrary bytes read as such a file give
 // the same elements a plain walk over the document finds, or an error when the
 // document can't be loaded or is no fuse settings file (root not "fuse" and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary bytes as the settings file, reads keys, writes keys, saves,
 // loads again. Values written read back identically (before and after the
 // save), keys not written keep their values, lines the program did not touch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary text with the three integer readers: they must agree with
 // each other and with a reference reader built from the documented syntax, and
 // every value read must survive being written in each accepted form.

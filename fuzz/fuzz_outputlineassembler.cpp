@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds the output line assembler child output in chunks the input chooses,
 // handles pieces at the points the input chooses, and compares every line event
 // with a plain byte-by-byte console model written from the class's contract.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary bytes as a part description. Besides not crashing, hanging
 // or leaking, the result must match what a plain walk over the same document
 // finds: a group is present when an element sits at its path, and each bit

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers only look down: nothing in the logic folders or the foundation
 # includes the window's headers or Qt Widgets, and the foundation includes
 # nothing of the logic. Run as: cmake -DSOURCE_DIR=<checkout> -P check_layers.cmake

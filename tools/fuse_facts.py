@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the fuse fields and lock modes of the program's eight devices mean, typed from their datasheets.
 
 gen_parts.py joins these facts with what avr-libc's device headers say (which bit sits where, the

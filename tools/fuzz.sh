@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (clang, separate build folder) and runs each one
 # for a bounded time, from its seeds under tests/fuzz/<target>/ (regressions/
 # included, so old findings are replayed) and the corpus earlier runs kept in

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a configured and built tree and checks it:
 # shows its contents, runs lintian (errors fail, warnings are listed), and
 # validates the menu entry and the AppStream data it installs. Nothing is

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what QELTA needs on Debian (only what is missing), builds it, and
 # then either starts the program or runs the whole test suite.
 #

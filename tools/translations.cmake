@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keeps translations/qelta_en.ts in step with the texts in src/.
 #
 #   cmake [-DLUPDATE=/path/to/lupdate] -P tools/translations.cmake

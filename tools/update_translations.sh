@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Brings translations/qelta_en.ts up to date with the texts in src/ and lists the texts that
 # still need their English. Then fill those in (Qt Linguist, or replace
 # <translation type="unfinished"></translation> by <translation>English</translation>) and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the parallel port usable for programming on Linux by loading the
 # kernel's port drivers (parport_pc for the PC port, ppdev for /dev/parportN).
 # Loading modules needs root; for anyone else this does nothing and asks for

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tells the program whether the parallel port can be used for programming.
 # On Linux the port is driven through the kernel's ppdev module and a
 # /dev/parportN device node. The first line contains "ok." when a port device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/FailureExplainer.h"
 
 #include "base/Devices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/PortDriver.h"
 
 QString DriverOkMark() { return QStringLiteral("ok."); }

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installed program used by an ordinary account.
 
 Installs the build into a temporary prefix (cmake --install), puts a fake

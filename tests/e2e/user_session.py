@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A user's session with the built program, driven through a private X server.
 
 The program runs from a throw-away application folder (its binary, part/,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for avrdude in tests. Standard C++ only, so it builds wherever the program does.
 //
 // Environment:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Devices.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseModel.h"

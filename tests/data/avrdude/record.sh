@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Records what the avrdude on PATH prints for the runs the failure-hint tests replay.
 # Usage: record.sh OUTDIR   (e.g. record.sh 7.1 with Debian's avrdude 7.1)
 #

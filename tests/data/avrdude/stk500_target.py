@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A pretend STK500 v1 programmer with an ATmega8 behind it, served on a TCP port so that a real avrdude
 can talk to it with "-c stk500v1 -P net:127.0.0.1:PORT". Used to record avrdude's own messages for the
 chip-level failures no hardware is at hand for.
