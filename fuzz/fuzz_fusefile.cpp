@@ -2,14 +2,16 @@
 // Two checks on fuse settings files. Arbitrary bytes read as such a file give
 // the same elements a plain walk over the document finds, or an error when the
 // document can't be loaded or is no fuse settings file (root not "fuse" and
-// none of the four elements). And a file written from any presence and bytes
-// (the first five input bytes) is the documented single line and reads back as
-// exactly those bytes.
+// none of the four elements); the file's bytes (ReadFuseFile) are those
+// elements read as bytes, or an error when any of them is none. And a file
+// written from any presence and bytes (the first five input bytes) is the
+// documented single line and reads back as exactly those bytes.
 
 #include "FuzzSupport.h"
 #include "base/Error.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseModel.h"
+#include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
 
 #include <QDomDocument>
@@ -59,6 +61,23 @@ void CheckArbitraryFile(const std::uint8_t* data, size_t size)
             QStringLiteral("<%1> read as \"%2\", expected \"%3\"")
                 .arg(name, (*elements)[group].value_or(QStringLiteral("<none>")),
                     expected.value_or(QStringLiteral("<none>"))));
+    }
+
+    // The bytes: all of them, or an error and none.
+    bool allBytes = true;
+    for (const std::optional<QString>& text : *elements)
+        allBytes = allBytes && (!text || StrToByteDef(*text, -1) >= 0);
+    try {
+        const auto bytes = ReadFuseFile(path);
+        FUZZ_CHECK(allBytes, QStringLiteral("a file with a value that is no byte gave bytes"));
+        for (int group = 0; group < FuseGroupCount; ++group) {
+            const std::optional<QString>& text = (*elements)[group];
+            FUZZ_CHECK(bytes[group].has_value() == text.has_value()
+                    && (!text || int(*bytes[group]) == StrToByteDef(*text, -1)),
+                QStringLiteral("group %1: byte and element differ").arg(group));
+        }
+    } catch (const QeltaError&) {
+        FUZZ_CHECK(!allBytes, QStringLiteral("a file whose values are all bytes was refused"));
     }
 }
 

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         FUZZ_CHECK(ok && strict == value, QStringLiteral("StrToInt(\"%1\") gives %2").arg(text).arg(strict));
     } catch (const QeltaError& error) {
         thrown = true;
-        FUZZ_CHECK(error.message() == QStringLiteral("'%1' is not a valid integer value").arg(text),
+        FUZZ_CHECK(error.message() == QStringLiteral("“%1”不是有效的整数值").arg(text),
             QStringLiteral("message: %1").arg(error.message()));
     }
     FUZZ_CHECK(thrown == !ok, QStringLiteral("StrToInt(\"%1\") threw: %2").arg(text).arg(thrown));

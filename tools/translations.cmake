@@ -10,7 +10,9 @@
 #   cmake -DCHECK=ON -DWORK_DIR=<folder> [-DLUPDATE=...] -P tools/translations.cmake
 #       Check (a test): runs lupdate over src/ into a copy of qelta_en.ts in WORK_DIR and
 #       fails when a text has no English, when qelta_en.ts still holds texts the sources no
-#       longer have, or when an English text lost a "%1" or the "&" of its access key.
+#       longer have, when an English text lost a "%1" or the "&" of its access key, or when a
+#       text is written in English in the sources (letters and nothing beyond ASCII): the
+#       Chinese window shows the sources' texts as they are, so each must be Chinese there.
 #       The checked-in file is not touched.
 #
 # tools/update_translations.sh and the build target "update_translations" run the update.
@@ -123,6 +125,7 @@ if(CHECK)
     set(untranslated "")
     set(stale "")
     set(broken "")
+    set(english "")
     set(indexes "")
     if(msg_count GREATER 0)
         math(EXPR last "${msg_count} - 1")
@@ -136,6 +139,12 @@ if(CHECK)
         set(translation "${msg_${i}_translation}")
         readable("${source}" shown)
         set(where "${msg_${i}_context}: \"${shown}\"")
+        # Written in English: Latin letters (place markers aside) and no character beyond ASCII.
+        string(REGEX REPLACE "@(SEMICOLON|OPEN|CLOSE)@|%[0-9]+|\\\\n" "" letters "${shown}")
+        if(NOT type STREQUAL "vanished" AND NOT type STREQUAL "obsolete"
+                AND letters MATCHES "[A-Za-z]" AND NOT letters MATCHES "[^ -~]")
+            list(APPEND english "${where}")
+        endif()
         if(type STREQUAL "vanished" OR type STREQUAL "obsolete")
             list(APPEND stale "${where}")
         elseif(type STREQUAL "unfinished" OR translation STREQUAL "")
@@ -157,7 +166,7 @@ if(CHECK)
     endforeach()
 
     set(report "")
-    foreach(kind untranslated stale broken warnings)
+    foreach(kind untranslated stale broken english warnings)
         if(NOT "${${kind}}" STREQUAL "")
             list(JOIN ${kind} "\n  " lines)
             if(kind STREQUAL "untranslated")
@@ -166,6 +175,9 @@ if(CHECK)
                 string(APPEND report "Texts in qelta_en.ts that the sources no longer have:\n  ${lines}\n")
             elseif(kind STREQUAL "broken")
                 string(APPEND report "English texts that do not fit their source:\n  ${lines}\n")
+            elseif(kind STREQUAL "english")
+                string(APPEND report "Texts written in English in the sources (write them in Chinese, with "
+                    "their English in qelta_en.ts):\n  ${lines}\n")
             else()
                 string(APPEND report "lupdate could not read every text:\n  ${lines}\n")
             endif()

@@ -11,16 +11,12 @@
 <context>
     <name>AtomicFile</name>
     <message>
-        <source>only %1 of %2 bytes could be written</source>
+        <source>%2 字节中只写入了 %1 字节</source>
         <translation>only %1 of %2 bytes could be written</translation>
     </message>
 </context>
 <context>
     <name>FuseFile</name>
-    <message>
-        <source>Cannot save the fuse settings file %1: %2</source>
-        <translation>Cannot save the fuse settings file %1: %2</translation>
-    </message>
     <message>
         <source>无法打开文件“%1”：%2</source>
         <translation>Cannot open file &quot;%1&quot;: %2</translation>
@@ -29,26 +25,30 @@
         <source>“%1”不是熔丝位设置文件</source>
         <translation>&quot;%1&quot; is not a fuse settings file</translation>
     </message>
+    <message>
+        <source>无法保存熔丝位设置文件“%1”：%2</source>
+        <translation>Cannot save the fuse settings file &quot;%1&quot;: %2</translation>
+    </message>
 </context>
 <context>
     <name>FuseReadback</name>
     <message>
-        <source>Cannot open file &quot;%1&quot;. %2</source>
-        <translation>Cannot open file &quot;%1&quot;. %2</translation>
-    </message>
-    <message>
         <source>它不是普通文件</source>
-        <translation>It is not a regular file</translation>
+        <translation>it is not a regular file</translation>
     </message>
     <message>
-        <source>Cannot delete file &quot;%1&quot;. %2</source>
-        <translation>Cannot delete file &quot;%1&quot;. %2</translation>
+        <source>无法打开文件“%1”：%2</source>
+        <translation>Cannot open file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法删除文件“%1”：%2</source>
+        <translation>Cannot delete file &quot;%1&quot;: %2</translation>
     </message>
 </context>
 <context>
     <name>IntegerText</name>
     <message>
-        <source>&apos;%1&apos; is not a valid integer value</source>
+        <source>“%1”不是有效的整数值</source>
         <translation>&apos;%1&apos; is not a valid integer value</translation>
     </message>
 </context>
@@ -62,17 +62,17 @@
 <context>
     <name>TChildProcess</name>
     <message>
-        <source>Cannot perform this operation when process is running</source>
+        <source>进程正在运行，不能执行此操作</source>
         <translation>Cannot perform this operation when process is running</translation>
     </message>
     <message>
-        <source>System Error.  Code: %1.
+        <source>系统错误。代码：%1。
 %2</source>
         <translation>System Error.  Code: %1.
 %2</translation>
     </message>
     <message>
-        <source>Process is not running</source>
+        <source>进程没有在运行</source>
         <translation>Process is not running</translation>
     </message>
 </context>
@@ -83,16 +83,8 @@
         <translation>Hint: this avrdude does not know the programmer %1.</translation>
     </message>
     <message>
-        <source>请把一个完整的 avrdude 放到 %1。</source>
-        <translation>Please put a complete avrdude at %1.</translation>
-    </message>
-    <message>
         <source>提示：这个 avrdude 编译时没有带并口支持，不认识并口编程器 %1。</source>
         <translation>Hint: this avrdude was built without parallel-port support and does not know the parallel-port programmer %1.</translation>
-    </message>
-    <message>
-        <source>请改用 USBasp，或者把一个带并口支持的 avrdude 放到 %1。</source>
-        <translation>Please use a USBasp instead, or put an avrdude with parallel-port support at %1.</translation>
     </message>
     <message>
         <source>提示：找到了 USBasp，但当前用户没有权限使用它。</source>
@@ -227,12 +219,20 @@
         <translation>Hint: avrdude did not end normally (exception code 0x%1).</translation>
     </message>
     <message>
-        <source>提示：无法启动 avrdude。本程序在 %1 找它：请把 avrdude 放在那里。</source>
-        <translation>Hint: avrdude cannot be started. This program looks for it at %1: please put avrdude there.</translation>
-    </message>
-    <message>
         <source>提示：%1 存在，但无法运行：请检查它是否有执行权限，是否是这台电脑能运行的程序。</source>
         <translation>Hint: %1 exists but cannot be run: please check that it is executable and a program this computer can run.</translation>
+    </message>
+    <message>
+        <source>请在 %1 的 [System] 一节写上 avrdude=完整的 avrdude 的路径，然后重新启动本程序。</source>
+        <translation>Give the path of a complete avrdude as avrdude= in the [System] section of %1, then start this program again.</translation>
+    </message>
+    <message>
+        <source>请改用 USBasp，或者在 %1 的 [System] 一节写上 avrdude=带并口支持的 avrdude 的路径，然后重新启动本程序。</source>
+        <translation>Use a USBasp instead, or give the path of an avrdude with parallel port support as avrdude= in the [System] section of %1, then start this program again.</translation>
+    </message>
+    <message>
+        <source>提示：无法启动 avrdude：%1 不存在。请安装 avrdude，或者在 %2 的 [System] 一节用 avrdude= 写上它的路径。</source>
+        <translation>Hint: avrdude cannot be started: %1 does not exist. Install avrdude, or give its path as avrdude= in the [System] section of %2.</translation>
     </message>
 </context>
 <context>
@@ -643,35 +643,39 @@
         <source>仍要写入吗？</source>
         <translation>Write anyway?</translation>
     </message>
+    <message>
+        <source>上次从芯片读出的值也是这样，但能用串行编程器读出的芯片不会处于这种状态：那次读出的值不可信。</source>
+        <translation> The last read from the chip showed this too, but a chip that a serial programmer can read cannot be in this state: that read cannot be trusted.</translation>
+    </message>
 </context>
 <context>
     <name>TIniFile</name>
     <message>
-        <source>Cannot read the settings file &quot;%1&quot;: it is not a regular file</source>
+        <source>无法读取设置文件“%1”：它不是普通文件</source>
         <translation>Cannot read the settings file &quot;%1&quot;: it is not a regular file</translation>
     </message>
     <message>
-        <source>Cannot read the settings file &quot;%1&quot;: %2</source>
+        <source>无法读取设置文件“%1”：%2</source>
         <translation>Cannot read the settings file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; cannot be used as a section name in &quot;%2&quot;</source>
+        <source>“%1”不能用作“%2”中的节名</source>
         <translation>&quot;%1&quot; cannot be used as a section name in &quot;%2&quot;</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; cannot be used as a key name in &quot;%2&quot;</source>
+        <source>“%1”不能用作“%2”中的键名</source>
         <translation>&quot;%1&quot; cannot be used as a key name in &quot;%2&quot;</translation>
     </message>
     <message>
-        <source>The value of &quot;%1&quot; contains a line break and cannot be stored in &quot;%2&quot;</source>
+        <source>“%1”的值含有换行，无法保存在“%2”中</source>
         <translation>The value of &quot;%1&quot; contains a line break and cannot be stored in &quot;%2&quot;</translation>
     </message>
     <message>
-        <source>The settings were not saved: &quot;%1&quot; is larger than %2 KiB and was left unchanged</source>
+        <source>设置没有保存：“%1”大于 %2 KiB，没有改动它</source>
         <translation>The settings were not saved: &quot;%1&quot; is larger than %2 KiB and was left unchanged</translation>
     </message>
     <message>
-        <source>Cannot save the settings file &quot;%1&quot;: %2</source>
+        <source>无法保存设置文件“%1”：%2</source>
         <translation>Cannot save the settings file &quot;%1&quot;: %2</translation>
     </message>
 </context>
@@ -680,10 +684,6 @@
     <message>
         <source>熔丝位设置</source>
         <translation>Fuse settings</translation>
-    </message>
-    <message>
-        <source>All files</source>
-        <translation>All files</translation>
     </message>
     <message>
         <source>打开...</source>
@@ -830,10 +830,6 @@
         <translation>&amp;Stop</translation>
     </message>
     <message>
-        <source>No bit box named %1%2</source>
-        <translation>No bit box named %1%2</translation>
-    </message>
-    <message>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
@@ -844,6 +840,14 @@
     <message>
         <source>EEPROM文件不存在,请重新输入正确的文件路径!</source>
         <translation>The EEPROM file does not exist. Please enter a correct file path!</translation>
+    </message>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>没有名为 %1%2 的位复选框</source>
+        <translation>No bit box named %1%2</translation>
     </message>
 </context>
 <context>

@@ -13,11 +13,13 @@
 #include "fuses/FuseModel.h"
 #include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
+#include "operations/AvrdudeProgrammers.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
 #include "operations/CommandLine.h"
 #include "operations/FuseReadback.h"
 #include "settings/IniFile.h"
+#include "settings/Language.h"
 #include "settings/PortDriver.h"
 #include "settings/Settings.h"
 
@@ -36,11 +38,13 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 // Translated where used (TMainForm::tr), so that they follow the installed language.
 const char* const kFuseCaption = QT_TRANSLATE_NOOP("TMainForm", "熔丝位设置");
-const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "All files");
+const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "所有文件");
 
 // Design captions of the bit boxes, bit 0 first; a part description replaces them.
 const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
@@ -132,6 +136,7 @@ TMainForm::TMainForm(const TAppPaths& paths, std::unique_ptr<TDialogs> dialogs, 
     : QWidget(parent)
     , FAppDir(paths.appDir())
     , FPaths(paths)
+    , FAvrdude(AvrdudePath(paths.appDir()))
     , FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
 {
     CreateControls();
@@ -261,6 +266,7 @@ void TMainForm::ConnectHandlers()
     on(CheckBox1, &QCheckBox::toggled, &TMainForm::CheckBox1Click);
     on(cbMCU, &QComboBox::activated, &TMainForm::cbMCUChange);
     on(cbProgrammer, &QComboBox::activated, &TMainForm::cbProgrammerChange);
+    connect(cbProgrammer, &QComboBox::activated, this, [this] { FProgrammerTouched = true; });
     on(btnProgram, &QPushButton::clicked, &TMainForm::btnProgramClick);
     on(btnRead, &QPushButton::clicked, &TMainForm::btnReadClick);
     on(btnVerify, &QPushButton::clicked, &TMainForm::btnVerifyClick);
@@ -296,9 +302,11 @@ void TMainForm::FormCreate()
     Guard([this] { SetWindowFont(); });
     Guard([this] { LoadSettings(); });
     Guard([this] { cbMCUChange(); });
+    Guard([this] { LoadRememberedFuseFile(); });
     // A fuse write needs avrdude's version; asking for it now, in the
     // background, means the answer is there long before the first write.
     Guard([this] { AvrdudeVersionProbe->start(); });
+    Guard([this] { ChooseStartingProgrammer(); });
 }
 
 void TMainForm::SetWindowFont()
@@ -364,8 +372,7 @@ void TMainForm::ShowErrorBox(const QString& message, const QStringList& hints)
     QString text = ErrorBoxText(message);
     if (!hints.isEmpty())
         text += QStringLiteral("\n\n") + hints.join(QLatin1Char('\n'));
-    FDialogs->messageBox(
-        this, text, QCoreApplication::applicationName(), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
+    FDialogs->messageBox(this, text, ApplicationTitle(), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void TMainForm::ReportError(const std::exception& error)
@@ -395,7 +402,7 @@ QCheckBox* TMainForm::FuseBox(const QString& prefix, int bit) const
 {
     const int group = FuseGroupOfPrefix(prefix);
     if (group < 0 || bit < 0 || bit >= FuseBitCount)
-        throw QeltaError(tr("No bit box named %1%2").arg(prefix).arg(bit));
+        throw QeltaError(tr("没有名为 %1%2 的位复选框").arg(prefix).arg(bit));
     return FFuseBoxes[group][bit];
 }
 
@@ -487,10 +494,11 @@ void TMainForm::cbMCUChange() { LoadPartDescription(); }
 
 void TMainForm::LoadPartDescription()
 {
-    const QString path
-        = FAppDir + QStringLiteral("part") + QDir::separator() + cbMCU->currentText() + QStringLiteral("sl.xml");
+    const QString path = FPaths.partDir() + cbMCU->currentText() + QStringLiteral("sl.xml");
     // A missing or unreadable file leaves the previous device's boxes as they are.
     if (const std::optional<TPartDescription> part = ReadPartDescription(path)) {
+        // The boxes no longer show a loaded fuse settings file.
+        SetFuseCaption(QString());
         for (int group = 0; group < FuseGroupCount; ++group)
             SetTag(FuseGroupBox(group), part->groupPresent[group] ? 0 : 1);
         // The labels below put all four bytes into words once the boxes are loaded.
@@ -526,8 +534,15 @@ void TMainForm::LoadBitBox(QCheckBox* box, const TPartBit& bit)
 
 void TMainForm::sbnDefaultClick()
 {
-    gbxFuse->setTitle(tr(kFuseCaption));
+    SetFuseCaption(QString());
     LoadPartDescription();
+}
+
+void TMainForm::SetFuseCaption(const QString& fileName)
+{
+    FFuseFile = fileName;
+    gbxFuse->setTitle(
+        fileName.isEmpty() ? tr(kFuseCaption) : tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
 }
 
 // ---------------------------------------------------------------------------
@@ -558,7 +573,7 @@ void TMainForm::sbnSaveClick()
     if (fileName.isEmpty())
         return;
     WriteFuseFile(fileName, MakeFuseFileText());
-    gbxFuse->setTitle(tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
+    SetFuseCaption(fileName);
 }
 
 void TMainForm::sbnLoadClick()
@@ -571,15 +586,15 @@ void TMainForm::sbnLoadClick()
 
 void TMainForm::LoadFuseFile(const QString& fileName)
 {
-    // A file that is not a fuse settings file raises its error here, before
-    // the caption, flags or boxes change.
-    const auto elements = ReadFuseFileElements(fileName);
-    gbxFuse->setTitle(tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
+    // The whole file is read and checked here: a file that is not a fuse
+    // settings file, or holds a value that is no byte anywhere, raises its
+    // error before the caption, flags or boxes change.
+    const auto bytes = ReadFuseFile(fileName);
+    SetFuseCaption(fileName);
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const std::optional<QString>& text = elements[group];
-        SetTag(FuseGroupBox(group), text ? 0 : 1);
-        if (text)
-            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), StrToByte(*text));
+        SetTag(FuseGroupBox(group), bytes[group] ? 0 : 1);
+        if (bytes[group])
+            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *bytes[group]);
     }
 }
 
@@ -608,6 +623,7 @@ TCommandOptions TMainForm::CommandOptions() const
     TCommandOptions options;
     options.appDir = FAppDir;
     options.dataDir = FPaths.dataDir();
+    options.avrdude = FAvrdude;
     options.mcuIndex = cbMCU->currentIndex();
     options.programmerIndex = cbProgrammer->currentIndex();
     options.portText = cbPort->currentText();
@@ -648,6 +664,8 @@ bool TMainForm::ConfirmFuseWrite(int kind)
 
 void TMainForm::StartOperation(int kind)
 {
+    // A run started with the programmer shown: the starting choice is no longer changed for it.
+    FProgrammerTouched = true;
     // No starts nothing: the command line, the console and every control stay as they were.
     if (!ConfirmFuseWrite(kind))
         return;
@@ -667,7 +685,8 @@ void TMainForm::StartOperation(int kind)
         if (busy)
             throw;
         // avrdude could not be started at all: the box also says where it was looked for.
-        ShowErrorBox(error.message(), TFailureExplainer::texts(TFailureExplainer::explainStartFailure(FAppDir)));
+        ShowErrorBox(error.message(),
+            TFailureExplainer::texts(TFailureExplainer::explainStartFailure(FAvrdude, FPaths.settingsPath())));
         return;
     }
     // Set only once the run exists: after a failed start no later run may
@@ -681,6 +700,7 @@ void TMainForm::StartOperation(int kind)
     FRun.deviceCode = DeviceCode(cbMCU->currentIndex());
     FRun.appDir = FAppDir;
     FRun.dataDir = FPaths.dataDir();
+    FRun.settingsPath = FPaths.settingsPath();
     UpdateButtons();
     AddOutputLine(FCmdLine, true);
 }
@@ -712,7 +732,7 @@ void TMainForm::btnEraseClick() { StartOperation(opErase); }
 void TMainForm::sbnReadClick()
 {
     FPaths.createDataFolder();
-    gbxFuse->setTitle(tr(kFuseCaption));
+    SetFuseCaption(QString());
     StartOperation(opFuseRead);
 }
 
@@ -819,9 +839,27 @@ void TMainForm::UpdateButtons()
 // ---------------------------------------------------------------------------
 // Settings
 
+// The option and exit-mode boxes with the settings that remember them.
+static const std::pair<QCheckBox * TMainForm::*, bool TOptionSettings::*> kOptionBoxes[] = {
+    { &TMainForm::ckbVerify, &TOptionSettings::verify },
+    { &TMainForm::ckbErase, &TOptionSettings::erase },
+    { &TMainForm::ckbFlash, &TOptionSettings::flash },
+    { &TMainForm::ckbEerpom, &TOptionSettings::eeprom },
+    { &TMainForm::ckbFuse, &TOptionSettings::fuse },
+    { &TMainForm::ckbLock, &TOptionSettings::lock },
+    { &TMainForm::ckbProgress, &TOptionSettings::progress },
+    { &TMainForm::ckbDelay, &TOptionSettings::delay },
+    { &TMainForm::ckbReset, &TOptionSettings::reset },
+    { &TMainForm::ckbNoReset, &TOptionSettings::noReset },
+    { &TMainForm::ckbVCC, &TOptionSettings::vcc },
+    { &TMainForm::ckbNoVCC, &TOptionSettings::noVcc },
+};
+
 void TMainForm::LoadSettings()
 {
-    const TIniFile ini(FPaths.settingsSourcePath());
+    const QString source = FPaths.settingsSourcePath();
+    FFirstStart = !QFileInfo::exists(source);
+    const TIniFile ini(source);
     const TSettings settings = ReadSettings(ini);
     SelectIndex(cbProgrammer, settings.programmer);
     cbProgrammerChange();
@@ -829,11 +867,16 @@ void TMainForm::LoadSettings()
     SelectIndex(cbMCU, settings.mcu);
     edFlash->setFileName(settings.flash);
     edEeprom->setFileName(settings.eeprom);
+    for (const auto& [box, option] : kOptionBoxes)
+        (this->*box)->setChecked(settings.options.*option);
+    FRememberedFuseFile = settings.fuseFile;
+    FAvrdude = AvrdudeProgram(FAppDir, settings.avrdude);
+    AvrdudeVersionProbe->setToolPath(FAvrdude);
 }
 
 void TMainForm::SaveSettings()
 {
-    // An installed copy starts from the settings shipped with it and saves the user's own file.
+    // An installed copy starts from the administrators' settings and saves the user's own file.
     TIniFile ini(FPaths.settingsSourcePath());
     if (ini.fileName() != FPaths.settingsPath())
         ini.setFileName(FPaths.settingsPath());
@@ -843,9 +886,45 @@ void TMainForm::SaveSettings()
     settings.mcu = cbMCU->currentIndex();
     settings.flash = edFlash->FileName();
     settings.eeprom = edEeprom->FileName();
+    for (const auto& [box, option] : kOptionBoxes)
+        settings.options.*option = (this->*box)->isChecked();
+    settings.fuseFile = FFuseFile;
     WriteSettings(ini, settings);
     FPaths.createSettingsFolder();
     ini.save();
+}
+
+void TMainForm::LoadRememberedFuseFile()
+{
+    const QString fileName = std::exchange(FRememberedFuseFile, QString());
+    // A file moved or deleted since is quietly forgotten; one that is there
+    // but no longer a good fuse settings file says so, as a load does.
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return;
+    LoadFuseFile(fileName);
+}
+
+void TMainForm::ChooseStartingProgrammer()
+{
+    // A programmer read from a settings file is the user's or the administrators' choice.
+    if (!FFirstStart)
+        return;
+    AvrdudeProgrammerProbe = new TAvrdudeProgrammerProbe(this);
+    connect(AvrdudeProgrammerProbe, &TAvrdudeProgrammerProbe::probed, this,
+        [this] { Guard([this] { StartingProgrammerProbed(); }); });
+    AvrdudeProgrammerProbe->start(FAvrdude);
+}
+
+void TMainForm::StartingProgrammerProbed()
+{
+    // Only while the window still shows the choice it started with: once the
+    // user picked one or ran avrdude with it, that stays.
+    const std::optional<QStringList>& programmers = AvrdudeProgrammerProbe->programmers();
+    if (!programmers || programmers->contains(QStringLiteral("pony-stk200")) || FProgrammerTouched || FClosing
+        || cbProgrammer->currentIndex() != 0)
+        return;
+    SelectIndex(cbProgrammer, 1);
+    cbProgrammerChange();
 }
 
 void TMainForm::cbProgrammerChange()

@@ -20,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TAvrdudeProgrammerProbe;
 class TAvrdudeVersionProbe;
 class TChildProcess;
 class TFilenameEdit;
@@ -84,7 +85,10 @@ public:
     void sbnSaveClick();
     void sbnLoadClick();
     QString MakeFuseFileText() const;
+    /** Applies a fuse settings file, checked whole first: a file bad anywhere changes nothing. */
     void LoadFuseFile(const QString& fileName);
+    /** The fuse settings file whose name the editor's caption shows; empty when it shows none. */
+    const QString& ShownFuseFile() const { return FFuseFile; }
 
     // Operations.
     void BuildCommandLine(int kind);
@@ -113,6 +117,13 @@ public:
     // Settings and the port driver check.
     void LoadSettings();
     void SaveSettings();
+    /** At start: loads the fuse settings file the editor showed at the last close, when it is still there. */
+    void LoadRememberedFuseFile();
+    /**
+     * At the very first start (no config.ini anywhere): asks avrdude in the background which
+     * programmers it knows, and starts with USBasp when it lists no parallel-port "pony-stk200".
+     */
+    void ChooseStartingProgrammer();
     void cbProgrammerChange();
     void CheckPortDriver();
     void InstallPortDriver();
@@ -184,8 +195,10 @@ public:
     QPushButton* btnStop = nullptr;
     TChildProcess* JvCreateProcess1 = nullptr;
     TChildProcess* JvCreateProcess2 = nullptr;
-    /** Asks bin/avrdude for its version in the background (a fuse write needs it). */
+    /** Asks avrdude for its version in the background (a fuse write needs it). */
     TAvrdudeVersionProbe* AvrdudeVersionProbe = nullptr;
+    /** Asks avrdude for its programmers at the very first start; null otherwise. */
+    TAvrdudeProgrammerProbe* AvrdudeProgrammerProbe = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -196,6 +209,8 @@ private:
     void SetWindowFont();
     void ConnectHandlers();
     void StartOperation(int kind);
+    void SetFuseCaption(const QString& fileName);
+    void StartingProgrammerProbed();
     void AppendFailureHints();
     void UpdateFuseLabel(int group);
     void UpdateFuseToolTip(int group);
@@ -205,6 +220,14 @@ private:
 
     QString FAppDir;
     TAppPaths FPaths;
+    // The avrdude every run starts: bin/avrdude, or the one config.ini names.
+    QString FAvrdude;
+    // The fuse settings file the editor's caption names, and the one to load at start.
+    QString FFuseFile;
+    QString FRememberedFuseFile;
+    // No config.ini was found at start; the user has picked a programmer or started a run since.
+    bool FFirstStart = false;
+    bool FProgrammerTouched = false;
     QString FCmdProgram;
     QStringList FCmdArguments;
     std::unique_ptr<TDialogs> FDialogs;

@@ -15,11 +15,12 @@ int main(int argc, char* argv[])
     // for the language and the window.
     const TAppPaths paths = TAppPaths::ForProgramFolder(appDir);
     const TTranslation translation(ChooseLanguage(paths.settingsSourcePath()));
-    // The application's title (task bar, error boxes). Set as the name, not
-    // the display name, which Qt would append to the window's caption.
-    QApplication::setApplicationName(ApplicationTitle());
-    // Ties the window to the menu entry (qelta.desktop) and its icon on Wayland.
-    QApplication::setDesktopFileName(QStringLiteral("qelta"));
+    // The window class (X11) and app id (Wayland) are the reverse-DNS name the
+    // menu entry and the AppStream data carry, whatever the language; the
+    // error boxes take the translated title themselves (ApplicationTitle).
+    // Not the display name, which Qt would append to the window's caption.
+    QApplication::setApplicationName(QStringLiteral(QELTA_APP_ID));
+    QApplication::setDesktopFileName(QStringLiteral(QELTA_APP_ID));
     TMainForm MainForm(paths, nullptr);
     MainForm.show();
     return app.exec();

@@ -52,22 +52,35 @@ void CreateOrThrow(QString folder)
 
 TAppPaths TAppPaths::ForProgramFolder(const QString& appDir)
 {
-    // The program's folder is named GenericLocation/qelta rather than through
-    // the application name, which is the program's (translated) title.
-    const bool writable = IsFolderWritable(appDir);
-    if (writable)
+    // The user's folders are named GenericLocation/qelta rather than through
+    // the application name, so that they do not follow the window class.
+    const QString installedData = InstalledDataFolder(appDir);
+    if (installedData.isEmpty() && IsFolderWritable(appDir))
         return TAppPaths(appDir, true, QString(), QString());
+    QStringList shared;
+    const QStringList configs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString& folder : configs) {
+        if (folder != own)
+            shared << folder + QLatin1Char('/') + kFolderName;
+    }
     return TAppPaths(appDir, false, UserFolder(QStandardPaths::GenericConfigLocation),
-        UserFolder(QStandardPaths::GenericDataLocation));
+        UserFolder(QStandardPaths::GenericDataLocation),
+        installedData.isEmpty() ? QString() : installedData + QStringLiteral("part"), shared);
 }
 
-TAppPaths::TAppPaths(
-    const QString& appDir, bool appDirWritable, const QString& userConfigDir, const QString& userDataDir)
+TAppPaths::TAppPaths(const QString& appDir, bool appDirWritable, const QString& userConfigDir,
+    const QString& userDataDir, const QString& partDir, const QStringList& sharedConfigDirs)
     : m_appDir(WithSeparator(appDir))
     , m_appDirWritable(appDirWritable)
     , m_configDir(appDirWritable ? m_appDir : WithSeparator(userConfigDir))
     , m_dataDir(appDirWritable ? m_appDir + QStringLiteral("bin") + QDir::separator() : WithSeparator(userDataDir))
+    , m_partDir(partDir.isEmpty() ? m_appDir + QStringLiteral("part") + QDir::separator() : WithSeparator(partDir))
 {
+    if (!appDirWritable) {
+        for (const QString& folder : sharedConfigDirs)
+            m_sharedConfigDirs << WithSeparator(folder);
+    }
 }
 
 QString TAppPaths::settingsPath() const { return m_configDir + kSettingsFileName; }
@@ -77,7 +90,29 @@ QString TAppPaths::settingsSourcePath() const
     const QString own = settingsPath();
     if (m_appDirWritable || QFileInfo::exists(own))
         return own;
-    return m_appDir + kSettingsFileName;
+    for (const QString& folder : m_sharedConfigDirs) {
+        const QString shared = folder + kSettingsFileName;
+        if (QFileInfo::exists(shared))
+            return shared;
+    }
+    return own;
+}
+
+QString InstalledDataFolder(const QString& appDir)
+{
+    // Only a folder named lib/qelta without a part/ of its own, whose
+    // share/qelta/part is there: the build folder and copies of it keep part/
+    // beside the program.
+    const QDir program(appDir);
+    if (program.dirName() != kFolderName || QFileInfo::exists(program.filePath(QStringLiteral("part"))))
+        return QString();
+    QDir prefix(program);
+    if (!prefix.cdUp() || prefix.dirName() != QLatin1String("lib") || !prefix.cdUp())
+        return QString();
+    const QString shared = prefix.filePath(QStringLiteral("share/qelta"));
+    if (!QFileInfo(shared + QStringLiteral("/part")).isDir())
+        return QString();
+    return WithSeparator(shared);
 }
 
 void TAppPaths::createSettingsFolder() const

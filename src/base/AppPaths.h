@@ -2,46 +2,67 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /**
  * Where the program keeps its files.
  *
- * The program's folder holds the companions (bin/, part/) and, as long as the
- * user may write there, also config.ini and the files avrdude writes (the
- * images of Read, the read-back files) under bin/: a copy in a folder of the
- * user's own is self-contained, as it always was. An installed copy (a folder
- * the user cannot write, such as /usr/lib/qelta or C:\Program Files\QELTA)
- * keeps each user's config.ini in that user's configuration folder and the
- * files avrdude writes in the user's data folder, so nothing is written into
- * the installed tree and two users never share settings. A config.ini shipped
- * in such a folder gives the starting values until the user has one.
+ * The program's folder holds the companions (bin/, part/) and, for a copy in a
+ * folder of the user's own, also config.ini and the files avrdude writes (the
+ * images of Read, the read-back files) under bin/: such a copy is
+ * self-contained, as it always was. An installed copy keeps each user's
+ * config.ini in that user's configuration folder and the files avrdude writes
+ * in the user's data folder, so nothing is written into the installed tree and
+ * two users never share settings. A copy counts as installed when the user
+ * cannot write its folder (C:\Program Files\QELTA, a folder root made), or
+ * when it is laid out as the install rules lay it out (the program in
+ * PREFIX/lib/qelta, its part descriptions in PREFIX/share/qelta/part): then
+ * even root, who may write anywhere, keeps its files in its own folders. Its
+ * starting values, until the user has a config.ini, are the administrators'
+ * qelta/config.ini in the system's configuration folders (/etc/xdg on Linux,
+ * XDG_CONFIG_DIRS); a config.ini in the program's folder is not read.
  *
- * Whether the folder is writable is decided once, when the window is built,
- * with one access check; there is no scan.
+ * Which kind of copy it is, is decided once, when the window is built, with
+ * one access check and two look-ups; there is no scan.
  */
 class TAppPaths {
 public:
     /**
      * The places for the program's folder appDir: the folder is checked once
-     * for writing; the user's folders are the "qelta" folders in the
-     * platform's configuration and data locations (QStandardPaths).
+     * for writing and for the installed layout; the user's folders are the
+     * "qelta" folders in the platform's configuration and data locations, the
+     * administrators' the "qelta" folders in the other configuration
+     * locations (QStandardPaths).
      */
     static TAppPaths ForProgramFolder(const QString& appDir);
 
-    /** Explicit places; the folders may end with a separator or not. */
-    TAppPaths(const QString& appDir, bool appDirWritable, const QString& userConfigDir, const QString& userDataDir);
+    /**
+     * Explicit places; the folders may end with a separator or not.
+     * appDirWritable: the copy keeps its files in its own folder (the other
+     * folders are then not used). partDir: where the part descriptions are,
+     * empty for appDir's part/. sharedConfigDirs: the administrators' folders
+     * whose config.ini gives an installed copy's starting values, first found
+     * first.
+     */
+    TAppPaths(const QString& appDir, bool appDirWritable, const QString& userConfigDir, const QString& userDataDir,
+        const QString& partDir = QString(), const QStringList& sharedConfigDirs = QStringList());
 
     /** The program's folder, ending with the native separator (GetAppDir). */
     const QString& appDir() const { return m_appDir; }
+    /** Whether the program keeps config.ini and avrdude's files in its own folder (a self-contained copy). */
     bool appDirWritable() const { return m_appDirWritable; }
+
+    /** The folder of the part descriptions, ending with the native separator. */
+    const QString& partDir() const { return m_partDir; }
 
     /** The config.ini the settings are saved to. */
     QString settingsPath() const;
 
     /**
      * The config.ini the settings are loaded from: the one they are saved to,
-     * or, while the user has none yet, the one shipped in a read-only program
-     * folder.
+     * or, for an installed copy while the user has none yet, the first
+     * administrators' one that exists. When neither exists, the one they are
+     * saved to (a first start).
      */
     QString settingsSourcePath() const;
 
@@ -70,7 +91,17 @@ private:
     bool m_appDirWritable;
     QString m_configDir; // ends with the native separator
     QString m_dataDir;
+    QString m_partDir;
+    QStringList m_sharedConfigDirs; // each ends with the native separator
 };
+
+/**
+ * The shared folder of a copy laid out as the install rules lay it out
+ * (PREFIX/lib/qelta/ for the program, PREFIX/share/qelta/part/ for the part
+ * descriptions), ending with the native separator; empty for any other
+ * layout, such as the build folder with part/ beside the program.
+ */
+QString InstalledDataFolder(const QString& appDir);
 
 /**
  * Whether this user may create files in the folder. One access check of the

@@ -39,9 +39,7 @@ QString WriteFileAtomically(const QString& path, const QByteArray& data)
     const qint64 written = file.write(data);
     if (written != data.size()) {
         const QString reason = written >= 0 && file.error() == QFileDevice::NoError
-            ? QCoreApplication::translate("AtomicFile", "only %1 of %2 bytes could be written")
-                  .arg(written)
-                  .arg(data.size())
+            ? QCoreApplication::translate("AtomicFile", "%2 字节中只写入了 %1 字节").arg(written).arg(data.size())
             : file.errorString();
         file.cancelWriting();
         return reason;

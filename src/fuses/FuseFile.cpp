@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "base/SafeFile.h"
 #include "fuses/FuseModel.h"
+#include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ void WriteFuseFile(const QString& path, const QString& line)
 {
     const QString reason = WriteFileAtomically(path, line.toLatin1() + "\r\n");
     if (!reason.isEmpty())
-        throw QeltaError(QCoreApplication::translate("FuseFile", "Cannot save the fuse settings file %1: %2")
+        throw QeltaError(QCoreApplication::translate("FuseFile", "无法保存熔丝位设置文件“%1”：%2")
                              .arg(QDir::toNativeSeparators(path), reason));
 }
 
@@ -64,6 +65,17 @@ std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path)
     if (!any && root.tagName() != QLatin1String("fuse"))
         throw notFuseFile;
     return elements;
+}
+
+std::array<std::optional<std::uint8_t>, 4> ReadFuseFile(const QString& path)
+{
+    const auto elements = ReadFuseFileElements(path);
+    std::array<std::optional<std::uint8_t>, 4> bytes;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (elements[group])
+            bytes[group] = static_cast<std::uint8_t>(StrToByte(*elements[group]));
+    }
+    return bytes;
 }
 
 QString FuseFileBaseName(const QString& path)

@@ -16,20 +16,23 @@ struct TSetting {
 struct TRiskyBit {
     const char* name;
     int riskyValue;
+    // Whether a chip read through a serial programmer can be in the risky state. When it cannot,
+    // a read showing that state is a wrong read and never spares the question.
+    bool readable;
     const char* sentence;
 };
 
 const TRiskyBit kRiskyBits[] = {
-    { "RSTDISBL", 0,
+    { "RSTDISBL", 0, false,
         QT_TRANSLATE_NOOP("TFuseWriteGuard",
             "RSTDISBL 将被编程：RESET 引脚变成普通 I/O 引脚，写入后串行编程不能再用；只有高压编程器能恢复。") },
-    { "SPIEN", 1,
+    { "SPIEN", 1, false,
         QT_TRANSLATE_NOOP("TFuseWriteGuard", "SPIEN 将变为未编程：写入后串行编程被关闭；只有高压编程器能恢复。") },
-    { "DWEN", 0,
+    { "DWEN", 0, false,
         QT_TRANSLATE_NOOP("TFuseWriteGuard",
             "DWEN 将被编程：RESET 引脚改作 debugWIRE 调试线，写入后串行编程不能再用；只有 debugWIRE "
             "调试器（或高压编程器）能恢复。") },
-    { "WDTON", 0,
+    { "WDTON", 0, true,
         QT_TRANSLATE_NOOP("TFuseWriteGuard",
             "WDTON 将被编程：看门狗始终开启，程序不能再关闭它；再写一次熔丝位（WDTON 未编程）才能恢复。") },
 };
@@ -137,9 +140,15 @@ QStringList TFuseWriteGuard::Consequences(
     for (const TRiskyBit& risky : kRiskyBits) {
         if (!Writes(facts, toWrite, QLatin1String(risky.name)))
             continue;
-        if (Asks(BitSetting(facts, writing, risky), BitSetting(facts, factory, risky),
-                BitSetting(facts, lastRead, risky)))
-            sentences << tr(risky.sentence);
+        const std::optional<TSetting> written = BitSetting(facts, writing, risky);
+        const std::optional<TSetting> read = BitSetting(facts, lastRead, risky);
+        if (!Asks(written, BitSetting(facts, factory, risky), risky.readable ? read : std::nullopt))
+            continue;
+        QString sentence = tr(risky.sentence);
+        if (!risky.readable && read && read->id == written->id)
+            sentence
+                += tr("上次从芯片读出的值也是这样，但能用串行编程器读出的芯片不会处于这种状态：那次读出的值不可信。");
+        sentences << sentence;
     }
 
     const bool clockWritten = Writes(facts, toWrite, QStringLiteral("CKSEL0"))

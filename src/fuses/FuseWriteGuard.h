@@ -11,8 +11,10 @@
  * Decides whether a fuse or lock write needs the user's yes first: it does when a setting that
  * can lock a serial programmer out of the chip (RSTDISBL, SPIEN, DWEN, a clock source that needs
  * parts outside the chip, lock bits, WDTON) differs both from the factory setting and from what
- * was last read from that chip. Which bit is which comes from the device's facts, never from
- * what the window shows.
+ * was last read from that chip. RSTDISBL programmed, DWEN programmed and SPIEN unprogrammed are
+ * asked about even when the last read showed them: a chip that answered a serial programmer
+ * cannot be in that state, so such a read is wrong, and the question says so. Which bit is
+ * which comes from the device's facts, never from what the window shows.
  */
 class TFuseWriteGuard {
     Q_DECLARE_TR_FUNCTIONS(TFuseWriteGuard)

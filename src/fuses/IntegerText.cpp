@@ -64,7 +64,7 @@ namespace {
 
 QeltaError NotAnInteger(const QString& text)
 {
-    return QeltaError(QCoreApplication::translate("IntegerText", "'%1' is not a valid integer value").arg(text));
+    return QeltaError(QCoreApplication::translate("IntegerText", "“%1”不是有效的整数值").arg(text));
 }
 
 bool IsByte(int value) { return value >= 0 && value <= 255; }

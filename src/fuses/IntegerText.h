@@ -12,8 +12,8 @@
  * bases: "$FFFFFFFF" is rejected rather than wrapped round to -1, and
  * "-$80000000" is the smallest hexadecimal value.
  *
- * Throws QeltaError "'<text>' is not a valid integer value" when the text is
- * not such an integer.
+ * Throws QeltaError "“<text>”不是有效的整数值" (in English "'<text>' is not a valid
+ * integer value") when the text is not such an integer.
  */
 int StrToInt(const QString& text);
 

@@ -38,6 +38,9 @@ public:
 
     QString toolPath() const { return m_toolPath; }
 
+    /** Asks another tool from now on (config.ini names the avrdude to run); call it before start(). */
+    void setToolPath(const QString& toolPath) { m_toolPath = toolPath; }
+
     /** Starts watching the tool and asks it for its version; returns at once. */
     void start();
 

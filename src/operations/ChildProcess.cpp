@@ -90,7 +90,7 @@ void TChildProcess::setCommand(const QString& program, const QStringList& argume
 void TChildProcess::start()
 {
     if (m_process)
-        throw QeltaError(tr("Cannot perform this operation when process is running"));
+        throw QeltaError(tr("进程正在运行，不能执行此操作"));
 
     // No parent: whether the QProcess is deleted (which kills a running child) is decided here.
     auto* process = new QProcess;
@@ -105,7 +105,7 @@ void TChildProcess::start()
         delete process;
         const int code = SystemErrorCodeOf(error);
         const QString text = code > 0 ? qt_error_string(code) : error;
-        throw QeltaError(tr("System Error.  Code: %1.\n%2").arg(code).arg(text));
+        throw QeltaError(tr("系统错误。代码：%1。\n%2").arg(code).arg(text));
     }
 
     m_process = process;
@@ -123,7 +123,7 @@ void TChildProcess::start()
 void TChildProcess::stop()
 {
     if (!m_process)
-        throw QeltaError(tr("Process is not running"));
+        throw QeltaError(tr("进程没有在运行"));
     m_stopRequested = true;
     m_exitCode = 0;
     m_process->kill();

@@ -43,8 +43,8 @@ public:
     /**
      * Starts the child and returns as soon as it exists; isRunning() is true from then until
      * terminated(). Throws QeltaError when a run is still in progress or the child cannot be
-     * created ("System Error.  Code: <code>.\n<system text>"); nothing starts then and no
-     * signal follows.
+     * created ("系统错误。代码：<code>。\n<system text>", in English "System Error.  Code:
+     * <code>.\n<system text>"); nothing starts then and no signal follows.
      */
     void start();
 

@@ -4,6 +4,9 @@
 #include "base/Devices.h"
 #include "fuses/FuseModel.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <iterator>
 
 namespace {
@@ -102,6 +105,20 @@ QString DataFilePath(const TCommandOptions& options, const QString& fileName)
 
 QString AvrdudePath(const QString& appDir) { return BinFilePath(appDir, avrdudeFileName); }
 
+QString AvrdudeProgram(const QString& appDir, const QString& setting)
+{
+    const QString value = setting.trimmed();
+    if (value.isEmpty())
+        return AvrdudePath(appDir);
+    if (!value.contains(QLatin1Char('/')) && !value.contains(QDir::separator())) {
+        const QString found = QStandardPaths::findExecutable(value);
+        return found.isEmpty() ? value : QDir::toNativeSeparators(found);
+    }
+    if (QDir::isAbsolutePath(value))
+        return QDir::toNativeSeparators(value);
+    return QDir::toNativeSeparators(appDir + value);
+}
+
 QString DeviceCode(int mcuIndex) { return QLatin1String(DeviceOrFallback(mcuIndex).code); }
 
 QString PortArgument(const QString& portText)
@@ -142,7 +159,7 @@ bool VerifiesBeforeLock(const TCommandOptions& options, int kind)
 TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
 {
     TCommandLine line;
-    line.program = AvrdudePath(options.appDir);
+    line.program = options.avrdude.isEmpty() ? AvrdudePath(options.appDir) : options.avrdude;
     line.display = line.program;
     TCommandBuilder builder(line);
 

@@ -22,6 +22,7 @@ struct TCommandOptions {
     // The folder the images of Read and the read-back files are written to and
     // Verify reads from, ending with the separator; empty means appDir's bin/.
     QString dataDir;
+    QString avrdude; // the avrdude to run (AvrdudeProgram); empty means AvrdudePath(appDir)
     int mcuIndex = 0; // cbMCU item index, -1 for none
     int programmerIndex = 0; // cbProgrammer item index: 0 parallel adapter, otherwise USBasp
     QString portText; // cbPort text, e.g. "LPT1"
@@ -65,6 +66,14 @@ QString DataFilePath(const TCommandOptions& options, const QString& fileName);
 
 /** Where the program expects avrdude: bin/avrdude, or bin\avrdude.exe on Windows. */
 QString AvrdudePath(const QString& appDir);
+
+/**
+ * The avrdude to run for the "avrdude" key of config.ini: AvrdudePath(appDir) when the value is
+ * empty; a name without a folder ("avrdude") as found on PATH (kept as it is when it is not
+ * there, so that the start fails naming it); an absolute path as it is; any other path taken
+ * from appDir. With the platform's separators.
+ */
+QString AvrdudeProgram(const QString& appDir, const QString& setting);
 
 /** The avrdude device code for a cbMCU index; any index outside the list gives "m168". */
 QString DeviceCode(int mcuIndex);

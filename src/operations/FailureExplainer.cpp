@@ -91,6 +91,7 @@ enum TPhrase {
     phOpenInputFile,
     phNotReadable,
     phErrorOpening,
+    phForWriting,
     phOpenOutputFile,
     phNotWriteable,
     phNotWritable,
@@ -131,7 +132,8 @@ const char* const kPhrases[phCount] = {
     "expected signature for",
     "open input file", // 6.3 "can't open input file"
     "is not readable", // 7.x and 8.x "file ... is not readable"
-    "error opening ", // 6.3, telling the file format
+    "error opening ", // 6.3, telling the file format; "error opening ... for writing": an output file
+    " for writing",
     "open output file",
     "is not writeable",
     "is not writable",
@@ -272,10 +274,11 @@ bool Matches(TCause cause, TPhrases p)
     case caWrongSignature:
         return p & Bit(phExpectedSignature);
     case caInputMissing:
-        return Any(p, { phOpenInputFile, phNotReadable, phErrorOpening });
+        return Any(p, { phOpenInputFile, phNotReadable }) || ((p & Bit(phErrorOpening)) && !(p & Bit(phForWriting)));
     case caOutputUnwritable:
         return Any(p, { phOpenOutputFile, phNotWriteable, phNotWritable })
-            || ((p & Bit(phWriteToFile)) && (p & Bit(phFailed)));
+            || ((p & Bit(phWriteToFile)) && (p & Bit(phFailed)))
+            || ((p & Bit(phErrorOpening)) && (p & Bit(phForWriting)));
     case caInputInvalid:
         return Any(p, { phInvalidRecord, phDetermineFileFormat, phChecksumMismatch })
             || ((p & Bit(phReadFromFile)) && (p & Bit(phFailed)));
@@ -302,10 +305,11 @@ QString Detail(TCause cause, QStringView line)
         Pattern(R"re(error opening "?(.+?)"?: [^:]*$)re"),
         Pattern(R"re(read from file '?(.+?)'? failed)re"),
     } };
-    static const std::array<QRegularExpression, 3> outputFile { {
+    static const std::array<QRegularExpression, 4> outputFile { {
         Pattern(R"re(open output file "?(.+?)"?: [^:]*$)re"),
         Pattern(R"re(file "?(.+?)"? is not writ)re"),
         Pattern(R"re(write to file '?(.+?)'? failed)re"),
+        Pattern(R"re(error opening "?(.+?)"? for writing)re"),
     } };
     static const std::array<QRegularExpression, 3> invalidFile { {
         Pattern(R"re((?:invalid record|checksum mismatch) at line \d+ of "?(.+?)"?\s*$)re"),
@@ -509,9 +513,10 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
         QString id = found.detail[caUnknownProgrammer];
         if (id.isEmpty()) // a build that knows the parallel adapters by name but cannot drive them
             id = QStringLiteral("pony-stk200");
+        const QString settings = Native(run.settingsPath);
         if (run.programmerIndex == 0)
-            return { Hint(hnNoParallelSupport, { id }), Hint(hnParallelWays, { binFolder }) };
-        return { Hint(hnUnknownProgrammer, { id }), Hint(hnCompleteAvrdude, { binFolder }) };
+            return { Hint(hnNoParallelSupport, { id }), Hint(hnParallelWays, { settings }) };
+        return { Hint(hnUnknownProgrammer, { id }), Hint(hnCompleteAvrdude, { settings }) };
     }
 
     if (found.seen[caUsbAccessDenied]) {
@@ -589,12 +594,12 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
     return { Hint(hnExitCode, { QString::number(run.exitCode) }) };
 }
 
-QList<TFailureExplainer::TLine> TFailureExplainer::explainStartFailure(const QString& appDir)
+QList<TFailureExplainer::TLine> TFailureExplainer::explainStartFailure(
+    const QString& avrdude, const QString& settingsPath)
 {
-    const QString avrdude = AvrdudePath(appDir);
     if (QFileInfo::exists(avrdude))
         return { Hint(hnNotRunnable, { Native(avrdude) }) };
-    return { Hint(hnStartFailed, { Native(avrdude) }) };
+    return { Hint(hnStartFailed, { Native(avrdude), Native(settingsPath) }) };
 }
 
 QStringList TFailureExplainer::texts(const QList<TLine>& lines)
@@ -614,13 +619,14 @@ QString TFailureExplainer::text(const TLine& line)
         text = tr("提示：这个 avrdude 不认识编程器 %1。");
         break;
     case hnCompleteAvrdude:
-        text = tr("请把一个完整的 avrdude 放到 %1。");
+        text = tr("请在 %1 的 [System] 一节写上 avrdude=完整的 avrdude 的路径，然后重新启动本程序。");
         break;
     case hnNoParallelSupport:
         text = tr("提示：这个 avrdude 编译时没有带并口支持，不认识并口编程器 %1。");
         break;
     case hnParallelWays:
-        text = tr("请改用 USBasp，或者把一个带并口支持的 avrdude 放到 %1。");
+        text = tr("请改用 USBasp，或者在 %1 的 [System] 一节写上 avrdude=带并口支持的 avrdude 的路径，然后重新启动"
+                  "本程序。");
         break;
     case hnUsbAccessDenied:
         text = tr("提示：找到了 USBasp，但当前用户没有权限使用它。");
@@ -724,7 +730,8 @@ QString TFailureExplainer::text(const TLine& line)
         text = tr("提示：avrdude 没有正常结束（异常代码 0x%1）。");
         break;
     case hnStartFailed:
-        text = tr("提示：无法启动 avrdude。本程序在 %1 找它：请把 avrdude 放在那里。");
+        text = tr("提示：无法启动 avrdude：%1 不存在。请安装 avrdude，或者在 %2 的 [System] 一节用 avrdude= "
+                  "写上它的路径。");
         break;
     case hnNotRunnable:
         text = tr("提示：%1 存在，但无法运行：请检查它是否有执行权限，是否是这台电脑能运行的程序。");

@@ -34,6 +34,7 @@ struct TFinishedRun {
     QStringList driverStatus; // lines of the port driver status script
     QString appDir; // GetAppDir(): bin/ with avrdude and the driver scripts lives here
     QString dataDir; // where Read saved its images (an installed copy: the user's data folder); empty: bin/
+    QString settingsPath; // the user's config.ini, where the "avrdude" key names another avrdude
 };
 
 /**
@@ -54,9 +55,9 @@ public:
     /** Each line the explainer can give; its text comes from text(). */
     enum THint {
         hnUnknownProgrammer, // %1 programmer id
-        hnCompleteAvrdude, // %1 bin folder
+        hnCompleteAvrdude, // %1 config.ini
         hnNoParallelSupport, // %1 programmer id
-        hnParallelWays, // %1 bin folder
+        hnParallelWays, // %1 config.ini
         hnUsbAccessDenied,
         hnUdevRuleReplug,
         hnUdevRuleMissing,
@@ -90,7 +91,7 @@ public:
         hnExitCode, // %1 exit code
         hnSignal, // %1 signal number and name
         hnCrashCode, // %1 system code in hexadecimal
-        hnStartFailed, // %1 where avrdude is looked for
+        hnStartFailed, // %1 the avrdude that is run, %2 config.ini
         hnNotRunnable, // %1 the avrdude that is there
     };
     Q_ENUM(THint)
@@ -107,8 +108,11 @@ public:
     /** The hint lines for a finished run: none after exit code 0, otherwise one or two. */
     QList<TLine> explain(const TFinishedRun& run) const;
 
-    /** The hint for avrdude not starting at all: where the program looks for it and what is there. */
-    static QList<TLine> explainStartFailure(const QString& appDir);
+    /**
+     * The hint for avrdude not starting at all: which avrdude the program runs (AvrdudeProgram),
+     * what is there, and the config.ini whose "avrdude" key can name another.
+     */
+    static QList<TLine> explainStartFailure(const QString& avrdude, const QString& settingsPath);
 
     /** A hint line's text in the interface language. */
     static QString text(const TLine& line);

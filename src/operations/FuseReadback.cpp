@@ -22,7 +22,7 @@ constexpr int unreadableValue = 255;
 
 QString CannotOpenFileMessage(const QString& path, const QString& reason)
 {
-    return QCoreApplication::translate("FuseReadback", "Cannot open file \"%1\". %2")
+    return QCoreApplication::translate("FuseReadback", "无法打开文件“%1”：%2")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
@@ -64,8 +64,27 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
     int value = unreadableValue;
     const bool number = TryStrToInt(QString::fromLatin1(head.constData(), end), value) && value >= 0 && value <= 255;
     if (isNumber)
-        *isNumber = number;
+        *isNumber = number && file.complete && IsAvrdudeDecimalByte(head);
     return number ? value : unreadableValue;
+}
+
+bool IsAvrdudeDecimalByte(const QByteArray& content)
+{
+    // avrdude writes "%u" and a line end ("\r\n" on Windows); nothing else, and never a leading zero.
+    QByteArray digits = content;
+    if (digits.endsWith('\n'))
+        digits.chop(1);
+    if (digits.endsWith('\r'))
+        digits.chop(1);
+    if (digits.isEmpty() || digits.size() > 3 || (digits.size() > 1 && digits.front() == '0'))
+        return false;
+    int value = 0;
+    for (const char c : std::as_const(digits)) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 255;
 }
 
 void RemoveReadbackFiles(const TAppPaths& paths)
@@ -83,6 +102,6 @@ void RemoveReadbackFiles(const TAppPaths& paths)
 
 QString CannotDeleteFileMessage(const QString& path, const QString& reason)
 {
-    return QCoreApplication::translate("FuseReadback", "Cannot delete file \"%1\". %2")
+    return QCoreApplication::translate("FuseReadback", "无法删除文件“%1”：%2")
         .arg(QDir::toNativeSeparators(path), reason);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -20,13 +21,22 @@ QString ReadbackFilePath(const TAppPaths& paths, int group);
  * file is empty or that line is not an integer from 0 to 255. Only the start
  * of the file is read; a first line longer than that counts as not a number.
  *
- * isNumber, when given, tells whether the value came from a byte in the file (false for the
- * 255 of an empty or garbled file, or of a number outside 0..255).
+ * isNumber, when given, tells whether the file holds a byte exactly as avrdude writes one
+ * (IsAvrdudeDecimalByte): only then may the value count as read from the chip. It is false for
+ * the 255 of an empty or garbled file or of a number outside 0..255, and also for a byte the
+ * value above was still read from but written otherwise ("+225", " 225", "0xE1", "225\n17").
  *
  * Throws QeltaError when something is there but is not a regular file (see
  * ReadRegularFile) or cannot be read.
  */
 std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber = nullptr);
+
+/**
+ * Whether a read-back file's whole content is one byte as avrdude's "d" format writes it:
+ * one to three decimal digits without a sign, blanks, "0x" or leading zero, at most 255, then
+ * nothing but an optional line end ("\n" or "\r\n").
+ */
+bool IsAvrdudeDecimalByte(const QByteArray& content);
 
 /**
  * Deletes the read-back files of all four groups before a read, so that only

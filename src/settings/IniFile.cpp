@@ -82,9 +82,9 @@ TIniFile::TIniFile(QString path)
     case TFileReadStatus::NotRegular:
         // A folder, a pipe or a device could block or never end while being
         // read; it is not a settings file.
-        throw QeltaError(tr("Cannot read the settings file \"%1\": it is not a regular file").arg(Native(m_path)));
+        throw QeltaError(tr("无法读取设置文件“%1”：它不是普通文件").arg(Native(m_path)));
     case TFileReadStatus::Failed:
-        throw QeltaError(tr("Cannot read the settings file \"%1\": %2").arg(Native(m_path), file.error));
+        throw QeltaError(tr("无法读取设置文件“%1”：%2").arg(Native(m_path), file.error));
     case TFileReadStatus::Ok:
         break;
     }
@@ -151,6 +151,8 @@ TIniFile::Location TIniFile::locate(const QString& section, const QString& key) 
     return location;
 }
 
+bool TIniFile::hasKey(const QString& section, const QString& key) const { return locate(section, key).keyLine >= 0; }
+
 QString TIniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     const Location location = locate(section, key);
@@ -177,15 +179,14 @@ void TIniFile::writeString(const QString& section, const QString& key, const QSt
     const auto readsBack
         = [](const QString& name) { return !name.isEmpty() && name == name.trimmed() && !HasLineBreak(name); };
     if (!readsBack(section) || section.contains(QLatin1Char(']')))
-        throw QeltaError(tr("\"%1\" cannot be used as a section name in \"%2\"").arg(section, Native(m_path)));
+        throw QeltaError(tr("“%1”不能用作“%2”中的节名").arg(section, Native(m_path)));
     if (!readsBack(key) || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('['))
         || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
-        throw QeltaError(tr("\"%1\" cannot be used as a key name in \"%2\"").arg(key, Native(m_path)));
+        throw QeltaError(tr("“%1”不能用作“%2”中的键名").arg(key, Native(m_path)));
     // A line break would turn the rest of the value into lines of their own
     // (even new keys), so such a value is refused rather than stored broken.
     if (HasLineBreak(value))
-        throw QeltaError(
-            tr("The value of \"%1\" contains a line break and cannot be stored in \"%2\"").arg(key, Native(m_path)));
+        throw QeltaError(tr("“%1”的值含有换行，无法保存在“%2”中").arg(key, Native(m_path)));
 
     // Reading trims blanks and drops one pair of surrounding quotes; an extra
     // pair of double quotes keeps such a value as it is.
@@ -249,15 +250,13 @@ QByteArray TIniFile::content() const
 void TIniFile::save()
 {
     if (m_tooLarge)
-        throw QeltaError(tr("The settings were not saved: \"%1\" is larger than %2 KiB and was left unchanged")
-                             .arg(Native(m_path))
-                             .arg(MaxFileSize / 1024));
+        throw QeltaError(tr("设置没有保存：“%1”大于 %2 KiB，没有改动它").arg(Native(m_path)).arg(MaxFileSize / 1024));
     const QByteArray data = content();
     if (data == m_saved)
         return;
 
     const QString reason = WriteFileAtomically(m_path, data);
     if (!reason.isEmpty())
-        throw QeltaError(tr("Cannot save the settings file \"%1\": %2").arg(Native(m_path), reason));
+        throw QeltaError(tr("无法保存设置文件“%1”：%2").arg(Native(m_path), reason));
     m_saved = data;
 }

@@ -62,6 +62,9 @@ public:
      */
     void setFileName(const QString& path);
 
+    /** Whether the section holds the key. */
+    bool hasKey(const QString& section, const QString& key) const;
+
     /** The value of the key, or def when the section or key is missing. */
     QString readString(const QString& section, const QString& key, const QString& def) const;
 

@@ -12,6 +12,27 @@ const QString KeyMcu = QStringLiteral("mcu");
 const QString KeyFlash = QStringLiteral("flash");
 const QString KeyEeprom = QStringLiteral("eeprom");
 const QString KeyLanguage = QStringLiteral("language");
+const QString KeyFuseFile = QStringLiteral("fusefile");
+const QString KeyAvrdude = QStringLiteral("avrdude");
+
+// The boxes' keys, in the order they are added to a file.
+const struct {
+    const char* key;
+    bool TOptionSettings::*box;
+} OptionKeys[] = {
+    { "verify", &TOptionSettings::verify },
+    { "erase", &TOptionSettings::erase },
+    { "writeflash", &TOptionSettings::flash },
+    { "writeeeprom", &TOptionSettings::eeprom },
+    { "writefuses", &TOptionSettings::fuse },
+    { "writelock", &TOptionSettings::lock },
+    { "progress", &TOptionSettings::progress },
+    { "deviceinfo", &TOptionSettings::delay },
+    { "exitreset", &TOptionSettings::reset },
+    { "exitnoreset", &TOptionSettings::noReset },
+    { "exitvcc", &TOptionSettings::vcc },
+    { "exitnovcc", &TOptionSettings::noVcc },
+};
 
 } // namespace
 
@@ -23,6 +44,13 @@ TSettings ReadSettings(const TIniFile& ini)
     settings.mcu = ini.readInteger(Section, KeyMcu, 0);
     settings.flash = ini.readString(Section, KeyFlash, QString());
     settings.eeprom = ini.readString(Section, KeyEeprom, QString());
+    const TOptionSettings defaults;
+    for (const auto& option : OptionKeys) {
+        const bool def = defaults.*option.box;
+        settings.options.*option.box = ini.readInteger(Section, QLatin1String(option.key), def ? 1 : 0) != 0;
+    }
+    settings.fuseFile = ini.readString(Section, KeyFuseFile, QString());
+    settings.avrdude = ini.readString(Section, KeyAvrdude, QString());
     return settings;
 }
 
@@ -33,6 +61,15 @@ void WriteSettings(TIniFile& ini, const TSettings& settings)
     ini.writeInteger(Section, KeyMcu, settings.mcu);
     ini.writeString(Section, KeyFlash, settings.flash);
     ini.writeString(Section, KeyEeprom, settings.eeprom);
+    const TOptionSettings defaults;
+    for (const auto& option : OptionKeys) {
+        const QString key = QLatin1String(option.key);
+        const bool checked = settings.options.*option.box;
+        if (checked != defaults.*option.box || ini.hasKey(Section, key))
+            ini.writeInteger(Section, key, checked ? 1 : 0);
+    }
+    if (!settings.fuseFile.isEmpty() || ini.hasKey(Section, KeyFuseFile))
+        ini.writeString(Section, KeyFuseFile, settings.fuseFile);
 }
 
 QString SettingsFilePath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
 #include "app/Tag.h"
+#include "settings/Language.h"
 #include "support/TestFiles.h"
 #include "support/window/WindowTest.h"
 
@@ -105,7 +106,7 @@ private slots:
                        "<lockbyte>63</lockbyte></fuse>\r\n"));
         QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - settings"));
         const TFileDialogOptions& asked = m_dialogs->saveRequests.first();
-        QCOMPARE(asked.filter, QStringLiteral("*.fuse|*.fuse|All files(*.*)|*.*"));
+        QCOMPARE(asked.filter, QStringLiteral("*.fuse|*.fuse|所有文件(*.*)|*.*"));
         QCOMPARE(asked.defaultExt, QStringLiteral("fuse"));
     }
 
@@ -159,24 +160,67 @@ private slots:
         QVERIFY(form->FCmdLine.contains(QLatin1String("lfuse:w:0x24:m")));
     }
 
-    void badValueStopsTheLoadThere()
+    // Everything a load can change: the caption, the group flags, the boxes and their labels.
+    static QStringList editorState(const TMainForm& form)
     {
+        QStringList state { form.gbxFuse->title(), labels(form) };
+        for (QGroupBox* group : { form.gbxLowByte, form.gbxHighByte, form.gbxExtByte, form.gbxLockByte })
+            state << QString::number(Tag(group));
+        for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
+            for (int bit = 0; bit < 8; ++bit)
+                state << QString::number(form.FuseBox(QLatin1String(prefix), bit)->isChecked());
+        }
+        return state;
+    }
+
+    // A file is checked whole before anything changes: one bad value anywhere and the editor,
+    // its caption and its group flags stay exactly as they were.
+    void badValueChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("good, good, bad") << QByteArray("<lowbyte>226</lowbyte><highbyte>0xD7</highbyte>"
+                                                       "<extbyte>oops</extbyte>")
+                                         << "oops";
+        QTest::newRow("good, bad, good, a group the editor lacks")
+            << QByteArray("<lowbyte>0</lowbyte><highbyte>12a</highbyte><extbyte>0</extbyte>") << "12a";
+        QTest::newRow("negative") << QByteArray("<lowbyte>-1</lowbyte>") << "-1";
+        QTest::newRow("trailing blank") << QByteArray("<lowbyte>226 </lowbyte>") << "226 ";
+        QTest::newRow("above a byte, last") << QByteArray("<lowbyte>1</lowbyte><lockbyte>256</lockbyte>") << "256";
+    }
+
+    void badValueChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, value);
         TAppFolder folder;
-        folder.write(QStringLiteral("bad.fuse"),
-            "<fuse><lowbyte>0</lowbyte><highbyte>12a</highbyte><extbyte>0</extbyte></fuse>\r\n");
+        folder.write(QStringLiteral("bad.fuse"), "<fuse>" + content + "</fuse>\r\n");
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
         SetTag(form->gbxHighByte, 1);
+        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - mine"));
+        const QStringList before = editorState(*form);
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("bad.fuse")));
         form->sbnLoad->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("'12a' is not a valid integer value."));
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - bad"));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x00")); // before the bad one: applied
-        QCOMPARE(Tag(form->gbxHighByte), 0); // the bad one: flag set, boxes untouched
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xDF"));
-        QCOMPARE(form->lbExt->text(), QStringLiteral("0x01")); // after it: untouched
-        QCOMPARE(Tag(form->gbxLockByte), 0);
+        QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
+        QVERIFY2(m_dialogs->messages[0].text.contains(value), qPrintable(m_dialogs->messages[0].text));
+        QCOMPARE(editorState(*form), before);
+    }
+
+    void deviceSwitchAfterLoadResetsTheCaption()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("a.fuse"), "<fuse><lowbyte>36</lowbyte></fuse>\r\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("a.fuse")));
+        form->sbnLoad->click();
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - a"));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
+        chooseDevice(*form, QStringLiteral("ATmega8"));
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(labels(*form), QStringLiteral("0xE1 0xD9 0xFF 0x3F"));
     }
 
     void valueThatIsNoByteIsAnError()
@@ -188,7 +232,7 @@ private slots:
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("big.fuse")));
         form->sbnLoad->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("'300' is not a valid integer value."));
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("“300”不是有效的整数值."));
         // Not 0x2C (300 modulo 256), which would program RSTDISBL and unprogram SPIEN.
         QCOMPARE(labels(*form), before);
     }
@@ -213,7 +257,7 @@ private slots:
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("junk.fuse")));
         form->sbnLoad->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages[0].caption, QCoreApplication::applicationName()); // the error box
+        QCOMPARE(m_dialogs->messages[0].caption, ApplicationTitle()); // the error box
         QVERIFY2(
             m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("junk.fuse")))),
             qPrintable(m_dialogs->messages[0].text));

@@ -189,6 +189,13 @@ private slots:
             << QByteArray("lfuse=0xZZ,hfuse=223,efuse=249,lock=255") << QByteArray() << false << true << 3;
         QTest::newRow("low byte file empty")
             << QByteArray("lfuse=empty,hfuse=223,efuse=249,lock=255") << QByteArray() << false << true << 3;
+        // avrdude writes a "d" read as bare decimal digits: anything else is no read of the chip.
+        QTest::newRow("low byte with a sign")
+            << QByteArray("lfuse=+255,hfuse=223,efuse=249,lock=255") << QByteArray() << false << true << 3;
+        QTest::newRow("low byte after a blank")
+            << QByteArray("lfuse= 255,hfuse=223,efuse=249,lock=255") << QByteArray() << false << true << 3;
+        QTest::newRow("low byte in hexadecimal")
+            << QByteArray("lfuse=0xFF,hfuse=223,efuse=249,lock=255") << QByteArray() << false << true << 3;
     }
 
     void readCrystalThenUnchangedWrite()
@@ -232,6 +239,44 @@ private slots:
             QCOMPARE(loggedRuns(folder).size(), runsBefore + 1);
             QVERIFY(loggedRuns(folder).last().contains(QStringLiteral("lfuse:w:0xFF:m")));
         }
+    }
+
+    // A chip that answered a serial programmer cannot have RSTDISBL or DWEN programmed or SPIEN
+    // unprogrammed: a read that says so is wrong (here a stand-in that left 0 or 255 and exit code
+    // 0), and writing those bytes back still asks, saying that the read looks wrong.
+    void impossibleReadStillAsks_data()
+    {
+        QTest::addColumn<QByteArray>("hfuse");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("sentences");
+        QTest::newRow("0: RSTDISBL and DWEN programmed")
+            << QByteArray("0") << QStringLiteral("0x00")
+            << QStringList { QStringLiteral("RSTDISBL 将被编程"), QStringLiteral("DWEN 将被编程") };
+        QTest::newRow("255: SPIEN unprogrammed")
+            << QByteArray("255") << QStringLiteral("0xFF") << QStringList { QStringLiteral("SPIEN 将变为未编程") };
+    }
+
+    void impossibleReadStillAsks()
+    {
+        QFETCH(QByteArray, hfuse);
+        QFETCH(QString, label);
+        QFETCH(QStringList, sentences);
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_FUSES", "lfuse=98,hfuse=" + hfuse + ",efuse=249,lock=255");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        form->sbnRead->click();
+        waitForEnd(*form);
+        QCOMPARE(form->lbHigh->text(), label);
+        const int runsBefore = loggedRuns(folder).size();
+
+        form->sbnWrite->click();
+        QCOMPARE(questions().size(), 1);
+        const QString question = questions().first();
+        for (const QString& sentence : sentences)
+            QVERIFY2(question.contains(sentence), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("那次读出的值不可信")), qPrintable(question));
+        QCOMPARE(loggedRuns(folder).size(), runsBefore);
     }
 
     void designCaptionsDoNotHideRstdisbl()

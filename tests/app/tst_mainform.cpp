@@ -295,10 +295,9 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("edFlash") << "edFlash"
-                                 << "All files (*.hex)|*.hex|*.hex|*.hex";
+        QTest::newRow("edFlash") << "edFlash" << QStringLiteral("所有文件 (*.hex)|*.hex|*.hex|*.hex");
         QTest::newRow("edEeprom") << "edEeprom"
-                                  << "All files (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep";
+                                  << QStringLiteral("所有文件 (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep");
     }
 
     void fileEditBrowse()
@@ -422,12 +421,13 @@ private slots:
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("bad.fuse")));
         form->sbnLoad->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("'x' is not a valid integer value."));
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("“x”不是有效的整数值."));
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("AVR烧写软件"));
         QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
-        // What the handler did before the error stays; the program carries on.
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x00"));
+        // The file is checked whole before anything changes; the program carries on.
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
         QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
+        form->SetFuseByte(QStringLiteral("ckbLow"), 0);
         form->sbnDefault->click();
         QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
         // An error that is not the program's own is shown the same way.
@@ -443,7 +443,7 @@ private slots:
         folder.write(QStringLiteral("config.ini"), "[System]\nprogrammer=0\nport=1\nmcu=5\nflash=/tmp/a.hex\n");
         auto form = makeForm(folder);
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("System Error.  Code: 2.\n")),
+        QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("系统错误。代码：2。\n")),
             qPrintable(m_dialogs->messages[0].text));
         // Font, settings and the part description still came after the failed driver check.
         QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));

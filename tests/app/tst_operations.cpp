@@ -210,9 +210,11 @@ private slots:
         form->btnRead->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         const QString text = m_dialogs->messages[0].text;
-        QVERIFY2(text.startsWith(QLatin1String("System Error.  Code: 2.\n")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("系统错误。代码：2。\n")), qPrintable(text));
         // Below the system's message (with its period) the box says where avrdude was looked for.
-        const QString hint = HintTexts(TFailureExplainer::explainStartFailure(folder.appDir())).join(QLatin1Char('\n'));
+        const QString hint = HintTexts(
+            TFailureExplainer::explainStartFailure(AvrdudePath(folder.appDir()), form->Paths().settingsPath()))
+                                 .join(QLatin1Char('\n'));
         QVERIFY2(text.endsWith(QStringLiteral("\n\n") + hint), qPrintable(text));
         QVERIFY(text.chopped(hint.size() + 2).endsWith(QLatin1Char('.')));
         QVERIFY(hint.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("bin/avrdude")))));
@@ -418,7 +420,7 @@ private slots:
         // A handler reached some other way is refused by the runner.
         form->Guard([&] { form->btnVerifyClick(); });
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Cannot perform this operation when process is running."));
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("进程正在运行，不能执行此操作."));
         waitForEnd(*form);
         QCOMPARE(loggedRuns(folder).size(), 1);
         QVERIFY(!form->mmOutput->lines().isEmpty());
@@ -473,6 +475,24 @@ private slots:
         QCOMPARE(lines.first(), cmdLine);
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    // "error opening ... for writing" is avrdude failing to write the image of a Read: an output
+    // folder to check, not an input file.
+    void readIntoUnwritableFolderGetsTheOutputHint()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"),
+            "err avrdude: error opening /ro/flash.hex for writing: Permission denied\\n\nexit 1\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->btnRead->click();
+        waitForEnd(*form);
+        QCOMPARE(form->mmOutput->lines().last(),
+            HintTexts({ { TFailureExplainer::hnOutputUnwritable,
+                          { QDir::toNativeSeparators(QStringLiteral("/ro/flash.hex")),
+                              QDir::toNativeSeparators(QStringLiteral("/ro")) } } })
+                .first());
     }
 
     void hintFollowsReadBackError()
@@ -534,10 +554,10 @@ private slots:
         if (programmer == 0 && !lines.join(QLatin1Char('\n')).contains(QLatin1String("find programmer id")))
             QSKIP("this avrdude drives parallel ports");
 
-        const QString bin = QDir::toNativeSeparators(BinFilePath(folder.appDir(), QString()));
+        const QString settings = QDir::toNativeSeparators(form->Paths().settingsPath());
         const QStringList hints = programmer == 0
             ? HintTexts({ { TFailureExplainer::hnNoParallelSupport, { "pony-stk200" } },
-                { TFailureExplainer::hnParallelWays, { bin } } })
+                { TFailureExplainer::hnParallelWays, { settings } } })
             : HintTexts({ { TFailureExplainer::hnUsbaspNotFound, {} } });
         QCOMPARE(lines.mid(lines.size() - hints.size()), hints);
     }

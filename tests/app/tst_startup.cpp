@@ -2,15 +2,20 @@
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
 #include "app/Tag.h"
+#include "operations/AvrdudeProgrammers.h"
 #include "operations/ChildProcess.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 // What the window does at start and close: config.ini, the port list, and
 // the parallel-port driver check in the background.
@@ -26,6 +31,8 @@ class TestStartup : public TWindowTest {
     }
 
 private slots:
+    void init() { resetFakeAvrdude(); }
+
     void firstStartAndClose()
     {
         TAppFolder folder;
@@ -149,6 +156,136 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), 2); // saving
     }
 
+    // The specification's first choice, PonyProg, needs an avrdude with parallel-port support.
+    // At the very first start (no config.ini anywhere) an avrdude that lists no "pony-stk200"
+    // makes USBasp the starting choice instead.
+    void firstStartWithoutParallelSupportStartsWithUsbasp()
+    {
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_PROGRAMMERS", "avrisp,stk500v2,usbasp,usbtiny");
+        auto form = makeForm(folder);
+        QTRY_COMPARE(form->cbProgrammer->currentText(), QStringLiteral("USBasp"));
+        QCOMPARE(items(form->cbPort), QStringList { QStringLiteral("USB") });
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("programmer=1"));
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    // PonyProg stays where it can work, where a settings file was read, and once the user ran
+    // avrdude with it before the answer came.
+    void startingProgrammerStays_data()
+    {
+        QTest::addColumn<QByteArray>("programmers");
+        QTest::addColumn<QByteArray>("config"); // empty: none
+        QTest::addColumn<bool>("runAtOnce");
+        QTest::newRow("avrdude lists pony-stk200") << QByteArray("usbasp,pony-stk200") << QByteArray() << false;
+        QTest::newRow("a settings file was read") << QByteArray("usbasp") << QByteArray("[System]\nmcu=1\n") << false;
+        QTest::newRow("a run started first") << QByteArray("usbasp") << QByteArray() << true;
+    }
+
+    void startingProgrammerStays()
+    {
+        QFETCH(QByteArray, programmers);
+        QFETCH(QByteArray, config);
+        QFETCH(bool, runAtOnce);
+        TAppFolder folder;
+        if (!config.isEmpty())
+            folder.write(QStringLiteral("config.ini"), config);
+        qputenv("FAKE_AVRDUDE_PROGRAMMERS", programmers);
+        auto form = makeForm(folder);
+        QCOMPARE(form->AvrdudeProgrammerProbe != nullptr, config.isEmpty());
+        if (runAtOnce) {
+            form->btnErase->click();
+            waitForEnd(*form);
+        }
+        if (form->AvrdudeProgrammerProbe)
+            QTRY_VERIFY_WITH_TIMEOUT(!form->AvrdudeProgrammerProbe->isProbing(), 20000);
+        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("PonyProg"));
+        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT1"));
+    }
+
+    // A remembered fuse settings file that is gone by the next start is forgotten without a word.
+    void rememberedFuseFileGone()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"),
+            "[System]\nmcu=5\nfusefile=" + folder.path(QStringLiteral("gone.fuse")).toUtf8() + "\n");
+        auto form = makeForm(folder);
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x62"));
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("\nfusefile=\n"));
+    }
+
+    // The option boxes and the fuse settings file the editor shows come back after a restart,
+    // under keys of their own; the five keys of the specification stay as they were.
+    void optionBoxesAndFuseFileAreRemembered()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("mine.fuse"),
+            "<fuse><lowbyte>36</lowbyte><highbyte>217</highbyte><lockbyte>60</lockbyte></fuse>\r\n");
+        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=5\n");
+        {
+            auto form = makeForm(folder);
+            form->ckbVerify->setChecked(false);
+            form->ckbErase->setChecked(false);
+            form->ckbEerpom->setChecked(false);
+            form->ckbProgress->setChecked(false);
+            form->ckbDelay->setChecked(true);
+            form->ckbReset->setChecked(true);
+            form->ckbNoVCC->setChecked(true);
+            m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("mine.fuse")));
+            form->sbnLoad->click();
+            form->close();
+        }
+        const QByteArray saved = folder.read(QStringLiteral("config.ini"));
+        for (const char* key : { "programmer=0", "port=0", "mcu=5", "flash=", "eeprom=" })
+            QVERIFY2(saved.contains(QByteArray("\n") + key + "\n"), saved.constData());
+
+        auto form = makeForm(folder);
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QCOMPARE(form->ckbVerify->isChecked(), false);
+        QCOMPARE(form->ckbErase->isChecked(), false);
+        QCOMPARE(form->ckbFlash->isChecked(), true);
+        QCOMPARE(form->ckbEerpom->isChecked(), false);
+        QCOMPARE(form->ckbFuse->isChecked(), true);
+        QCOMPARE(form->ckbLock->isChecked(), true);
+        QCOMPARE(form->ckbProgress->isChecked(), false);
+        QCOMPARE(form->ckbDelay->isChecked(), true);
+        QCOMPARE(form->ckbReset->isChecked(), true);
+        QCOMPARE(form->ckbNoReset->isChecked(), false);
+        QCOMPARE(form->ckbVCC->isChecked(), false);
+        QCOMPARE(form->ckbNoVCC->isChecked(), true);
+        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - mine"));
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
+        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
+        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3C"));
+        QCOMPARE(Tag(form->gbxExtByte), 1);
+    }
+
+    // Which avrdude runs can be set in config.ini, so that nobody has to replace a file the
+    // package owns; the program never writes that key itself.
+    void avrdudeFromTheSettings()
+    {
+        TAppFolder folder;
+        QTemporaryDir elsewhere;
+        const QString avrdude = elsewhere.filePath(QStringLiteral("my-avrdude"));
+        QVERIFY(QFile::link(QStringLiteral(QELTA_FAKE_AVRDUDE), avrdude));
+        QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
+        folder.write(QStringLiteral("config.ini"), "[System]\navrdude=" + avrdude.toUtf8() + "\n");
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->btnErase->click();
+        waitForEnd(*form);
+        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        QVERIFY2(form->FCmdLine.startsWith(QDir::toNativeSeparators(avrdude) + QStringLiteral(" -p m8 ")),
+            qPrintable(form->FCmdLine));
+        QCOMPARE(loggedRuns(folder).size(), 1);
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).startsWith("[System]\navrdude=" + avrdude.toUtf8() + "\n"));
+    }
+
     void driverCheck_data()
     {
         QTest::addColumn<QByteArray>("status");
@@ -190,7 +327,7 @@ private slots:
         QFile::remove(folder.path(QStringLiteral("bin/install_giveio.sh")));
         auto form = makeForm(folder);
         QTRY_COMPARE(m_dialogs->messages.size(), 1);
-        QVERIFY(m_dialogs->messages[0].text.startsWith(QLatin1String("System Error.  Code: 2.")));
+        QVERIFY(m_dialogs->messages[0].text.startsWith(QStringLiteral("系统错误。代码：2。")));
     }
 
     void driverEventsAfterCloseAreIgnored()

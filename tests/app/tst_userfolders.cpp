@@ -30,11 +30,56 @@ class TestUserFolders : public TWindowTest {
         QString config() const { return dir.filePath(QStringLiteral("config/qelta")); }
         QString data() const { return dir.filePath(QStringLiteral("data/qelta")); }
         QString configFile() const { return config() + QStringLiteral("/config.ini"); }
+        // The administrators' folder (/etc/xdg/qelta).
+        QString admin() const { return dir.filePath(QStringLiteral("etc-xdg/qelta")); }
+    };
+
+    // A copy laid out as the install rules lay it out: the program in PREFIX/lib/qelta, its part
+    // descriptions in PREFIX/share/qelta/part. Writable here, as every folder is for root.
+    struct Prefix {
+        QTemporaryDir dir;
+        Prefix()
+        {
+            QDir root(dir.path());
+            root.mkpath(QStringLiteral("lib/qelta/bin"));
+            root.mkpath(QStringLiteral("share/qelta/part"));
+            const QDir parts(QStringLiteral(QELTA_SOURCE_DIR "/companions/part"));
+            for (const QString& name : parts.entryList({ QStringLiteral("*.xml") }, QDir::Files))
+                QFile::copy(parts.filePath(name), root.filePath(QStringLiteral("share/qelta/part/") + name));
+            QFile::link(QStringLiteral(QELTA_FAKE_AVRDUDE), root.filePath(QStringLiteral("lib/qelta/bin/avrdude")));
+            write(QStringLiteral("lib/qelta/bin/status_giveio.sh"), "#!/bin/sh\necho 'parallel port check: ok.'\n");
+            write(QStringLiteral("lib/qelta/bin/install_giveio.sh"), "#!/bin/sh\nexit 0\n");
+        }
+        QString root() const { return dir.path(); }
+        QString app() const { return dir.filePath(QStringLiteral("lib/qelta")) + QLatin1Char('/'); }
+        void write(const QString& relative, const QByteArray& content) const
+        {
+            WriteAll(dir.filePath(relative), content);
+            QFile::setPermissions(dir.filePath(relative),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                    | QFileDevice::ExeOther);
+        }
+    };
+
+    // The user's folders and the administrators' folder, as the XDG variables name them.
+    struct XdgHome : Home {
+        XdgHome()
+        {
+            qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+            qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+            qputenv("XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("etc-xdg")).toLocal8Bit());
+        }
+        ~XdgHome()
+        {
+            for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS" })
+                qunsetenv(name);
+        }
+        QString adminFile() const { return admin() + QStringLiteral("/config.ini"); }
     };
 
     std::unique_ptr<TMainForm> makeInstalledForm(const TAppFolder& folder, const Home& home)
     {
-        return makeForm(TAppPaths(folder.appDir(), false, home.config(), home.data()));
+        return makeForm(TAppPaths(folder.appDir(), false, home.config(), home.data(), QString(), { home.admin() }));
     }
 
     // Every file below the folder with a digest of its content (links by their target).
@@ -65,12 +110,15 @@ class TestUserFolders : public TWindowTest {
 private slots:
     void init() { resetFakeAvrdude(); }
 
-    void shippedSettingsAreStartingValues()
+    void administratorsSettingsAreStartingValues()
     {
         TAppFolder folder;
         const QByteArray shipped("; shipped with the program\n[System]\nprogrammer=1\nmcu=5\n");
-        folder.write(QStringLiteral("config.ini"), shipped);
         Home home;
+        QDir().mkpath(home.admin());
+        WriteAll(home.admin() + QStringLiteral("/config.ini"), shipped);
+        // A config.ini in the program's folder is not read: only root could have put it there.
+        folder.write(QStringLiteral("config.ini"), "[System]\nprogrammer=0\nmcu=2\n");
         const auto before = tree(folder.appDir());
 
         auto form = makeInstalledForm(folder, home);
@@ -84,9 +132,10 @@ private slots:
             QByteArray("; shipped with the program\n[System]\nprogrammer=1\nmcu=2\nport=0\nflash=\neeprom=\n"));
         QCOMPARE(tree(folder.appDir()), before);
 
-        // From now on the user's own file is read; the shipped one no longer counts.
+        // From now on the user's own file is read; the administrators' one no longer counts.
         auto again = makeInstalledForm(folder, home);
         QCOMPARE(again->cbMCU->currentText(), QStringLiteral("ATmega32"));
+        QCOMPARE(ReadAll(home.admin() + QStringLiteral("/config.ini")), shipped);
     }
 
     void twoUsersKeepTheirOwnSettings()
@@ -194,6 +243,52 @@ private slots:
                 qPrintable(m_dialogs->messages[0].text));
         QCOMPARE(ReadAll(home.dir.filePath(blocker)), QByteArray("in the way"));
         QCOMPARE(tree(folder.appDir()), before);
+    }
+
+    // Started by root, who may write anywhere, an installed copy still keeps everything in root's
+    // own folders: nothing it writes lands in the installed tree, where it would become every
+    // user's settings and outlive the package.
+    void installedCopyKeepsUserFilesEvenWhenItCouldWriteItsFolder()
+    {
+        Prefix prefix;
+        XdgHome home;
+        QVERIFY(IsFolderWritable(prefix.app()));
+        const auto before = tree(prefix.root());
+        qputenv("FAKE_AVRDUDE_FUSES", "lfuse=225,hfuse=217,lock=63");
+        auto form = makeForm(TAppPaths::ForProgramFolder(prefix.app()));
+        chooseDevice(*form, QStringLiteral("ATmega88")); // its part description comes from share/qelta/part
+        QCOMPARE(labels(*form), QStringLiteral("0x62 0xDF 0x01 0x3F"));
+        form->sbnRead->click();
+        waitForEnd(*form);
+        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        form->btnRead->click();
+        waitForEnd(*form);
+        QVERIFY(QFileInfo(home.data() + QStringLiteral("/flash.hex")).isFile());
+        form->close();
+        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        QVERIFY(ReadAll(home.configFile()).contains("mcu=5"));
+        QCOMPARE(tree(prefix.root()), before);
+    }
+
+    // The administrators' starting values live in /etc/xdg/qelta/config.ini (XDG_CONFIG_DIRS); a
+    // config.ini in the installed folder (left there by an older version run as root) is not read.
+    void administratorsStartingValuesComeFromXdgConfigDirs()
+    {
+        Prefix prefix;
+        XdgHome home;
+        const QByteArray admin = "[System]\nprogrammer=1\nmcu=5\n";
+        QDir().mkpath(QFileInfo(home.adminFile()).absolutePath());
+        WriteAll(home.adminFile(), admin);
+        prefix.write(QStringLiteral("lib/qelta/config.ini"), "[System]\nprogrammer=0\nmcu=2\n");
+        auto form = makeForm(TAppPaths::ForProgramFolder(prefix.app()));
+        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("USBasp"));
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega88"));
+        form->cbMCU->setCurrentIndex(6);
+        form->close();
+        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        const QByteArray saved = ReadAll(home.configFile());
+        QVERIFY2(saved.contains("programmer=1") && saved.contains("mcu=6"), saved.constData());
+        QCOMPARE(ReadAll(home.adminFile()), admin);
     }
 
     void windowHasItsIcon()

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -190,9 +191,57 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), 1);
         const QString text = m_dialogs->messages[0].text;
         QVERIFY2(text.startsWith(QLatin1String("System Error.  Code: 2.\n")), qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String("\n\nHint: avrdude cannot be started.")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("\n\nHint: avrdude cannot be started: ")), qPrintable(text));
         static const QRegularExpression han(QStringLiteral("\\p{Han}"));
         QVERIFY2(!han.match(text).hasMatch(), qPrintable(text));
+    }
+
+    // The Chinese window writes its own messages in Chinese; only what the system says (after a
+    // colon) may be in another language.
+    void chineseWindowMessages_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("a fuse file value that is no byte") << "fuse file";
+        QTest::newRow("a folder in the settings file's place") << "settings folder";
+        QTest::newRow("a settings file above 1024 KiB") << "large settings";
+        QTest::newRow("a folder in a read-back file's place") << "read-back folder";
+    }
+
+    void chineseWindowMessages()
+    {
+        QFETCH(QString, situation);
+        TAppFolder folder;
+        const auto native = [&folder](const char* relative) {
+            return QDir::toNativeSeparators(folder.path(QLatin1String(relative)));
+        };
+        QString expected;
+        std::unique_ptr<TMainForm> form;
+        if (situation == QLatin1String("fuse file")) {
+            folder.write(QStringLiteral("x.fuse"), "<fuse><lowbyte>256</lowbyte></fuse>\r\n");
+            form = makeForm(folder);
+            m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("x.fuse")));
+            form->sbnLoad->click();
+            expected = QStringLiteral("“256”不是有效的整数值.");
+        } else if (situation == QLatin1String("settings folder")) {
+            QDir().mkpath(folder.path(QStringLiteral("config.ini")));
+            form = makeForm(folder);
+            expected = QStringLiteral("无法读取设置文件“%1”：它不是普通文件.").arg(native("config.ini"));
+        } else if (situation == QLatin1String("large settings")) {
+            folder.write(QStringLiteral("config.ini"), "[System]\nmcu=1\n" + QByteArray(1024 * 1024, ';'));
+            form = makeForm(folder);
+            form->close();
+            expected = QStringLiteral("设置没有保存：“%1”大于 1024 KiB，没有改动它.").arg(native("config.ini"));
+        } else {
+            form = makeForm(folder);
+            QDir().mkpath(folder.path(QStringLiteral("bin/lowbyte.hex")));
+            qputenv("FAKE_AVRDUDE_FUSES", "hfuse=217,lock=63");
+            form->sbnRead->click();
+            waitForEnd(*form);
+            qunsetenv("FAKE_AVRDUDE_FUSES");
+            expected = QStringLiteral("无法打开文件“%1”：它不是普通文件.").arg(native("bin/lowbyte.hex"));
+        }
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages[0].text, expected);
     }
 
     // Qt's own buttons (the Yes and No of the question before a risky write) follow the window:

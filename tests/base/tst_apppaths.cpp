@@ -52,15 +52,26 @@ private slots:
         QTemporaryDir home;
         const QString config = home.filePath(QStringLiteral(".config/qelta"));
         const QString data = home.filePath(QStringLiteral(".local/share/qelta"));
-        const TAppPaths paths(app.path(), false, config, data);
+        const QString local = home.filePath(QStringLiteral("etc/xdg/local/qelta"));
+        const QString system = home.filePath(QStringLiteral("etc/xdg/qelta"));
+        const TAppPaths paths(app.path(), false, config, data, QString(), { local, system });
         QCOMPARE(paths.settingsPath(), native(config + QStringLiteral("/config.ini")));
         QCOMPARE(paths.dataDir(), native(data + QLatin1Char('/')));
+        QCOMPARE(paths.partDir(), native(app.filePath(QStringLiteral("part")) + QLatin1Char('/')));
 
-        // The shipped settings are the starting values until the user has their own.
-        QCOMPARE(paths.settingsSourcePath(), native(app.filePath(QStringLiteral("config.ini"))));
+        // Nothing anywhere: a first start, from the user's own (missing) file. A config.ini in the
+        // program's folder does not count.
+        touch(app.filePath(QStringLiteral("config.ini")));
+        QCOMPARE(paths.settingsSourcePath(), paths.settingsPath());
+        // The administrators' settings, the first found, are the starting values until the user
+        // has their own.
+        touch(system + QStringLiteral("/config.ini"));
+        QCOMPARE(paths.settingsSourcePath(), native(system + QStringLiteral("/config.ini")));
+        touch(local + QStringLiteral("/config.ini"));
+        QCOMPARE(paths.settingsSourcePath(), native(local + QStringLiteral("/config.ini")));
         paths.createSettingsFolder();
         QVERIFY(QFileInfo(config).isDir());
-        QCOMPARE(paths.settingsSourcePath(), native(app.filePath(QStringLiteral("config.ini"))));
+        QCOMPARE(paths.settingsSourcePath(), native(local + QStringLiteral("/config.ini")));
         touch(config + QStringLiteral("/config.ini"));
         QCOMPARE(paths.settingsSourcePath(), paths.settingsPath());
 
@@ -115,6 +126,40 @@ private slots:
             locked + QStringLiteral("/qelta"));
         QVERIFY_THROWS_EXCEPTION(QeltaError, paths.createDataFolder());
         QVERIFY(!QFileInfo::exists(locked + QStringLiteral("/qelta")));
+    }
+
+    // The install rules put the program in PREFIX/lib/qelta and its part descriptions in
+    // PREFIX/share/qelta/part: such a copy keeps its files in the user's folders even when this
+    // user (root) may write its folder.
+    void installedLayout()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir prefix;
+        const QString app = prefix.filePath(QStringLiteral("lib/qelta"));
+        QDir().mkpath(app + QStringLiteral("/bin"));
+        QVERIFY(InstalledDataFolder(app).isEmpty()); // no share/qelta/part
+        QVERIFY(TAppPaths::ForProgramFolder(app).appDirWritable());
+        QDir().mkpath(prefix.filePath(QStringLiteral("share/qelta/part")));
+        QCOMPARE(InstalledDataFolder(app), native(prefix.filePath(QStringLiteral("share/qelta")) + QLatin1Char('/')));
+        QCOMPARE(InstalledDataFolder(app + QLatin1Char('/')), InstalledDataFolder(app));
+
+        const TAppPaths installed = TAppPaths::ForProgramFolder(app);
+        QVERIFY(IsFolderWritable(app));
+        QVERIFY(!installed.appDirWritable());
+        QCOMPARE(installed.partDir(), native(prefix.filePath(QStringLiteral("share/qelta/part")) + QLatin1Char('/')));
+        QCOMPARE(installed.settingsPath(),
+            native(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                + QStringLiteral("/qelta/config.ini")));
+
+        // A part/ beside the program makes it a copy of the build folder, whatever it is called.
+        QDir().mkpath(app + QStringLiteral("/part"));
+        QVERIFY(InstalledDataFolder(app).isEmpty());
+        QVERIFY(TAppPaths::ForProgramFolder(app).appDirWritable());
+        // Only lib/qelta is the installed layout.
+        QTemporaryDir other;
+        QDir().mkpath(other.filePath(QStringLiteral("opt/qelta")));
+        QDir().mkpath(other.filePath(QStringLiteral("share/qelta/part")));
+        QVERIFY(InstalledDataFolder(other.filePath(QStringLiteral("opt/qelta"))).isEmpty());
     }
 
     void writableCheck()

@@ -5,7 +5,12 @@
 Installs the build into a temporary prefix (cmake --install), puts a fake
 avrdude in place of the installed bin/avrdude link, and starts the program as
 the unprivileged user "nobody" with a home folder of its own, on a private
-Xvfb display, through the Exec line of the installed menu entry. There it does
+Xvfb display, through the Exec line of the installed menu entry.
+
+With --installed PREFIX it uses a copy installed there already (the Debian
+package in /usr, say) and changes nothing in it: the fake avrdude is named in
+the user's config.ini (avrdude=) instead. --user picks the account, root
+included: an installed copy keeps root's files in root's home just the same. There it does
 a fuse read, a fuse write (which shows the bytes read back reached the bit
 boxes), a read and Exit, with real pointer events (xdotool). Then it checks
 that the read-back was applied and its files deleted, that the images of the
@@ -34,7 +39,7 @@ import user_session  # noqa: E402  (the window's places and the xdotool driver)
 from user_session import SessionError  # noqa: E402
 
 SKIP = 77
-USER = "nobody"
+DEFAULT_USER = "nobody"
 ERROR_BOX_CAPTION = "AVR烧写软件"
 
 
@@ -67,10 +72,11 @@ def desktop_exec(desktop_file):
 class InstalledSession(user_session.Session):
     def __init__(self, args):
         super().__init__(args)
-        self.user = pwd.getpwnam(USER)
+        self.user_name = args.user
+        self.user = pwd.getpwnam(args.user)
         self.top = tempfile.mkdtemp(prefix="qelta-installed-")
         os.chmod(self.top, 0o755)
-        self.prefix = os.path.join(self.top, "prefix")
+        self.prefix = args.installed or os.path.join(self.top, "prefix")
         self.app = os.path.join(self.prefix, "lib", "qelta")
         self.bin = os.path.join(self.app, "bin")
         # The user's home and the session's own files belong to that user.
@@ -92,18 +98,38 @@ class InstalledSession(user_session.Session):
                        env=dict(os.environ, DISPLAY=self.display), check=True, timeout=user_session.GUARD_SECONDS)
         self.screenshots.append(path)
 
+    def installed_trees(self):
+        """What the check compares: the whole temporary prefix, or the program's own folders in one shared with others."""
+        if not self.args.installed:
+            return tree(self.prefix)
+        return {folder: tree(os.path.join(self.prefix, folder)) for folder in ("lib/qelta", "share/qelta")}
+
     def make_app_folder(self):
-        subprocess.run([self.args.cmake, "--install", self.args.build_dir, "--prefix", self.prefix],
-                       check=True, stdout=subprocess.DEVNULL)
-        os.remove(os.path.join(self.bin, "avrdude"))
-        shutil.copy2(self.args.fake_avrdude, os.path.join(self.bin, "avrdude"))
-        os.chmod(os.path.join(self.bin, "avrdude"), 0o755)
         for folder in (self.home, self.work):
             os.makedirs(folder, mode=0o700)
             os.chown(folder, self.user.pw_uid, self.user.pw_gid)
+        self.avrdude_setting = None
+        if self.args.installed:
+            # The installed copy stays as it is: the user's config.ini names the fake.
+            fake = os.path.join(self.work, "avrdude")
+            shutil.copy2(self.args.fake_avrdude, fake)
+            os.chmod(fake, 0o755)
+            self.avrdude_setting = "avrdude=" + fake
+            config_dir = self.user_file(".config", "qelta")
+            os.makedirs(config_dir)
+            with open(os.path.join(config_dir, "config.ini"), "w") as f:
+                f.write("[System]\n%s\n" % self.avrdude_setting)
+            for path in (self.user_file(".config"), config_dir, os.path.join(config_dir, "config.ini")):
+                os.chown(path, self.user.pw_uid, self.user.pw_gid)
+        else:
+            subprocess.run([self.args.cmake, "--install", self.args.build_dir, "--prefix", self.prefix],
+                           check=True, stdout=subprocess.DEVNULL)
+            os.remove(os.path.join(self.bin, "avrdude"))
+            shutil.copy2(self.args.fake_avrdude, os.path.join(self.bin, "avrdude"))
+            os.chmod(os.path.join(self.bin, "avrdude"), 0o755)
         self.set_script("err avrdude done.  Thank you.\\n\n")
         os.chown(self.script_path, self.user.pw_uid, self.user.pw_gid)
-        self.installed = tree(self.prefix)
+        self.installed = self.installed_trees()
 
     def start_qelta(self):
         runtime = os.path.join(self.work, "runtime")
@@ -112,8 +138,8 @@ class InstalledSession(user_session.Session):
         env = {
             "PATH": os.path.join(self.prefix, "bin") + ":/usr/bin:/bin",
             "HOME": self.home,
-            "USER": USER,
-            "LOGNAME": USER,
+            "USER": self.user_name,
+            "LOGNAME": self.user_name,
             "DISPLAY": self.display,
             "QT_QPA_PLATFORM": "xcb",
             "XDG_RUNTIME_DIR": runtime,
@@ -123,7 +149,7 @@ class InstalledSession(user_session.Session):
             "FAKE_AVRDUDE_SCRIPT": self.script_path,
             "FAKE_AVRDUDE_FUSES": ",".join("%s=%d" % item for item in self.fuses.items()),
         }
-        command = desktop_exec(os.path.join(self.prefix, "share", "applications", "qelta.desktop"))
+        command = desktop_exec(os.path.join(self.prefix, "share", "applications", user_session.APP_ID + ".desktop"))
         with open(self.qelta_stderr, "w") as stderr:
             os.chown(self.qelta_stderr, self.user.pw_uid, self.user.pw_gid)
             self.qelta = subprocess.Popen(
@@ -190,9 +216,11 @@ class InstalledSession(user_session.Session):
             raise SessionError("config.ini is not in the user's configuration folder")
         with open(config) as f:
             lines = [line.strip() for line in f if line.strip()]
-        if lines != ["[System]", "programmer=0", "port=0", "mcu=0", "flash=", "eeprom="]:
+        expected = ["[System]"] + ([self.avrdude_setting] if self.avrdude_setting else []) + [
+            "programmer=0", "port=0", "mcu=0", "flash=", "eeprom="]
+        if lines != expected:
             raise SessionError("config.ini holds %s" % lines)
-        if tree(self.prefix) != self.installed:
+        if self.installed_trees() != self.installed:
             raise SessionError("the installed tree changed")
 
     def cleanup(self):
@@ -203,8 +231,10 @@ class InstalledSession(user_session.Session):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build-dir", help="the build to install (without --installed)")
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--installed", help="use the copy installed in this prefix (e.g. /usr) instead")
+    parser.add_argument("--user", default=DEFAULT_USER, help="the account to run it as (default: %(default)s)")
     parser.add_argument("--fake-avrdude", required=True)
     parser.add_argument("--work-dir", required=True, help="where screenshots are kept")
     parser.add_argument("--xvfb", default="Xvfb")
@@ -221,10 +251,12 @@ def main():
     if missing:
         print("SKIP: missing %s" % ", ".join(missing))
         return SKIP
+    if not args.installed and not args.build_dir:
+        parser.error("--build-dir or --installed is needed")
     try:
-        pwd.getpwnam(USER)
+        pwd.getpwnam(args.user)
     except KeyError:
-        print("SKIP: no user %s" % USER)
+        print("SKIP: no user %s" % args.user)
         return SKIP
 
     session = InstalledSession(args)
@@ -245,7 +277,7 @@ def main():
     if failure is not None:
         print("FAILED:", failure, "(kept: %s)" % session.top)
         return 1
-    print("installed session passed as %s" % USER)
+    print("installed session passed as %s" % args.user)
     return 0
 
 

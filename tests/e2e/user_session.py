@@ -19,6 +19,7 @@ Python standard library only. Screenshots are taken when ImageMagick's
 
 import argparse
 import os
+import re
 import select
 import shutil
 import signal
@@ -32,6 +33,7 @@ GUARD_SECONDS = 30
 POLL_SECONDS = 0.1
 
 WINDOW_TITLE = "QELTA 1.1"
+APP_ID = "io.github.qelta.Qelta"
 MESSAGE_CAPTION = "提示"
 QUESTION_CAPTION = "写入前确认"
 
@@ -306,14 +308,14 @@ class Session:
                 raise SessionError("the buttons did not come back; windows now: %s" % self.window_names())
 
     def log_entries(self):
-        """Argument lists of the avrdude runs so far, the version probes ("-?") left out."""
+        """Argument lists of the avrdude runs so far, the version and programmer probes ("-?", "-c ?") left out."""
         entries, current = [], []
         if not os.path.exists(self.log_path):
             return entries
         with open(self.log_path) as f:
             for line in f.read().splitlines():
                 if line == "END":
-                    if current != ["-?"]:
+                    if current not in (["-?"], ["-c", "?"]):
                         entries.append(current)
                     current = []
                 elif line.startswith("ARG "):
@@ -371,6 +373,10 @@ class Session:
         self.start_qelta()
         self.open_window()
         self.screenshot("01-start")
+        # The window class is the reverse-DNS name of the menu entry, in every language.
+        classed = self.xdotool("search", "--class", "^%s$" % re.escape(APP_ID), check=False).split()
+        if self.window not in classed:
+            raise SessionError("the window's class is not %s" % APP_ID)
 
         # ATmega8 is selected at first start; ATmega88 is five items below.
         self.choose_from_list("cbMCU", 5)

@@ -7,8 +7,11 @@
 //   FAKE_AVRDUDE_FUSES    values for "-U <mem>:r:<file>:d" reads, e.g. "lfuse=225,hfuse=217,efuse=1,lock=63";
 //                         a memory not listed leaves no file, the value "empty" an empty one
 //   FAKE_AVRDUDE_SCRIPT   file with commands to run instead of the default transcript
+//   FAKE_AVRDUDE_PROGRAMMERS  the programmer ids "-c ?" lists, comma-separated (default
+//                         "pony-stk200,stk200,usbasp": a build with parallel-port support)
 //
-// "-?" prints the usage to standard error and exits with 0, as avrdude 7.1 does. Otherwise the
+// "-?" prints the usage to standard error and exits with 0, as avrdude 7.1 does; "-c ?" prints
+// the programmer list to standard error and exits with 1, as avrdude does. Otherwise the
 // "-U" reads are served first (decimal values for "d", a small Intel HEX image for flash and
 // eeprom with "i"), then the script runs, or a short avrdude-like transcript with a progress bar
 // redrawn by carriage returns is printed (exit code 0).
@@ -237,6 +240,25 @@ void PrintTranscript()
     Write(stderr, "\navrdude done.  Thank you.\n\n");
 }
 
+void PrintProgrammers()
+{
+    std::string ids = Env("FAKE_AVRDUDE_PROGRAMMERS");
+    if (ids.empty())
+        ids = "pony-stk200,stk200,usbasp";
+    std::string list = "\nValid programmers are:\n";
+    size_t start = 0;
+    while (start <= ids.size()) {
+        size_t end = ids.find(',', start);
+        if (end == std::string::npos)
+            end = ids.size();
+        std::string id = ids.substr(start, end - start);
+        if (!id.empty())
+            list += "  " + id + std::string(id.size() < 18 ? 18 - id.size() : 1, ' ') + " = " + id + " programmer\n";
+        start = end + 1;
+    }
+    Write(stderr, list + "\n");
+}
+
 [[noreturn]] void Hang()
 {
     for (;;)
@@ -321,10 +343,14 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& arg : args) {
-        if (arg == "-?") {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-?") {
             PrintUsage();
             return 0;
+        }
+        if ((args[i] == "-c" && i + 1 < args.size() && args[i + 1] == "?") || args[i] == "-c?") {
+            PrintProgrammers();
+            return 1;
         }
     }
     for (size_t i = 0; i < args.size(); ++i) {

@@ -29,6 +29,8 @@ private slots:
     void readLayouts();
     void unreadable_data();
     void unreadable();
+    void bytesCheckedWhole_data();
+    void bytesCheckedWhole();
     void baseName_data();
     void baseName();
     void failedSaveThrowsAndKeepsNothingBroken_data();
@@ -189,6 +191,43 @@ void TestFuseFile::unreadable()
     } catch (const QeltaError& error) {
         // Names the file, so the error box says which one.
         QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+    }
+}
+
+// ReadFuseFile gives bytes only when every value in the file is one; otherwise the error of the
+// first value that is none, so nothing of a half-good file is applied.
+void TestFuseFile::bytesCheckedWhole_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // empty: the bytes below
+    QTest::addColumn<QList<int>>("bytes"); // low, high, ext, lock; -1 for a group without an element
+
+    QTest::newRow("all good") << QByteArray("<fuse><lowbyte>226</lowbyte><highbyte>0xD7</highbyte>"
+                                            "<lockbyte> $3C</lockbyte></fuse>")
+                              << "" << QList<int> { 226, 0xD7, -1, 0x3C };
+    QTest::newRow("good, good, bad") << QByteArray("<fuse><lowbyte>226</lowbyte><highbyte>0xD7</highbyte>"
+                                                   "<extbyte>oops</extbyte></fuse>")
+                                     << "“oops”不是有效的整数值" << QList<int>();
+    QTest::newRow("first bad of two") << QByteArray("<fuse><lowbyte>-1</lowbyte><lockbyte>256</lockbyte></fuse>")
+                                      << "“-1”不是有效的整数值" << QList<int>();
+    QTest::newRow("trailing blank") << QByteArray("<fuse><highbyte>226 </highbyte></fuse>") << "“226 ”不是有效的整数值"
+                                    << QList<int>();
+    QTest::newRow("empty element") << QByteArray("<fuse><lockbyte/></fuse>") << "“”不是有效的整数值" << QList<int>();
+}
+
+void TestFuseFile::bytesCheckedWhole()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QFETCH(QList<int>, bytes);
+    const QString path = write(content);
+    try {
+        const auto read = ReadFuseFile(path);
+        QVERIFY2(error.isEmpty(), "no error raised");
+        for (int group = 0; group < FuseGroupCount; ++group)
+            QCOMPARE(read[group] ? int(*read[group]) : -1, bytes[group]);
+    } catch (const QeltaError& raised) {
+        QCOMPARE(raised.message(), error);
     }
 }
 

@@ -72,9 +72,22 @@ void TestFuseWriteGuard::asks_data()
     QTest::newRow("m88 harmless changes") << "m88"
                                           << "A2,D5,F8,0F"
                                           << "" << false << none;
+    // A chip that answered a serial programmer cannot have RSTDISBL or DWEN programmed or SPIEN
+    // unprogrammed: such a read is wrong and spares nothing. WDTON can be read as it is.
     QTest::newRow("m88 RSTDISBL as read from the chip") << "m88"
                                                         << "62,5F,F9,3F"
-                                                        << "62,5F,F9,3F" << false << none;
+                                                        << "62,5F,F9,3F" << false << QStringList { rstdisbl };
+    QTest::newRow("m88 SPIEN unprogrammed as read from the chip")
+        << "m88"
+        << "62,FF,F9,3F"
+        << "62,FF,F9,3F" << false << QStringList { "SPIEN 将变为未编程" };
+    QTest::newRow("m88 RSTDISBL and DWEN as read (a read of 0)")
+        << "m88"
+        << "62,00,F9,3F"
+        << "62,00,F9,3F" << false << QStringList { rstdisbl, "DWEN 将被编程" };
+    QTest::newRow("m88 WDTON as read from the chip") << "m88"
+                                                     << "62,CF,F9,3F"
+                                                     << "62,CF,F9,3F" << false << none;
     QTest::newRow("m88 RSTDISBL, only the lock byte read") << "m88"
                                                            << "62,5F,F9,3F"
                                                            << "-,-,-,3F" << false << QStringList { rstdisbl };
@@ -220,6 +233,17 @@ void TestFuseWriteGuard::asks()
             qPrintable(sentence));
     if (verifies)
         QVERIFY(sentences.last().endsWith(QStringLiteral("编程会先校验 FLASH 和 EEPROM，之后才写入加密位。")));
+    // A bit asked about although it was read so says that the read cannot be right.
+    const TFuseBytes written = Parse(write);
+    const TDeviceFacts* facts = DeviceFactsForCode(code);
+    for (const QString& sentence : sentences) {
+        bool readSo = false;
+        for (const char* bit : { "RSTDISBL", "DWEN", "SPIEN" }) {
+            if (sentence.startsWith(QLatin1String(bit)))
+                readSo = facts->bit(readBytes, QLatin1String(bit)) == facts->bit(written, QLatin1String(bit));
+        }
+        QCOMPARE(sentence.contains(QStringLiteral("那次读出的值不可信")), readSo);
+    }
 }
 
 void TestFuseWriteGuard::factoryBytesNeverAsk()
@@ -241,10 +265,10 @@ void TestFuseWriteGuard::factoryBytesNeverAsk()
 void TestFuseWriteGuard::readsCountPerDevice()
 {
     TFuseWriteGuard guard;
-    const TFuseBytes risky { 0x62, 0x5F, 0xF9, 0x3F };
-    guard.recordRead(QStringLiteral("m88"), fgHigh, 0x5F);
+    const TFuseBytes risky { 0x62, 0xCF, 0xF9, 0x3F }; // WDTON programmed
+    guard.recordRead(QStringLiteral("m88"), fgHigh, 0xCF);
     QVERIFY(guard.consequences(QStringLiteral("m88"), risky, false).isEmpty());
-    QCOMPARE(guard.lastRead(QStringLiteral("m88"))[fgHigh], std::optional<std::uint8_t>(0x5F));
+    QCOMPARE(guard.lastRead(QStringLiteral("m88"))[fgHigh], std::optional<std::uint8_t>(0xCF));
     QVERIFY(!guard.lastRead(QStringLiteral("m168"))[fgHigh]);
     QCOMPARE(guard.consequences(QStringLiteral("m168"), risky, false).size(), 1);
     // A read made as another device replaces what was read before.

@@ -113,7 +113,7 @@ void TestIntegerText::errorMessageQuotesTheText()
         StrToInt(QStringLiteral(" 0x1Z"));
         QFAIL("no error raised");
     } catch (const QeltaError& error) {
-        QCOMPARE(error.message(), QStringLiteral("' 0x1Z' is not a valid integer value"));
+        QCOMPARE(error.message(), QStringLiteral("“ 0x1Z”不是有效的整数值"));
     }
 }
 
@@ -148,7 +148,7 @@ void TestIntegerText::bytes()
         StrToByte(text);
         QFAIL("no error raised");
     } catch (const QeltaError& error) {
-        QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        QCOMPARE(error.message(), QStringLiteral("“%1”不是有效的整数值").arg(text));
     }
 }
 

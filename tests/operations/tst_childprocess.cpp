@@ -283,18 +283,17 @@ void TestChildProcess::startWhileBusyAndStopWhileIdleFail()
     recorder.attach(runner);
     runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
 
-    QCOMPARE(ThrownMessage([&] { runner.stop(); }), QStringLiteral("Process is not running"));
+    QCOMPARE(ThrownMessage([&] { runner.stop(); }), QStringLiteral("进程没有在运行"));
 
     useScript("sleep 200\nout once\\n\n");
     runner.start();
-    QCOMPARE(ThrownMessage([&] { runner.start(); }),
-        QStringLiteral("Cannot perform this operation when process is running"));
+    QCOMPARE(ThrownMessage([&] { runner.start(); }), QStringLiteral("进程正在运行，不能执行此操作"));
     QVERIFY(runner.isRunning());
     waitForEnd(recorder);
     QTest::qWait(300);
     QCOMPARE(recorder.events, (QStringList { "N:once", "N:", "T:0" }));
 
-    QCOMPARE(ThrownMessage([&] { runner.stop(); }), QStringLiteral("Process is not running"));
+    QCOMPARE(ThrownMessage([&] { runner.stop(); }), QStringLiteral("进程没有在运行"));
 }
 
 void TestChildProcess::childThatCannotBeCreated_data()
@@ -328,7 +327,7 @@ void TestChildProcess::childThatCannotBeCreated()
     recorder.attach(runner);
     runner.setCommand(program, { QStringLiteral("-p"), QStringLiteral("m8") });
     QCOMPARE(ThrownMessage([&] { runner.start(); }),
-        QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(qt_error_string(code)));
+        QStringLiteral("系统错误。代码：%1。\n%2").arg(code).arg(qt_error_string(code)));
     QVERIFY(!runner.isRunning());
     QTest::qWait(200);
     QVERIFY(recorder.events.isEmpty());

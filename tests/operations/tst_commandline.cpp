@@ -43,6 +43,7 @@ private slots:
     void deviceCodes();
     void portArguments_data();
     void portArguments();
+    void avrdudeFromTheSettings();
 };
 
 void TestCommandLine::buildsLine_data()
@@ -294,6 +295,29 @@ void TestCommandLine::deviceCodes()
     const TCommandLine line = BuildCommandLine(options, opErase);
     QCOMPARE(line.arguments.mid(0, 2), QStringList({ "-p", code }));
     QVERIFY(line.display.contains(" -p " + code + " -c "));
+}
+
+// config.ini's "avrdude" key: empty is bin/avrdude, a bare name is looked up on PATH, an absolute
+// path is kept, a relative one is taken from the program's folder. The line starts what it names.
+void TestCommandLine::avrdudeFromTheSettings()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Unix paths");
+#endif
+    const QString folder = QStringLiteral("/opt/qelta/");
+    QCOMPARE(AvrdudeProgram(folder, QString()), AvrdudePath(folder));
+    QCOMPARE(AvrdudeProgram(folder, QStringLiteral("  ")), AvrdudePath(folder));
+    QCOMPARE(
+        AvrdudeProgram(folder, QStringLiteral("/usr/local/bin/avrdude")), QStringLiteral("/usr/local/bin/avrdude"));
+    QCOMPARE(AvrdudeProgram(folder, QStringLiteral("tools/avrdude")), QStringLiteral("/opt/qelta/tools/avrdude"));
+    QCOMPARE(AvrdudeProgram(folder, QStringLiteral("sh")), QStandardPaths::findExecutable(QStringLiteral("sh")));
+    QCOMPARE(AvrdudeProgram(folder, QStringLiteral("no-such-avrdude-here")), QStringLiteral("no-such-avrdude-here"));
+
+    TCommandOptions options = StartOptions();
+    options.avrdude = QStringLiteral("/usr/local/bin/avrdude");
+    const TCommandLine line = BuildCommandLine(options, opErase);
+    QCOMPARE(line.program, options.avrdude);
+    QVERIFY(line.display.startsWith(options.avrdude + QStringLiteral(" -p m8 ")));
 }
 
 void TestCommandLine::portArguments_data()

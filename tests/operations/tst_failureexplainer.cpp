@@ -17,6 +17,7 @@ using TLine = TFailureExplainer::TLine;
 namespace {
 
 const QString AppDir = QStringLiteral("/opt/qelta/");
+const QString SettingsPath = QStringLiteral("/home/u/.config/qelta/config.ini");
 
 // "hnName arg1|arg2": a hint line as the tables below write it.
 QString Describe(const TLine& line)
@@ -95,7 +96,7 @@ void TestFailureExplainer::recordedRuns_data()
     const QStringList noAnswer { "hnChipNoAnswer", "hnChipClockFuse" };
     QTest::newRow("pony-stk200 unknown to this avrdude")
         << "pony-fuse-read" << 1 << int(opFuseRead) << 0
-        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
+        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /home/u/.config/qelta/config.ini" };
     QTest::newRow("no USBasp, fuse read")
         << "usbasp-fuse-read" << 1 << int(opFuseRead) << 1 << QStringList { "hnUsbaspNotFound" };
     QTest::newRow("no USBasp, program") << "usbasp-program" << 1 << int(opProgram) << 1
@@ -151,6 +152,7 @@ void TestFailureExplainer::recordedRuns()
     run.portText = programmer == 0 ? QStringLiteral("LPT1") : QStringLiteral("USB");
     run.deviceCode = QStringLiteral("m8");
     run.appDir = AppDir;
+    run.settingsPath = SettingsPath;
 
     QCOMPARE(Describe(TFailureExplainer(FakeNode("absent")).explain(run)), hints);
 }
@@ -180,15 +182,15 @@ void TestFailureExplainer::handWrittenLines_data()
     QTest::newRow("6.3 can't find programmer id")
         << QStringList { "", "avrdude: Can't find programmer id \"pony-stk200\"", "", "Valid programmers are:" }
         << fuseRead << 0 << "absent" << QStringList()
-        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
+        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /home/u/.config/qelta/config.ini" };
     QTest::newRow("8.x build without parallel ports")
         << QStringList { "avrdude error: parallel port access not available in this configuration" } << fuseRead << 0
         << "absent" << QStringList()
-        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /opt/qelta/bin/" };
+        << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /home/u/.config/qelta/config.ini" };
     QTest::newRow("usbasp unknown") << QStringList { "avrdude error: cannot find programmer id usbasp" } << fuseRead
                                     << 1 << "absent" << QStringList()
                                     << QStringList { "hnUnknownProgrammer usbasp",
-                                           "hnCompleteAvrdude /opt/qelta/bin/" };
+                                           "hnCompleteAvrdude /home/u/.config/qelta/config.ini" };
 
     // USBasp.
     QTest::newRow("6.3 no USBasp")
@@ -318,6 +320,9 @@ void TestFailureExplainer::handWrittenLines_data()
         << QStringList { "avrdude OS error: file /opt/qelta/bin/lowbyte.hex is not writeable: Permission denied" }
         << fuseRead << 1 << "absent" << QStringList()
         << QStringList { "hnOutputUnwritable /opt/qelta/bin/lowbyte.hex|/opt/qelta/bin" };
+    QTest::newRow("error opening for writing is an output file")
+        << QStringList { "avrdude: error opening /ro/flash.hex for writing: Permission denied" } << int(opRead) << 1
+        << "absent" << QStringList() << QStringList { "hnOutputUnwritable /ro/flash.hex|/ro" };
     QTest::newRow("8.x missing input")
         << QStringList { "avrdude OS error: file /home/u/main.hex is not readable: No such file or directory" }
         << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
@@ -346,6 +351,7 @@ void TestFailureExplainer::handWrittenLines()
     run.deviceCode = QStringLiteral("m8");
     run.driverStatus = driverStatus;
     run.appDir = AppDir;
+    run.settingsPath = SettingsPath;
 
     QCOMPARE(Describe(TFailureExplainer(FakeNode(node)).explain(run)), hints);
 }
@@ -382,6 +388,7 @@ void TestFailureExplainer::exitAndSignal()
     run.crashed = crashed;
     run.programmerIndex = 1;
     run.appDir = AppDir;
+    run.settingsPath = SettingsPath;
 
     QCOMPARE(Describe(TFailureExplainer(FakeNode("absent")).explain(run)), hints);
 }
@@ -392,12 +399,15 @@ void TestFailureExplainer::startFailure()
     QVERIFY(dir.isValid());
     const QString appDir = dir.path() + QLatin1Char('/');
     const QString avrdude = QDir::toNativeSeparators(AvrdudePath(appDir));
+    const QString settings = QDir::toNativeSeparators(dir.filePath(QStringLiteral("config.ini")));
 
-    QCOMPARE(Describe(TFailureExplainer::explainStartFailure(appDir)), QStringList { "hnStartFailed " + avrdude });
+    QCOMPARE(Describe(TFailureExplainer::explainStartFailure(AvrdudePath(appDir), settings)),
+        QStringList { "hnStartFailed " + avrdude + "|" + settings });
 
     QVERIFY(QDir(appDir).mkpath(QStringLiteral("bin")));
     WriteAll(AvrdudePath(appDir), "not a program\n");
-    QCOMPARE(Describe(TFailureExplainer::explainStartFailure(appDir)), QStringList { "hnNotRunnable " + avrdude });
+    QCOMPARE(Describe(TFailureExplainer::explainStartFailure(AvrdudePath(appDir), settings)),
+        QStringList { "hnNotRunnable " + avrdude });
 }
 
 void TestFailureExplainer::everyHintHasItsText()

@@ -38,60 +38,68 @@ private slots:
 void TestFuseReadback::readsFirstLine_data()
 {
     QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("value"); // what the boxes take
+    QTest::addColumn<bool>("fromChip"); // whether it counts as read from the chip
 
     const QByteArray tenMegabytes(10 * 1024 * 1024, '7');
     const int cap = 64 * 1024;
 
-    QTest::newRow("avrdude's decimal output") << QByteArray("225\n") << 225;
-    QTest::newRow("CR LF") << QByteArray("225\r\n") << 225;
-    QTest::newRow("CR only") << QByteArray("225\r17") << 225;
-    QTest::newRow("no line end") << QByteArray("63") << 63;
-    QTest::newRow("later lines ignored") << QByteArray("217\n225\nabc\n") << 217;
-    QTest::newRow("leading blanks") << QByteArray("  225") << 225;
-    QTest::newRow("zero") << QByteArray("0\n") << 0;
-    QTest::newRow("254, the top of a byte but one") << QByteArray("254\n") << 254;
-    QTest::newRow("dollar hex") << QByteArray("$E1") << 225;
-    QTest::newRow("0x hex") << QByteArray("0xE1\n") << 225;
+    // Only one byte exactly as avrdude writes it counts as read from the chip.
+    QTest::newRow("avrdude's decimal output") << QByteArray("225\n") << 225 << true;
+    QTest::newRow("CR LF") << QByteArray("225\r\n") << 225 << true;
+    QTest::newRow("no line end") << QByteArray("63") << 63 << true;
+    QTest::newRow("zero") << QByteArray("0\n") << 0 << true;
+    QTest::newRow("254, the top of a byte but one") << QByteArray("254\n") << 254 << true;
+    QTest::newRow("255 itself") << QByteArray("255\n") << 255 << true;
+    // The boxes still take the first line read as an integer; the guard does not.
+    QTest::newRow("CR only") << QByteArray("225\r17") << 225 << false;
+    QTest::newRow("later lines ignored") << QByteArray("217\n225\nabc\n") << 217 << false;
+    QTest::newRow("leading blanks") << QByteArray("  225") << 225 << false;
+    QTest::newRow("a sign") << QByteArray("+225\n") << 225 << false;
+    QTest::newRow("a leading zero") << QByteArray("0225\n") << 225 << false;
+    QTest::newRow("dollar hex") << QByteArray("$E1") << 225 << false;
+    QTest::newRow("0x hex") << QByteArray("0xE1\n") << 225 << false;
+    QTest::newRow("two line ends") << QByteArray("225\n\n") << 225 << false;
     // A number that is no byte is no value: 256 is not taken as 0, nor 300 as 0x2C.
-    QTest::newRow("256 is no byte") << QByteArray("256\n") << 255;
-    QTest::newRow("300 is no byte") << QByteArray("300") << 255;
-    QTest::newRow("negative is no byte") << QByteArray("-1") << 255;
-    QTest::newRow("0x100 is no byte") << QByteArray("0x100") << 255;
-    QTest::newRow("empty file") << QByteArray() << 255;
-    QTest::newRow("empty first line") << QByteArray("\n225\n") << 255;
-    QTest::newRow("not a number") << QByteArray("abc\n") << 255;
-    QTest::newRow("trailing blank") << QByteArray("225 \n") << 255;
-    QTest::newRow("avrdude's list of several bytes") << QByteArray("225,217\n") << 255;
-    QTest::newRow("out of range") << QByteArray("2147483648\n") << 255;
-    QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe\x80 12\n", 9) << 255;
+    QTest::newRow("256 is no byte") << QByteArray("256\n") << 255 << false;
+    QTest::newRow("300 is no byte") << QByteArray("300") << 255 << false;
+    QTest::newRow("negative is no byte") << QByteArray("-1") << 255 << false;
+    QTest::newRow("0x100 is no byte") << QByteArray("0x100") << 255 << false;
+    QTest::newRow("empty file") << QByteArray() << 255 << false;
+    QTest::newRow("empty first line") << QByteArray("\n225\n") << 255 << false;
+    QTest::newRow("not a number") << QByteArray("abc\n") << 255 << false;
+    QTest::newRow("trailing blank") << QByteArray("225 \n") << 255 << false;
+    QTest::newRow("avrdude's list of several bytes") << QByteArray("225,217\n") << 255 << false;
+    QTest::newRow("out of range") << QByteArray("2147483648\n") << 255 << false;
+    QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe\x80 12\n", 9) << 255 << false;
     QTest::newRow("NUL inside the digits") << QByteArray("2\x00"
                                                          "5\n",
-        4) << 255;
-    QTest::newRow("UTF-8 digits look-alike") << QByteArray("\xef\xbc\x92\xef\xbc\x92\n") << 255;
-    QTest::newRow("10 MB without line end") << tenMegabytes << 255;
-    QTest::newRow("10 MB after a short first line") << QByteArray("225\n") + tenMegabytes << 225;
+        4) << 255 << false;
+    QTest::newRow("UTF-8 digits look-alike") << QByteArray("\xef\xbc\x92\xef\xbc\x92\n") << 255 << false;
+    QTest::newRow("10 MB without line end") << tenMegabytes << 255 << false;
+    QTest::newRow("10 MB after a short first line") << QByteArray("225\n") + tenMegabytes << 225 << false;
     QTest::newRow("first line just fits the window")
-        << QByteArray(cap - 2, ' ') + QByteArray("17\n") + tenMegabytes << 17;
-    QTest::newRow("first line one byte too long") << QByteArray(cap - 1, ' ') + QByteArray("17\n") << 255;
+        << QByteArray(cap - 2, ' ') + QByteArray("17\n") + tenMegabytes << 17 << false;
+    QTest::newRow("first line one byte too long") << QByteArray(cap - 1, ' ') + QByteArray("17\n") << 255 << false;
 }
 
 void TestFuseReadback::readsFirstLine()
 {
     QFETCH(QByteArray, contents);
     QFETCH(int, value);
+    QFETCH(bool, fromChip);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("lowbyte.hex");
     QVERIFY(WriteFile(path, contents));
 
-    bool isNumber = false;
+    bool isNumber = !fromChip;
     const std::optional<int> read = ReadbackFileValue(path, &isNumber);
     QVERIFY(read.has_value());
     QCOMPARE(*read, value);
-    // No row holds 255 itself: 255 here is always the stand-in for a file without a number.
-    QCOMPARE(isNumber, value != 255);
+    QCOMPARE(isNumber, fromChip);
+    QCOMPARE(IsAvrdudeDecimalByte(contents), fromChip);
     QVERIFY2(QFileInfo::exists(path), "the window deletes the file, not the reader");
 }
 
@@ -113,8 +121,8 @@ void TestFuseReadback::directoryIsReported()
         ReadbackFileValue(path);
         QFAIL("no error raised");
     } catch (const QeltaError& error) {
-        QVERIFY2(error.message().startsWith("Cannot open file \"" + QDir::toNativeSeparators(path) + "\". "),
-            qPrintable(error.message()));
+        QCOMPARE(
+            error.message(), QStringLiteral("无法打开文件“%1”：它不是普通文件").arg(QDir::toNativeSeparators(path)));
     }
 }
 

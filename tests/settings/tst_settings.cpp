@@ -16,6 +16,8 @@ private slots:
     void roundTripKeepsOtherContent();
     void storedValues_data();
     void storedValues();
+    void optionBoxesAndFuseFile();
+    void newKeysOnlyWhenTheyMatter();
     void portItems_data();
     void portItems();
 
@@ -106,6 +108,69 @@ void TestSettings::storedValues()
     QCOMPARE((QList<int> { settings.programmer, settings.port, settings.mcu }), indexes);
     QCOMPARE(settings.flash, flash);
     QCOMPARE(settings.eeprom, QString());
+}
+
+void TestSettings::optionBoxesAndFuseFile()
+{
+    WriteAll(m_path,
+        "[System]\nverify=0\nwriteeeprom=0\nprogress = 0\ndeviceinfo=1\nexitreset=1\nexitnovcc=5\n"
+        "erase=x\nfusefile=/home/u/mega88.fuse\navrdude=/usr/local/bin/avrdude\n");
+    const TSettings read = ReadSettings(TIniFile(m_path));
+    QCOMPARE(read.options.verify, false);
+    QCOMPARE(read.options.erase, true); // not a number: the default
+    QCOMPARE(read.options.flash, true);
+    QCOMPARE(read.options.eeprom, false);
+    QCOMPARE(read.options.fuse, true);
+    QCOMPARE(read.options.lock, true);
+    QCOMPARE(read.options.progress, false);
+    QCOMPARE(read.options.delay, true);
+    QCOMPARE(read.options.reset, true);
+    QCOMPARE(read.options.noReset, false);
+    QCOMPARE(read.options.vcc, false);
+    QCOMPARE(read.options.noVcc, true); // any number but 0
+    QCOMPARE(read.fuseFile, QStringLiteral("/home/u/mega88.fuse"));
+    QCOMPARE(read.avrdude, QStringLiteral("/usr/local/bin/avrdude"));
+
+    // Written back as read: the boxes as 1 or 0, the user's avrdude line untouched.
+    TIniFile ini(m_path);
+    WriteSettings(ini, read);
+    ini.save();
+    QByteArray expected("[System]\nverify=0\nwriteeeprom=0\nprogress = 0\ndeviceinfo=1\nexitreset=1\nexitnovcc=1\n"
+                        "erase=1\nfusefile=/home/u/mega88.fuse\navrdude=/usr/local/bin/avrdude\nprogrammer=0\n"
+                        "port=0\nmcu=0\nflash=\neeprom=\n");
+    QCOMPARE(ReadAll(m_path), expected);
+}
+
+void TestSettings::newKeysOnlyWhenTheyMatter()
+{
+    // Boxes at their start values and no fuse file: the specification's five keys and no more.
+    TSettings settings;
+    {
+        TIniFile ini(m_path);
+        WriteSettings(ini, settings);
+        ini.save();
+    }
+    QVERIFY(!ReadAll(m_path).contains("verify"));
+    QVERIFY(!ReadAll(m_path).contains("fusefile"));
+    // A box changed, then changed back: its key stays, with the value it has now.
+    settings.options.verify = false;
+    settings.fuseFile = QStringLiteral("a.fuse");
+    {
+        TIniFile ini(m_path);
+        WriteSettings(ini, settings);
+        ini.save();
+    }
+    QVERIFY(ReadAll(m_path).contains("\nverify=0\n"));
+    QVERIFY(ReadAll(m_path).contains("\nfusefile=a.fuse\n"));
+    settings = TSettings();
+    {
+        TIniFile ini(m_path);
+        WriteSettings(ini, settings);
+        ini.save();
+    }
+    QVERIFY(ReadAll(m_path).contains("\nverify=1\n"));
+    QVERIFY(ReadAll(m_path).contains("\nfusefile=\n"));
+    QVERIFY(!ReadAll(m_path).contains("avrdude"));
 }
 
 void TestSettings::portItems_data()

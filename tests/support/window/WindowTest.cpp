@@ -60,12 +60,14 @@ QList<QStringList> TWindowTest::loggedRuns(const TAppFolder& folder)
     }
     runs.removeLast();
     runs.removeAll(QStringList { QStringLiteral("-?") });
+    runs.removeAll(QStringList { QStringLiteral("-c"), QStringLiteral("?") });
     return runs;
 }
 
 void TWindowTest::resetFakeAvrdude()
 {
-    for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_FUSES", "FAKE_AVRDUDE_VERSION", "FAKE_AVRDUDE_LOG" })
+    for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_FUSES", "FAKE_AVRDUDE_VERSION", "FAKE_AVRDUDE_LOG",
+             "FAKE_AVRDUDE_PROGRAMMERS" })
         qunsetenv(name);
 }
 
