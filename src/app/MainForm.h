@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "base/AppPaths.h"
 #include "fuses/FuseWriteGuard.h"
+#include "operations/AvrdudeFiles.h"
 #include "operations/FailureExplainer.h"
 
 #include <QMessageBox>
@@ -206,6 +207,8 @@ private:
     TAppPaths FPaths;
     QString FCmdProgram;
     QStringList FCmdArguments;
+    QList<TCommandLine::TFile> FCmdFiles; // where FCmdArguments name files
+    TAvrdudeFiles FAvrdudeFiles; // names avrdude can open for them (Windows)
     std::unique_ptr<TDialogs> FDialogs;
     // The run in progress or last ended, as started: the failure hints describe it.
     TFinishedRun FRun;
