@@ -60,6 +60,17 @@
     </message>
 </context>
 <context>
+    <name>TAvrdudeFiles</name>
+    <message>
+        <source>无法把文件 &quot;%1&quot; 以 avrdude 能打开的名字复制到 &quot;%2&quot;：%3</source>
+        <translation>Cannot copy the file &quot;%1&quot; to &quot;%2&quot; under a name avrdude can open: %3</translation>
+    </message>
+    <message>
+        <source>无法把 &quot;%1&quot; 改名为 &quot;%2&quot;：%3</source>
+        <translation>Cannot rename &quot;%1&quot; to &quot;%2&quot;: %3</translation>
+    </message>
+</context>
+<context>
     <name>TChildProcess</name>
     <message>
         <source>进程正在运行，不能执行此操作</source>
@@ -97,10 +108,6 @@
     <message>
         <source>请安装 USBasp 的 udev 规则（Debian 的 avrdude 软件包带有 60-avrdude.rules），然后重新插拔 USBasp 或重新登录。</source>
         <translation>Please install the udev rule for the USBasp (Debian&apos;s avrdude package comes with 60-avrdude.rules), then unplug and replug the USBasp or log in again.</translation>
-    </message>
-    <message>
-        <source>请为 USBasp 安装 libusb 驱动（libusb-win32 或 WinUSB）。</source>
-        <translation>Please install a libusb driver for the USBasp (libusb-win32 or WinUSB).</translation>
     </message>
     <message>
         <source>提示：没有找到 USBasp（USB 设备 16c0:05dc）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。</source>
@@ -233,6 +240,18 @@
     <message>
         <source>提示：无法启动 avrdude：%1 不存在。请安装 avrdude，或者在 %2 的 [System] 一节用 avrdude= 写上它的路径。</source>
         <translation>Hint: avrdude cannot be started: %1 does not exist. Install avrdude, or give its path as avrdude= in the [System] section of %2.</translation>
+    </message>
+    <message>
+        <source>请用 Zadig 为 USBasp 安装 WinUSB 或 libusbK 驱动，然后重新插拔 USBasp 再试。</source>
+        <translation>Install the WinUSB or libusbK driver for the USBasp with Zadig, then unplug and replug the USBasp and try again.</translation>
+    </message>
+    <message>
+        <source>提示：无法使用并口：64 位 Windows 不能加载并口驱动 giveio。请改用 USBasp。</source>
+        <translation>Hint: the parallel port cannot be used: 64-bit Windows cannot load the giveio port driver. Use a USBasp instead.</translation>
+    </message>
+    <message>
+        <source>提示：找到了 USBasp，但系统没有为它装上 avrdude 能用的驱动。</source>
+        <translation>Hint: a USBasp was found, but the system has no driver for it that avrdude can use.</translation>
     </message>
 </context>
 <context>

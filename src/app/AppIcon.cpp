@@ -3,6 +3,8 @@
 
 #include <QPainter>
 #include <QPixmap>
+
+#ifdef QELTA_SVG_ICON
 #include <QSvgRenderer>
 
 QIcon ApplicationIcon()
@@ -21,3 +23,13 @@ QIcon ApplicationIcon()
     }
     return icon;
 }
+#else
+// A Qt without Qt SVG: the same picture, drawn beforehand (tools/render_icons.cpp).
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (const int size : { 16, 32, 64 })
+        icon.addFile(QStringLiteral(":/icons/qelta-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+#endif

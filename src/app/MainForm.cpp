@@ -616,6 +616,7 @@ void TMainForm::BuildCommandLine(int kind)
     FCmdLine = line.display;
     FCmdProgram = line.program;
     FCmdArguments = line.arguments;
+    FCmdFiles = line.files;
 }
 
 TCommandOptions TMainForm::CommandOptions() const
@@ -677,13 +678,22 @@ void TMainForm::StartOperation(int kind)
     // the start below refuses anyway.
     if (readsBack && !JvCreateProcess1->isRunning())
         RemoveReadbackFiles(FPaths);
-    JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
     const bool busy = JvCreateProcess1->isRunning();
+    if (busy) {
+        JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
+    } else {
+        // A file name avrdude could not open as it is (Windows) is passed under another name.
+        TCommandLine line;
+        line.arguments = FCmdArguments;
+        line.files = FCmdFiles;
+        JvCreateProcess1->setCommand(FCmdProgram, FAvrdudeFiles.prepare(line, FPaths.dataDir()));
+    }
     try {
         JvCreateProcess1->start();
     } catch (const QeltaError& error) {
         if (busy)
             throw;
+        FAvrdudeFiles.finish();
         // avrdude could not be started at all: the box also says where it was looked for.
         ShowErrorBox(error.message(),
             TFailureExplainer::texts(TFailureExplainer::explainStartFailure(FAvrdude, FPaths.settingsPath())));
@@ -751,6 +761,8 @@ void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
 void TMainForm::JvCreateProcess1Terminate(int exitCode)
 {
     UpdateButtons();
+    for (const QString& failure : FAvrdudeFiles.finish())
+        AddOutputLine(failure, false);
     // The hints come last, also when the read-back reports an error.
     try {
         if (Tag(JvCreateProcess1) == 1)

@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "base/AppPaths.h"
 #include "fuses/FuseWriteGuard.h"
+#include "operations/AvrdudeFiles.h"
 #include "operations/FailureExplainer.h"
 
 #include <QMessageBox>
@@ -230,6 +231,8 @@ private:
     bool FProgrammerTouched = false;
     QString FCmdProgram;
     QStringList FCmdArguments;
+    QList<TCommandLine::TFile> FCmdFiles; // where FCmdArguments name files
+    TAvrdudeFiles FAvrdudeFiles; // names avrdude can open for them (Windows)
     std::unique_ptr<TDialogs> FDialogs;
     // The run in progress or last ended, as started: the failure hints describe it.
     TFinishedRun FRun;

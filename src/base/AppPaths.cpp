@@ -16,6 +16,8 @@
 #if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
 extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
 #endif
+#include <qt_windows.h>
+#include <shlobj.h>
 #endif
 
 namespace {
@@ -35,6 +37,21 @@ QString UserFolder(QStandardPaths::StandardLocation location)
 {
     return QStandardPaths::writableLocation(location) + QLatin1Char('/') + kFolderName;
 }
+
+#ifdef Q_OS_WIN
+// The user's roaming application data folder (%APPDATA%): settings follow the
+// user from machine to machine, as Windows programs' settings do. Qt names it
+// only with the application's name appended, which here is the translated title.
+QString RoamingFolder()
+{
+    PWSTR path = nullptr;
+    QString result;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DONT_VERIFY, nullptr, &path)))
+        result = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    CoTaskMemFree(path);
+    return result;
+}
+#endif
 
 void CreateOrThrow(QString folder)
 {
@@ -64,9 +81,16 @@ TAppPaths TAppPaths::ForProgramFolder(const QString& appDir)
         if (folder != own)
             shared << folder + QLatin1Char('/') + kFolderName;
     }
+    const QString partDir = installedData.isEmpty() ? QString() : installedData + QStringLiteral("part");
+#ifdef Q_OS_WIN
+    // %APPDATA%\qelta for config.ini, %LOCALAPPDATA%\qelta for the files avrdude writes.
+    const QString roaming = RoamingFolder();
+    if (!roaming.isEmpty())
+        return TAppPaths(appDir, false, roaming + QLatin1Char('/') + kFolderName,
+            UserFolder(QStandardPaths::GenericDataLocation), partDir, shared);
+#endif
     return TAppPaths(appDir, false, UserFolder(QStandardPaths::GenericConfigLocation),
-        UserFolder(QStandardPaths::GenericDataLocation),
-        installedData.isEmpty() ? QString() : installedData + QStringLiteral("part"), shared);
+        UserFolder(QStandardPaths::GenericDataLocation), partDir, shared);
 }
 
 TAppPaths::TAppPaths(const QString& appDir, bool appDirWritable, const QString& userConfigDir,

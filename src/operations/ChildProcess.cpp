@@ -12,14 +12,25 @@
 // The child must outlive the program when the window closes during a run (see ~TChildProcess).
 // On Unix-like systems a child whose output pipe has been closed is killed by SIGPIPE at its
 // next write, so children start with SIGPIPE ignored: their writes then just fail. Windows has
-// no such signal, and QProcess already creates console children of a GUI program without a
-// window.
+// no such signal; there a console child (avrdude.exe, cmd.exe for the port driver scripts)
+// is created without a console window, so none flashes up while it runs.
 #ifdef Q_OS_UNIX
 #include <csignal>
 
 static void PrepareChild(QProcess& process)
 {
     process.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
+}
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
+
+static void PrepareChild(QProcess& process)
+{
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
+        args->flags |= CREATE_NO_WINDOW;
+        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        args->startupInfo->wShowWindow = SW_HIDE;
+    });
 }
 #else
 static void PrepareChild(QProcess&) { }

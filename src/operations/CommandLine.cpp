@@ -43,11 +43,17 @@ public:
     // display; the argument carries the name as it is. avrdude takes the
     // memory up to the first colon and the format after the last one, so a
     // name holding colons is safe as long as the format is always given.
-    void fileTransfer(const QString& memoryAndOp, const QString& fileName, const char* format)
+    // Names are shown and passed with the platform's separators (backslashes
+    // on Windows, where a file dialog answers with slashes).
+    void fileTransfer(const QString& memoryAndOp, const QString& file, const char* format)
     {
+        const QString fileName = QDir::toNativeSeparators(file);
         const QString tail = QLatin1Char(':') + QLatin1String(format);
         m_line.display += QStringLiteral(" -U ") + memoryAndOp + QLatin1Char('"') + fileName + QLatin1Char('"') + tail;
-        m_line.arguments << QStringLiteral("-U") << memoryAndOp + fileName + tail;
+        m_line.arguments << QStringLiteral("-U");
+        m_line.files.append({ int(m_line.arguments.size()), memoryAndOp, fileName, tail,
+            memoryAndOp.endsWith(QLatin1String(":r:")) });
+        m_line.arguments << memoryAndOp + fileName + tail;
     }
 
 private:

@@ -56,6 +56,16 @@ struct TCommandLine {
     QString display;
     QString program;
     QStringList arguments;
+
+    /** A file avrdude opens: arguments[argument] is prefix + fileName + suffix. */
+    struct TFile {
+        int argument = 0;
+        QString prefix; // e.g. "flash:w:"
+        QString fileName; // native separators
+        QString suffix; // e.g. ":a"
+        bool written = false; // avrdude writes it (":r:"), else reads it
+    };
+    QList<TFile> files;
 };
 
 /** appDir + "bin" + separator + fileName, with the platform's separator as GetAppDir ends in. */

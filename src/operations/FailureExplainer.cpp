@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <array>
 #include <csignal>
@@ -20,6 +21,7 @@ namespace {
 enum TCause {
     caUnknownProgrammer,
     caUsbAccessDenied,
+    caUsbNoDriver,
     caUsbaspNotFound,
     caParallelPort,
     caChipNoAnswer,
@@ -74,6 +76,8 @@ enum TPhrase {
     phInsufficientPermissions,
     phNotPermitted,
     phUsbAccessError,
+    phNotImplemented,
+    phNotSupported,
     phFindUsbDevice,
     phParport,
     phParallelPort,
@@ -116,6 +120,8 @@ const char* const kPhrases[phCount] = {
     "insufficient perm",
     "not permitted",
     "usb access error", // 8.x, on a line of its own
+    "not implemented", // libusb on Windows with no WinUSB/libusbK driver bound: ENOSYS's text
+    "not supported", // the same in libusb's own words
     "find usb device", // 6.3 "could not find", 7.x and 8.x "cannot find"
     "parport",
     "parallel port",
@@ -263,6 +269,8 @@ bool Matches(TCause cause, TPhrases p)
     case caUsbAccessDenied:
         return ((p & Bit(phOpenUsbDevice)) && Any(p, { phDenied, phInsufficientPermissions, phNotPermitted }))
             || (p & Bit(phUsbAccessError));
+    case caUsbNoDriver:
+        return (p & Bit(phOpenUsbDevice)) && Any(p, { phNotImplemented, phNotSupported });
     case caUsbaspNotFound:
         return p & Bit(phFindUsbDevice);
     case caParallelPort:
@@ -529,13 +537,27 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
 #endif
     }
 
+    if (found.seen[caUsbNoDriver]) {
+#ifdef Q_OS_WIN
+        return { Hint(hnUsbNoDriver), Hint(hnUsbDriverWindows) };
+#else
+        return { Hint(hnUsbNoDriver) };
+#endif
+    }
+
     if (found.seen[caUsbaspNotFound])
         return { Hint(hnUsbaspNotFound) };
 
     if (found.seen[caParallelPort]) {
         const QString port = PortArgument(run.portText);
-        if (found.giveio || !port.startsWith(QLatin1StringView("/dev/")))
+        if (found.giveio || !port.startsWith(QLatin1StringView("/dev/"))) {
+#ifdef Q_OS_WIN
+            // giveio is a 32-bit driver: 64-bit Windows never loads it.
+            if (QSysInfo::currentCpuArchitecture() != QLatin1StringView("i386"))
+                return { Hint(hnGiveio64Bit) };
+#endif
             return { Hint(hnGiveioMissing, { InstallScript(run.appDir) }) };
+        }
         const TDeviceNode node = m_lookAtNode(port);
         const TDriverStatus status = ReadDriverStatus(run.driverStatus);
         if (!node.exists) {
@@ -639,7 +661,13 @@ QString TFailureExplainer::text(const TLine& line)
                   "或重新登录。");
         break;
     case hnUsbDriverWindows:
-        text = tr("请为 USBasp 安装 libusb 驱动（libusb-win32 或 WinUSB）。");
+        text = tr("请用 Zadig 为 USBasp 安装 WinUSB 或 libusbK 驱动，然后重新插拔 USBasp 再试。");
+        break;
+    case hnGiveio64Bit:
+        text = tr("提示：无法使用并口：64 位 Windows 不能加载并口驱动 giveio。请改用 USBasp。");
+        break;
+    case hnUsbNoDriver:
+        text = tr("提示：找到了 USBasp，但系统没有为它装上 avrdude 能用的驱动。");
         break;
     case hnUsbaspNotFound:
         text

@@ -62,6 +62,8 @@ public:
         hnUdevRuleReplug,
         hnUdevRuleMissing,
         hnUsbDriverWindows,
+        hnUsbNoDriver,
+        hnGiveio64Bit,
         hnUsbaspNotFound,
         hnNoParallelPort, // %1 device path
         hnUseUsbasp,

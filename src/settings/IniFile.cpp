@@ -29,14 +29,19 @@ struct ParsedLine {
     QString value; // key lines only, trimmed, quotes not yet removed
 };
 
-ParsedLine ParseLine(const QByteArray& raw)
+QString Decode(const QByteArray& raw, bool utf8) { return utf8 ? QString::fromUtf8(raw) : QString::fromLocal8Bit(raw); }
+
+// Whether the text survives the local 8-bit encoding (always where that is UTF-8).
+bool FitsLocal8Bit(const QString& text) { return QString::fromLocal8Bit(text.toLocal8Bit()) == text; }
+
+ParsedLine ParseLine(const QByteArray& raw, bool utf8)
 {
     ParsedLine parsed;
     // Most lines of a large or binary file are neither section nor key lines;
     // skip decoding them.
     if (!raw.contains('[') && !raw.contains('='))
         return parsed;
-    const QString text = QString::fromLocal8Bit(raw).trimmed();
+    const QString text = Decode(raw, utf8).trimmed();
     if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#')))
         return parsed;
     if (text.startsWith(QLatin1Char('['))) {
@@ -133,7 +138,7 @@ TIniFile::Location TIniFile::locate(const QString& section, const QString& key) 
     bool inMatching = false; // inside any section of that name
     bool inFirst = false; // inside the first section of that name
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const ParsedLine parsed = ParseLine(m_lines.at(i).text);
+        const ParsedLine parsed = ParseLine(m_lines.at(i).text, !m_bom.isEmpty());
         if (parsed.kind == LineKind::Section) {
             inMatching = SameName(parsed.name, section);
             inFirst = inMatching && location.insertAt < 0;
@@ -158,7 +163,7 @@ QString TIniFile::readString(const QString& section, const QString& key, const Q
     const Location location = locate(section, key);
     if (location.keyLine < 0)
         return def;
-    QString value = ParseLine(m_lines.at(location.keyLine).text).value;
+    QString value = ParseLine(m_lines.at(location.keyLine).text, !m_bom.isEmpty()).value;
     if (HasSurroundingQuotes(value))
         value = value.mid(1, value.size() - 2);
     return value;
@@ -191,15 +196,23 @@ void TIniFile::writeString(const QString& section, const QString& key, const QSt
     // Reading trims blanks and drops one pair of surrounding quotes; an extra
     // pair of double quotes keeps such a value as it is.
     const bool quote = value != value.trimmed() || HasSurroundingQuotes(value);
-    const QByteArray encoded = (quote ? QLatin1String("\"") + value + QLatin1String("\"") : value).toLocal8Bit();
 
-    const Location location = locate(section, key);
     // A value the program did not change keeps the bytes it was read from.
     // Decoding is lossy for bytes that are not text in the local encoding (a
     // path in GBK read on a UTF-8 system), so encoding the value again would
     // lose the file name the user stored.
-    if (location.keyLine >= 0 && value == readString(section, key, QString()))
+    if (locate(section, key).keyLine >= 0 && value == readString(section, key, QString()))
         return;
+    // A text the local encoding cannot hold (on Windows, a file name outside
+    // the ANSI code page) turns the file into UTF-8 with a byte order mark
+    // rather than being stored with '?' in its place.
+    if (m_bom.isEmpty() && !(FitsLocal8Bit(value) && FitsLocal8Bit(key) && FitsLocal8Bit(section)))
+        convertToUtf8();
+    const bool utf8 = !m_bom.isEmpty();
+    const QString quoted = quote ? QLatin1String("\"") + value + QLatin1String("\"") : value;
+    const QByteArray encoded = utf8 ? quoted.toUtf8() : quoted.toLocal8Bit();
+
+    const Location location = locate(section, key);
     if (location.keyLine >= 0) {
         // Keep the key as spelt in the file and the blanks around "=".
         // Searching the raw bytes is safe: "=" never occurs inside a multibyte
@@ -212,7 +225,7 @@ void TIniFile::writeString(const QString& section, const QString& key, const QSt
         return;
     }
 
-    const QByteArray keyLine = key.toLocal8Bit() + '=' + encoded;
+    const QByteArray keyLine = (utf8 ? key.toUtf8() : key.toLocal8Bit()) + '=' + encoded;
     if (location.insertAt >= 0) {
         Line& previous = m_lines[location.insertAt - 1];
         if (previous.eol.isEmpty())
@@ -228,8 +241,15 @@ void TIniFile::writeString(const QString& section, const QString& key, const QSt
         if (!last.text.trimmed().isEmpty())
             m_lines.append(Line { QByteArray(), m_eol });
     }
-    m_lines.append(Line { '[' + section.toLocal8Bit() + ']', m_eol });
+    m_lines.append(Line { '[' + (utf8 ? section.toUtf8() : section.toLocal8Bit()) + ']', m_eol });
     m_lines.append(Line { keyLine, m_eol });
+}
+
+void TIniFile::convertToUtf8()
+{
+    for (Line& line : m_lines)
+        line.text = QString::fromLocal8Bit(line.text).toUtf8();
+    m_bom = Bom;
 }
 
 void TIniFile::writeInteger(const QString& section, const QString& key, int value)

@@ -33,9 +33,11 @@
  *   including its line ending. Writing a key the value it already reads as
  *   changes nothing, so bytes that are not text in the local encoding
  *   survive. Lines the program adds use the line ending the file already
- *   uses, or CR LF on Windows and LF elsewhere for a new file. A UTF-8 byte
- *   order mark at the start is tolerated and kept.
- * - Text is in the local 8-bit encoding (UTF-8 on Linux).
+ *   uses, or CR LF on Windows and LF elsewhere for a new file.
+ * - Text is in the local 8-bit encoding (the ANSI code page on Windows, UTF-8
+ *   on Linux), or in UTF-8 when the file starts with a UTF-8 byte order mark.
+ *   A file whose encoding cannot hold a text written to it (a file name
+ *   outside the ANSI code page) is turned into UTF-8 with a byte order mark.
  * - A file larger than MaxFileSize is not parsed: it reads as empty and save()
  *   refuses to replace it, so a file that is not really our settings file is
  *   never lost.
@@ -101,6 +103,7 @@ private:
 
     Location locate(const QString& section, const QString& key) const;
     QByteArray content() const;
+    void convertToUtf8();
 
     QString m_path;
     QByteArray m_bom;

@@ -9,6 +9,9 @@
 //   FAKE_AVRDUDE_SCRIPT   file with commands to run instead of the default transcript
 //   FAKE_AVRDUDE_PROGRAMMERS  the programmer ids "-c ?" lists, comma-separated (default
 //                         "pony-stk200,stk200,usbasp": a build with parallel-port support)
+//   FAKE_AVRDUDE_INPUTS   when set, each "-U <mem>:w:<file>:<format>" input file is opened as
+//                         avrdude would open it (the name as the C library gets it): the log gets
+//                         "READ <file> <bytes>", or the run ends with avrdude's "is not readable"
 //
 // "-?" prints the usage to standard error and exits with 0, as avrdude 7.1 does; "-c ?" prints
 // the programmer list to standard error and exits with 1, as avrdude does. Otherwise the
@@ -36,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +199,30 @@ void ServeMemoryRead(const std::string& spec)
     } else if (format == "i" && (mem == "flash" || mem == "eeprom")) {
         WriteFile(file, TinyIntelHex());
     }
+}
+
+// "-U mem:w:file:format": opens the file avrdude would read. False when it cannot be read.
+bool OpenInput(const std::string& spec, const std::string& log)
+{
+    const size_t first = spec.find(':');
+    const size_t last = spec.rfind(':');
+    if (first == std::string::npos || spec.compare(first, 3, ":w:") != 0 || last <= first + 2)
+        return true;
+    const std::string format = spec.substr(last + 1);
+    if (format == "m")
+        return true;
+    const std::string file = spec.substr(first + 3, last - first - 3);
+    std::ifstream input(file, std::ios::binary);
+    if (!input) {
+        Write(stderr, "avrdude error: file " + file + " is not readable\n");
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    if (!log.empty()) {
+        std::ofstream out(log, std::ios::binary | std::ios::app);
+        out << "READ " << file << " " << bytes.size() << "\n";
+    }
+    return true;
 }
 
 void PrintUsage()
@@ -358,6 +386,13 @@ int main(int argc, char** argv)
             ServeMemoryRead(args[++i]);
         else if (args[i].size() > 2 && args[i].compare(0, 2, "-U") == 0)
             ServeMemoryRead(args[i].substr(2));
+    }
+
+    if (!Env("FAKE_AVRDUDE_INPUTS").empty()) {
+        for (size_t i = 0; i + 1 < args.size(); ++i) {
+            if (args[i] == "-U" && !OpenInput(args[i + 1], log))
+                return 1;
+        }
     }
 
     const std::string script = Env("FAKE_AVRDUDE_SCRIPT");

@@ -212,6 +212,18 @@ void TestFailureExplainer::handWrittenLines_data()
                "product='USBasp'",
                "avrdude error: unable to open port usb for programmer usbasp" }
         << fuseRead << 1 << "absent" << ruleInstalled << QStringList { "hnUsbAccessDenied", "hnUdevRuleReplug" };
+    // avrdude 7.1 on Windows, USBasp plugged in with no WinUSB/libusbK driver bound: libusb
+    // cannot open it (ENOSYS), and avrdude goes on to say it found no USBasp.
+    QTest::newRow("USBasp without driver (Windows)")
+        << QStringList { "avrdude warning: cannot open USB device: Function not implemented",
+               "avrdude error: cannot find USB device with vid=0x16c0 pid=0x5dc vendor='www.fischl.de' "
+               "product='USBasp'" }
+        << fuseRead << 1 << "absent" << QStringList()
+#ifdef Q_OS_WIN
+        << QStringList { "hnUsbNoDriver", "hnUsbDriverWindows" };
+#else
+        << QStringList { "hnUsbNoDriver" };
+#endif
     QTest::newRow("8.x USB access note") << QStringList { "avrdude: ",
         "USB access errors detected; this could have many reasons; if it is",
         "USB permission problems, avrdude is likely to work when run as root" }
@@ -244,7 +256,21 @@ void TestFailureExplainer::handWrittenLines_data()
     QTest::newRow("6.3 Windows, giveio missing") << QStringList { "avrdude.exe: can't open device \"giveio\"", "",
         "avrdude.exe: failed to open parallel port \"lpt1\"" }
                                                  << fuseRead << 0 << "absent" << QStringList()
+#ifdef Q_OS_WIN
+                                                 << QStringList { "hnGiveio64Bit" };
+#else
                                                  << QStringList { "hnGiveioMissing /opt/qelta/bin/install_giveio.sh" };
+#endif
+    // What the shipped Windows avrdude 7.1 says on a machine without giveio.
+    QTest::newRow("7.1 Windows, giveio missing") << QStringList { "avrdude OS error: cannot open device \"giveio\"", "",
+        "avrdude error: unable to open parallel port lpt1", "",
+        "avrdude error: unable to open programmer pony-stk200 on port lpt1" }
+                                                 << fuseRead << 0 << "absent" << QStringList()
+#ifdef Q_OS_WIN
+                                                 << QStringList { "hnGiveio64Bit" };
+#else
+                                                 << QStringList { "hnGiveioMissing /opt/qelta/bin/install_giveio.sh" };
+#endif
 
     // The chip.
     QTest::newRow("6.3 initialization failed") << QStringList { "avrdude: initialization failed, rc=-1",

@@ -46,6 +46,7 @@ private slots:
     void unchangedValueKeepsItsBytes();
     void replacedFileKeepsItsMode_data();
     void replacedFileKeepsItsMode();
+    void textOutsideTheLocalEncodingTurnsFileToUtf8();
 
 private:
     QString tempPath(const QString& name) const { return m_dir->filePath(name); }
@@ -505,6 +506,27 @@ void TestIniFile::replacedFileKeepsItsMode()
 #else
     QSKIP("file modes are a Unix matter");
 #endif
+}
+
+void TestIniFile::textOutsideTheLocalEncodingTurnsFileToUtf8()
+{
+    // A Windows code page such as 1252 holds "é" but no Chinese or Korean.
+    const QString name = QStringLiteral("C:\\固件\\한.hex");
+    if (QString::fromLocal8Bit(name.toLocal8Bit()) == name)
+        QSKIP("the local 8-bit encoding holds every text here (UTF-8)");
+    const QString path = tempPath("config.ini");
+    const QString accented = QStringLiteral("C:\\caf\u00e9.hex");
+    WriteAll(path, "; mine\r\n[System]\r\neeprom=" + accented.toLocal8Bit() + "\r\n");
+    {
+        TIniFile ini(path);
+        ini.writeString("System", "flash", name);
+        ini.save();
+    }
+    QCOMPARE(ReadAll(path),
+        QByteArray("\xEF\xBB\xBF; mine\r\n[System]\r\neeprom=") + accented.toUtf8() + "\r\nflash=" + name.toUtf8() + "\r\n");
+    const TIniFile again(path);
+    QCOMPARE(again.readString("System", "flash", QString()), name);
+    QCOMPARE(again.readString("System", "eeprom", QString()), accented);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,0 +1,45 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs the Windows program's tests under Wine on a private Xvfb display:
+#   test-wine.sh CHECKOUT BUILD CACHE
+# the logic tests (cross-built, through ctest with Wine as the emulator), then
+# a user's session with the unpacked zip (tests/e2e/wine_session.py), whose
+# screenshots land in BUILD/wine-session/.
+set -eu
+top=$1
+build=$2
+cache=$3
+host=x86_64-w64-mingw32
+gcc_dir=$(dirname "$($host-g++-posix -print-libgcc-file-name)")
+
+export WINEPREFIX="$cache/wineprefix"
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs .NET or a browser, and Wine would ask to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Qt and the MinGW runtime for the test programs, which run from the build folder.
+export WINEPATH="Z:$(echo "$cache/qt/bin" | tr / '\\');Z:$(echo "$gcc_dir" | tr / '\\');Z:$(echo "/usr/$host/lib" | tr / '\\')"
+
+display=":$((90 + $$ % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+export DISPLAY="$display"
+sleep 1
+
+# A Wine prefix of our own, made once; later runs start warm.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== making the Wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+fi
+
+echo "== the logic tests under Wine"
+(cd "$build" && ctest --output-on-failure --timeout 300 -E '^(layers|translations)$')
+
+echo "== the unpacked zip under Wine"
+version=$(sed -n 's/^project(QELTA VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+python3 "$top/tests/e2e/wine_session.py" \
+    --zip "$build/dist/qelta-$version-win64.zip" \
+    --fake-avrdude "$build/tests/fakes/fake_avrdude.exe" \
+    --work-dir "$build/wine-session" \
+    --display "$display"
