@@ -8,6 +8,7 @@
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
+#include "base/Devices.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseMeaning.h"
 #include "fuses/FuseModel.h"
@@ -364,15 +365,15 @@ BENCHMARK(BM_OperationOverhead)->Arg(100)->UseManualTime()->Iterations(15)->Unit
 // timing starts, as they are by the window's first label.
 void BM_FuseMeaning(benchmark::State& state)
 {
-    const std::vector<TDeviceFacts>& all = AllDeviceFacts();
-    if (all.size() != 8) {
+    const std::vector<const TDeviceFacts*> all = AllDeviceFacts();
+    if (all.size() != std::size_t(DeviceCount)) {
         state.SkipWithError("no fuse facts built in");
         return;
     }
     std::size_t round = 0;
     std::size_t words = 0;
     for (auto _ : state) {
-        const TDeviceFacts& facts = all[round % all.size()];
+        const TDeviceFacts& facts = *all[round % all.size()];
         const int group = int(round / all.size()) % FuseGroupCount;
         TFuseBytes bytes = facts.factoryBytes();
         bytes[group] = static_cast<std::uint8_t>(round * 37);

@@ -1,6 +1,8 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseMeaning.h"
 
+#include "base/Devices.h"
+
 #include <QtTest>
 
 // The words for a fuse or lock byte, checked against the devices' datasheets: every clock source
@@ -106,7 +108,7 @@ void TestFuseMeaning::everyDeviceHasItsFacts()
                 QVERIFY2(!setting.isEmpty(), qPrintable(QStringLiteral("group %1 value %2").arg(group).arg(value)));
         }
     }
-    QCOMPARE(AllDeviceFacts().size(), std::size_t(8));
+    QCOMPARE(AllDeviceFacts().size(), std::size_t(DeviceCount));
 }
 
 void TestFuseMeaning::clockSource_data()
