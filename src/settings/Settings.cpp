@@ -2,6 +2,8 @@
 
 #include "settings/IniFile.h"
 
+#include "base/ProgrammingClock.h"
+
 namespace {
 
 const QString Section = QStringLiteral("System");
@@ -11,6 +13,7 @@ const QString KeyMcu = QStringLiteral("mcu");
 const QString KeyFlash = QStringLiteral("flash");
 const QString KeyEeprom = QStringLiteral("eeprom");
 const QString KeyLanguage = QStringLiteral("language");
+const QString KeyBitClock = QStringLiteral("bitclock");
 
 } // namespace
 
@@ -22,6 +25,8 @@ TSettings ReadSettings(const TIniFile& ini)
     settings.mcu = ini.readInteger(Section, KeyMcu, 0);
     settings.flash = ini.readString(Section, KeyFlash, QString());
     settings.eeprom = ini.readString(Section, KeyEeprom, QString());
+    const int bitClock = ini.readInteger(Section, KeyBitClock, 0);
+    settings.bitClock = ProgrammingClock::IsChoice(bitClock) ? bitClock : 0;
     return settings;
 }
 
@@ -32,6 +37,9 @@ void WriteSettings(TIniFile& ini, const TSettings& settings)
     ini.writeInteger(Section, KeyMcu, settings.mcu);
     ini.writeString(Section, KeyFlash, settings.flash);
     ini.writeString(Section, KeyEeprom, settings.eeprom);
+    // Written once the user has chosen a programming clock, so that a file never touched keeps its five keys.
+    if (settings.bitClock != 0 || !ini.readString(Section, KeyBitClock, QString()).isEmpty())
+        ini.writeInteger(Section, KeyBitClock, settings.bitClock);
 }
 
 QString SettingsFilePath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }
