@@ -470,8 +470,18 @@ FAMILY_DATASHEET_OF = {"ATmega48A": "mega48A", "ATmega88A": "mega48A", "ATmega16
 
 # Factory bytes the datasheet's fuse table gives differently from avr-libc's default expression:
 # device -> {"low"|"high"|"extended": (byte, table)}.
+_LOW_8272 = (0x62, "8272 Table 27-5 Fuse Low byte (CKDIV8, SUT0, CKSEL3..2, CKSEL0 programmed); "
+                  "ATmega644A 42716 Table 28-8 Fuse Low Byte (0x62)")
+_HIGH_8272 = (0x99, "8272 Table 27-4 Fuse High byte (JTAGEN, SPIEN, BOOTSZ1..0 programmed); "
+                    "ATmega644A 42716 Table 28-6 Fuse High Byte (0x99)")
 FACTORY_FROM_DATASHEET = {
-    "ATmega644PA": {"low": (0x62, "8272 Table 28-8* Fuse Low Byte (0x62)")},
+    "ATmega164A": {"low": _LOW_8272},
+    "ATmega324PA": {"low": _LOW_8272},
+    "ATmega644A": {"low": _LOW_8272},
+    "ATmega644PA": {"low": _LOW_8272},
+    "ATmega1284P": {"low": _LOW_8272, "high": _HIGH_8272},
+    "ATmega16U2": {"extended": (0xF4, "7799 Table 25-3 Extended Fuse Byte, Default Value: 0xF4")},
+    "ATmega32U2": {"extended": (0xF4, "7799 Table 25-3 Extended Fuse Byte, Default Value: 0xF4")},
     "ATmega32U4": {"extended": (0xF3, "7766 Table 28-3 Extended Fuse Byte (HWBE, BODLEVEL2 programmed)")},
 }
 
@@ -506,8 +516,10 @@ def family_clock(family, clock_bits, device):
     cksel_count = sum(1 for name in clock_bits if name.startswith("CKSEL"))
     sut_count = len(clock_bits) - cksel_count
     values = [None] * count
-    internal_start = [start("6 CK", "14 CK", "bod"), start("6 CK", "14 CK + 4 ms", "fast"),
-                      start("6 CK", "14 CK + 64 ms", "slow")]
+    # The megas' tables give the reset delays as 4.1 ms and 65 ms (7799 Table 8-5), the tinies' as 4 ms and 64 ms.
+    tiny = family.startswith("tiny")
+    internal_start = [start("6 CK", "14 CK", "bod"), start("6 CK", "14 CK + 4 ms" if tiny else "14 CK + 4.1 ms", "fast"),
+                      start("6 CK", "14 CK + 64 ms" if tiny else "14 CK + 65 ms", "slow")]
     start_source = f"{title}: Start-up times for the internal calibrated RC oscillator clock selection*"
 
     def kind(cksel, entry, with_start=False):
