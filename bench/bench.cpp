@@ -300,11 +300,17 @@ void BM_DeviceSwitch(benchmark::State& state)
         return;
     }
     std::vector<double> medians;
-    for (const auto& times : perDevice)
+    double firstSwitchMax = 0;
+    for (const auto& times : perDevice) {
         medians.push_back(Median(times));
+        // The first switch to a chip reads its facts; later ones find them read.
+        if (!times.empty())
+            firstSwitchMax = std::max(firstSwitchMax, times.front());
+    }
     const auto slowest = std::max_element(medians.begin(), medians.end());
     state.counters["switch_ms"] = Median(medians);
     state.counters["slowest_device_ms"] = *slowest;
+    state.counters["first_switch_max_ms"] = firstSwitchMax;
     state.SetLabel(form.cbMCU->itemText(static_cast<int>(slowest - medians.begin())).toStdString() + " slowest");
 }
 BENCHMARK(BM_DeviceSwitch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

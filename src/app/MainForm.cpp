@@ -53,7 +53,8 @@ const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
     { "SELFPRGEN", "M103C", "", "", "", "", "", "" },
     { "LB1", "LB2", "BLB01", "BLB02", "BLB11", "BLB12", "NA", "NA" },
 };
-const int kBitBoxWidths[FuseGroupCount] = { 82, 81, 71, 54 };
+// The extended boxes are all as wide as bit 0's: newer chips name BODLEVEL2 or HWBE there.
+const int kBitBoxWidths[FuseGroupCount] = { 82, 81, 82, 54 };
 
 template <class W>
 W* Place(W* widget, const char* name, int x, int y, int width, int height)
@@ -174,7 +175,7 @@ void TMainForm::CreateControls()
     cbPort->resize(50, 21);
     cbClock = Place(new QComboBox(GroupBox3), "cbClock", 62, 50, 66, 21);
     for (int period : ProgrammingClock::Choices())
-        cbClock->addItem(period == 0 ? tr("自动") : ProgrammingClock::ClockText(period), period);
+        cbClock->addItem(period == 0 ? tr("自动") : ProgrammingClock::ShortClockText(period), period);
     cbClock->setToolTip(tr("编程时钟（avrdude -B）：芯片时钟很慢时选慢一些，须低于芯片时钟的四分之一"));
     cbMCU = MakeList(GroupBox3, "cbMCU", 82, DeviceNames());
     // Typing narrows the list to the chips whose names contain what was typed.
@@ -212,7 +213,7 @@ void TMainForm::CreateControls()
         SetTag(box, 0);
         for (int bit = 0; bit < FuseBitCount; ++bit) {
             const QByteArray name = FuseGroups()[group].prefix + QByteArray::number(bit);
-            const int width = (group == fgExt && bit == 0) ? 82 : kBitBoxWidths[group];
+            const int width = kBitBoxWidths[group];
             QCheckBox* check = MakeCheckBox(box, name.constData(), QString::fromLatin1(kDesignBitCaptions[group][bit]),
                 6, 16 + (7 - bit) * 20, width, 17);
             SetTag(check, 0);

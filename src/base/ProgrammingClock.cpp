@@ -21,6 +21,16 @@ double ClockHz(int periodUs) { return periodUs > 0 ? 1e6 / periodUs : kAdapterDe
 
 QString ClockText(int periodUs) { return HzText(ClockHz(periodUs)); }
 
+QString ShortClockText(int periodUs)
+{
+    const double hz = ClockHz(periodUs);
+    if (hz >= 1e6)
+        return QString::number(hz / 1e6, 'g', 3) + QStringLiteral("MHz");
+    if (hz >= 1e3)
+        return QString::number(hz / 1e3, 'g', 3) + QStringLiteral("kHz");
+    return QString::number(hz, 'f', 0) + QStringLiteral("Hz");
+}
+
 QString HzText(double hz)
 {
     if (hz >= 1e6)

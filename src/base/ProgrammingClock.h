@@ -29,6 +29,9 @@ double ClockHz(int periodUs);
 /** "8 MHz", "125 kHz", "977 Hz": a frequency for the window. */
 QString HzText(double hz);
 
+/** "1.95kHz": the clock a period gives, three digits and no blank, for the narrow list. */
+QString ShortClockText(int periodUs);
+
 /** The clock a period gives, as HzText writes it. */
 QString ClockText(int periodUs);
 

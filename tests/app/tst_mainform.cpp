@@ -122,7 +122,8 @@ private slots:
         row("ckbLow0", "gbxLowByte", { 6, 156, 82, 17 });
         row("ckbHigh3", "gbxHighByte", { 6, 96, 81, 17 });
         row("ckbExt0", "gbxExtByte", { 6, 156, 82, 17 });
-        row("ckbExt1", "gbxExtByte", { 6, 136, 71, 17 });
+        // Every extended box as wide as bit 0's: newer chips put BODLEVEL2 and HWBE there.
+        row("ckbExt1", "gbxExtByte", { 6, 136, 82, 17 });
         row("ckbLock5", "gbxLockByte", { 6, 56, 54, 17 });
         row("sbnRead", "gbxFuse", { 83, 218, 52, 22 }, QStringLiteral("读出(&G)"));
         row("sbnWrite", "gbxFuse", { 137, 218, 52, 22 }, QStringLiteral("写入(&W)"));
