@@ -723,8 +723,8 @@
         <translation>Write anyway?</translation>
     </message>
     <message>
-        <source>时钟选择 CKSEL=%1 SUT=%2 的含义本程序没有收录（见数据手册 %3）：如果它需要芯片外的晶振或时钟信号，没有它芯片就无法再编程。</source>
-        <translation>QELTA has no words for the clock setting CKSEL=%1 SUT=%2 (see the datasheet, %3): if it needs a crystal or clock signal outside the chip, the chip cannot be programmed again without one.</translation>
+        <source>时钟选择 CKSEL=%1 SUT=%2 的含义本程序没有收录（见数据手册 %3）：如果它需要芯片外的晶振或时钟信号，接上之前芯片无法再编程。</source>
+        <translation>QELTA has no words for the clock setting CKSEL=%1 SUT=%2 (see the datasheet, %3): if it needs a crystal or clock signal outside the chip, the chip cannot be programmed again until one is connected.</translation>
     </message>
     <message>
         <source>编程器自己的时钟（约 %1）</source>

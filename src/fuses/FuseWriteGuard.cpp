@@ -161,7 +161,7 @@ QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuse
                                  .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index));
             } else if (clock.untyped) {
                 sentences << tr("时钟选择 CKSEL=%1 SUT=%2 的含义本程序没有收录（见数据手册 %3）：如果它需要芯片外的"
-                                "晶振或时钟信号，没有它芯片就无法再编程。")
+                                "晶振或时钟信号，接上之前芯片无法再编程。")
                                  .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index),
                                      clock.source);
             } else if (clock.kind == QLatin1String("lowFreqCrystal")) {
