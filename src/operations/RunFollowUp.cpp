@@ -22,7 +22,8 @@ TRunFollowUp TRunFollowUp::ForRun(
                 }
             }
         }
-        if (line.hint == TFailureExplainer::hnWrongSignature) {
+        // Not after a signature read itself: that would offer the same read again and again.
+        if (line.hint == TFailureExplainer::hnWrongSignature && !detected) {
             offer.kind = fuReadSignature;
             return offer;
         }

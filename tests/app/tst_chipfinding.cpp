@@ -208,6 +208,25 @@ private slots:
         QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 0)->text(), QStringLiteral("BODLEVEL0"));
     }
 
+    void mismatchWithoutASignatureOffersToReadIt()
+    {
+        TAppFolder folder;
+        // avrdude 8.x names the signature only with -v: the program reads it itself.
+        script(folder, "err avrdude error: expected signature for ATmega168 is 1E 94 06\\n\nexit 1\n");
+        qputenv("FAKE_AVRDUDE_SIGNATURE", "1e940b");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega168"));
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
+        form->sbnRead->click();
+        QTRY_COMPARE_WITH_TIMEOUT(loggedRuns(folder).size(), 2, 20000);
+        waitForEnd(*form);
+
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(questions()[0].contains(QStringLiteral("要读取芯片签名")));
+        QCOMPARE(memories(loggedRuns(folder)[1]), QStringList { "signature:r" });
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega168PA"));
+    }
+
     void noAnswerRetriesAtASlowerClock()
     {
         TAppFolder folder;
