@@ -170,6 +170,7 @@ def parse_device(path):
                 raise HeaderError(f"{path}: bit {number} of the {section} fuse byte defined twice")
             bits[section][number] = (name, match.group(3))
             masks[name] = (section, number)
+            masks[match.group(1)] = (section, number)  # the default expressions use the header's name
         elif (match := DEFAULT_RE.match(line)):
             defaults.setdefault(match.group(1), match.group(2))
         elif (match := MACRO_RE.match(line)):
@@ -239,10 +240,7 @@ def evaluate_default(path, section, expression, masks):
     for term in expression.replace("(", " ").replace(")", " ").split("&"):
         term = term.strip()
         if term.startswith("FUSE_"):
-            name = datasheet_name(term[len("FUSE_"):], {term[len("FUSE_"):], "SUT_CKSEL5"} if "SUT_CKSEL" in term
-                                  else set())
-            if name not in masks and name == "SUT0" and "SUT" in masks:
-                name = "SUT"
+            name = term[len("FUSE_"):]
             if masks.get(name, (None,))[0] != section:
                 raise HeaderError(f"{path}: {term} is not a bit of the {section} fuse byte")
             value &= ~(1 << masks[name][1]) & 0xFF
