@@ -554,6 +554,10 @@ def family_clock(family, clock_bits, device):
                 crystal[cksel]["resonatorOnly"] = True
     elif family in ("tiny85", "tiny84", "tiny861", "tiny167"):
         typed[2] = {"kind": "internalRc", "frequency": "8.0 MHz"}
+        if family == "tiny861":
+            # 8197C sections 6.2.4 (128 kHz: CKSEL 0011), 6.2.5 (watch crystal: 0100), Table 6-11.
+            typed[3] = {"kind": "internal128k", "frequency": "128 kHz"}
+            typed[4] = {"kind": "lowFreqCrystal", "frequency": "32.768 kHz"}
         if family in ("tiny85", "tiny84"):
             typed[4] = {"kind": "internal128k", "frequency": "128 kHz"}
             typed[6] = {"kind": "lowFreqCrystal", "frequency": "32.768 kHz"}
@@ -565,7 +569,7 @@ def family_clock(family, clock_bits, device):
             typed[5] = "reserved"
             typed[7] = "reserved"
         ranges = ["0.4–0.9 MHz", "0.9–3.0 MHz", "3.0–8.0 MHz", "≥ 8.0 MHz"]
-        if family in ("tiny85", "tiny84"):
+        if family in ("tiny85", "tiny84", "tiny861"):
             for cksel in range(8, 16):
                 crystal[cksel] = {"kind": "crystal", "frequency": ranges[(cksel - 8) >> 1]}
                 if cksel < 10:
