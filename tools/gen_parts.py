@@ -16,10 +16,16 @@ definition; the older headers carry none, so the text most other headers use
 for the same bit name is taken instead.
 
 The fuse facts (one JSON file per device, embedded in the program) join the
-header's bit positions and factory bytes with what the fields and lock modes
-mean, typed from the datasheets in tools/fuse_facts.py. The generator refuses
-a device whose header names a bit the datasheet facts do not cover, or the
-other way round.
+header's bit positions, factory bytes, signature and memory sizes with what the
+fields and lock modes mean, typed from the datasheets in tools/fuse_facts.py.
+A header that includes another chip's header is read together with it, and
+only the branches of "#if defined(__AVR_<device>__)" that apply are used. Bits
+some headers call SUT_CKSEL0..5 get the datasheets' names CKSEL0..3 and
+SUT0..1 (SUT where there is one start-up bit). A factory byte or signature that
+fuse_facts.py corrects is written with both values and the source. The
+generator refuses a device whose header names a bit the datasheet facts do not
+cover, or the other way round, and one whose signature is not the device
+table's.
 
 Standard library only.
 """
