@@ -9,6 +9,7 @@
 #include "app/Dialogs.h"
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
+#include "base/Devices.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseMeaning.h"
 #include "fuses/FuseModel.h"
@@ -300,11 +301,17 @@ void BM_DeviceSwitch(benchmark::State& state)
         return;
     }
     std::vector<double> medians;
-    for (const auto& times : perDevice)
+    double firstSwitchMax = 0;
+    for (const auto& times : perDevice) {
         medians.push_back(Median(times));
+        // The first switch to a chip reads its facts; later ones find them read.
+        if (!times.empty())
+            firstSwitchMax = std::max(firstSwitchMax, times.front());
+    }
     const auto slowest = std::max_element(medians.begin(), medians.end());
     state.counters["switch_ms"] = Median(medians);
     state.counters["slowest_device_ms"] = *slowest;
+    state.counters["first_switch_max_ms"] = firstSwitchMax;
     state.SetLabel(form.cbMCU->itemText(static_cast<int>(slowest - medians.begin())).toStdString() + " slowest");
 }
 BENCHMARK(BM_DeviceSwitch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -365,15 +372,15 @@ BENCHMARK(BM_OperationOverhead)->Arg(100)->UseManualTime()->Iterations(15)->Unit
 // timing starts, as they are by the window's first label.
 void BM_FuseMeaning(benchmark::State& state)
 {
-    const std::vector<TDeviceFacts>& all = AllDeviceFacts();
-    if (all.size() != 8) {
+    const std::vector<const TDeviceFacts*> all = AllDeviceFacts();
+    if (all.size() != std::size_t(DeviceCount)) {
         state.SkipWithError("no fuse facts built in");
         return;
     }
     std::size_t round = 0;
     std::size_t words = 0;
     for (auto _ : state) {
-        const TDeviceFacts& facts = all[round % all.size()];
+        const TDeviceFacts& facts = *all[round % all.size()];
         const int group = int(round / all.size()) % FuseGroupCount;
         TFuseBytes bytes = facts.factoryBytes();
         bytes[group] = static_cast<std::uint8_t>(round * 37);

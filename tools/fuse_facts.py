@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What the fuse fields and lock modes of the program's eight devices mean, typed from their datasheets.
+"""What the fuse fields and lock modes of the program's devices mean, typed from their datasheets.
 
 gen_parts.py joins these facts with what avr-libc's device headers say (which bit sits where, the
 factory bytes) and writes one facts file per device into src/fuses/facts/, which the program
@@ -206,9 +206,12 @@ NEW_T = {
 }
 
 
-def new_clock():
-    """The 64 CKSEL/SUT values of an ATmega48/88/168, index CKSEL3..0 + 16 * SUT1..0."""
-    t = NEW_T
+def new_clock(t=None, low_freq_extra="14 CK", full_swing="0.4–20 MHz"):
+    """The 64 CKSEL/SUT values of an ATmega48/88/168, index CKSEL3..0 + 16 * SUT1..0.
+
+    The later datasheets of the same clock system differ in the low-frequency crystal's additional
+    delay from reset (low_freq_extra) and in the full-swing oscillator's range."""
+    t = t or NEW_T
     values = [None] * 64
 
     def put(cksel, sut, entry):
@@ -230,7 +233,8 @@ def new_clock():
              "source": f'{t["k128Modes"]}; {t["k128Start"]}'})
 
     # Low frequency crystal: CKSEL0 picks 1K or 32K CK, SUT the delay; SUT = 11 reserved for both.
-    low_delay = [("14 CK", "bod"), ("14 CK + 4.1 ms", "fast"), ("14 CK + 65 ms", "slow")]
+    low_delay = [(low_freq_extra, "bod"), (f"{low_freq_extra} + 4.1 ms", "fast"),
+                 (f"{low_freq_extra} + 65 ms", "slow")]
     for cksel, startup in ((4, "1K CK"), (5, "32K CK")):
         for sut in range(4):
             put(cksel, sut, reserved(t["lowFreqStart"]) if sut == 3 else
@@ -249,7 +253,7 @@ def new_clock():
     }
     for cksel in (6, 7):
         for sut in range(4):
-            put(cksel, sut, {"kind": "fullSwingCrystal", "frequency": "0.4–20 MHz", **crystal_start[(cksel & 1, sut)],
+            put(cksel, sut, {"kind": "fullSwingCrystal", "frequency": full_swing, **crystal_start[(cksel & 1, sut)],
                              "source": f'{t["fullSwingModes"]}; {t["fullSwingStart"]}'})
     low_power = {0b100: "0.4–0.9 MHz", 0b101: "0.9–3.0 MHz", 0b110: "3.0–8.0 MHz", 0b111: "8.0–16.0 MHz"}
     for cksel in range(8, 16):
@@ -365,16 +369,297 @@ BOD_SOURCE = {
 }
 
 
-def facts(device):
+
+# ---------------------------------------------------------------------------
+# The chips added after the first eight, by family. A family shares one clock system, one
+# brown-out coding and one set of lock modes; its members differ in memory sizes (avr-libc) and
+# boot section sizes. Where a table of a family was not read for a value, the value is entered
+# as "untyped" with the table to look it up in: the program then says that it has no words for
+# it, and the write guard asks before writing it. Start-up rows are only given where the
+# family's start-up tables were read; otherwise the clock source and range stand alone.
+#
+#   family      datasheets (tables cited by title; "*" as above)
+#   classicA    ATmega8A 8159, ATmega16A 8154, ATmega32A 8155, ATmega64A 8160, ATmega128A 8151,
+#               ATmega8515 2512, ATmega8535 2502: the clock system of the ATmega8 (CKOPT)
+#   mega48A     ATmega48A/PA/88A/PA/168A/PA/328/P, Atmel 8271: as doc. 2545, the low-frequency
+#               crystal's additional delay is 4 CK
+#   mega48PB    ATmega48PB/88PB 42176, ATmega168PB 42176: as 8271 without the full-swing
+#               oscillator rows, which were not read (untyped)
+#   mega164A    ATmega164A/PA/324A/PA/644A/PA/1284/P, Atmel 8272: as 8271
+#   mega640     ATmega640/1280/1281/2560/2561, Atmel 2549: as doc. 2545, full swing 0.4-16 MHz
+#   mega169     ATmega169A/PA 8284, ATmega329P 8021, ATmega162 2513: external clock, internal
+#               RC and crystal oscillator read; the other CKSEL values untyped
+#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise
+#   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
+#   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
+#               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
+#               ATtiny441/841 8495, ATtiny1634 9296; tiny167: ATtiny167 8265
+#
+# Factory bytes are avr-libc's, except where the datasheet's fuse table names another default
+# (FACTORY_FROM_DATASHEET, each with its table); the program's tests compare them with the
+# installed avrdude's part table where it has one.
+
+NEW_BOD_LEVELS = ["reserved", "reserved", "reserved", "reserved", "4.3 V", "2.7 V", "1.8 V", "off"]
+
+
+def untyped(source):
+    return {"untyped": True, "source": source}
+
+
+FAMILY_DATASHEETS = {
+    "ATmega8A": "ATmega8A datasheet, Atmel 8159",
+    "ATmega16A": "ATmega16A datasheet, Atmel 8154",
+    "ATmega32A": "ATmega32A datasheet, Atmel 8155",
+    "ATmega64A": "ATmega64A datasheet, Atmel 8160",
+    "ATmega128A": "ATmega128A datasheet, Atmel 8151",
+    "ATmega8515": "ATmega8515 datasheet, Atmel 2512",
+    "ATmega8535": "ATmega8535 datasheet, Atmel 2502",
+    "mega48A": "ATmega48A/PA/88A/PA/168A/PA/328/P datasheet, Atmel 8271",
+    "mega48PB": "ATmega48PB/88PB/168PB datasheet, Atmel 42176",
+    "mega164A": "ATmega164A/PA/324A/PA/644A/PA/1284/P datasheet, Atmel 8272",
+    "mega640": "ATmega640/1280/1281/2560/2561 datasheet, Atmel 2549",
+    "ATmega162": "ATmega162 datasheet, Atmel 2513",
+    "ATmega169A": "ATmega169A/PA datasheet, Atmel 8284",
+    "ATmega169PA": "ATmega169A/PA datasheet, Atmel 8284",
+    "ATmega329P": "ATmega329P/3290P datasheet, Atmel 8021",
+    "megaU2": "ATmega8U2/16U2/32U2 datasheet, Atmel 7799",
+    "megaU4": "ATmega16U4/32U4 datasheet, Atmel 7766",
+    "AT90USB1286": "AT90USB646/647/1286/1287 datasheet, Atmel 7593",
+    "tiny13": "ATtiny13A datasheet, Atmel 8126",
+    "tiny85": "ATtiny25/45/85 datasheet, Atmel 2586",
+    "tiny84": "ATtiny24A/44A/84A datasheet, Atmel 8183",
+    "tiny2313": "ATtiny2313A/4313 datasheet, Atmel 8246",
+    "tiny861": "ATtiny261A/461A/861A datasheet, Atmel 8197",
+    "tiny88": "ATtiny48/88 datasheet, Atmel 8008",
+    "tiny841": "ATtiny441/841 datasheet, Atmel 8495",
+    "ATtiny1634": "ATtiny1634 datasheet, Atmel 9296",
+    "ATtiny167": "ATtiny87/167 datasheet, Atmel 8265",
+}
+
+# device -> (family, smallest boot section in words or None)
+FAMILIES = {
+    "ATmega8A": ("classicA", 128), "ATmega16A": ("classicA", 128), "ATmega32A": ("classicA", 256),
+    "ATmega64A": ("classicA", 512), "ATmega128A": ("classicA", 512), "ATmega8515": ("classicA", 128),
+    "ATmega8535": ("classicA", 128),
+    "ATmega48A": ("mega48", None), "ATmega88A": ("mega48", 128), "ATmega168A": ("mega48", 128),
+    "ATmega48PA": ("mega48A", None), "ATmega88PA": ("mega48A", 128), "ATmega168PA": ("mega48A", 128),
+    "ATmega328": ("mega48A", 256), "ATmega328P": ("mega48A", 256),
+    "ATmega48PB": ("mega48PB", None), "ATmega88PB": ("mega48PB", 128), "ATmega168PB": ("mega48PB", 128),
+    "ATmega164A": ("mega164A", 128), "ATmega164PA": ("mega164A", 128), "ATmega324A": ("mega164A", 256),
+    "ATmega324PA": ("mega164A", 256), "ATmega644A": ("mega164A", 512), "ATmega644PA": ("mega164A", 512),
+    "ATmega1284": ("mega164A", 512), "ATmega1284P": ("mega164A", 512),
+    "ATmega640": ("mega640", 512), "ATmega1280": ("mega640", 512), "ATmega1281": ("mega640", 512),
+    "ATmega2560": ("mega640", 512), "ATmega2561": ("mega640", 512),
+    "ATmega162": ("mega169", 128), "ATmega169A": ("mega169", 128), "ATmega169PA": ("mega169", 128),
+    "ATmega329P": ("mega169", 256),
+    "ATmega16U2": ("megaU2", 256), "ATmega32U2": ("megaU2", 256), "ATmega16U4": ("megaU4", 256),
+    "ATmega32U4": ("megaU4", 256), "AT90USB1286": ("AT90USB1286", 512),
+    "ATtiny13": ("tiny13", None), "ATtiny13A": ("tiny13", None),
+    "ATtiny24A": ("tiny84", None), "ATtiny44A": ("tiny84", None), "ATtiny84A": ("tiny84", None),
+    "ATtiny25": ("tiny85", None), "ATtiny45": ("tiny85", None), "ATtiny85": ("tiny85", None),
+    "ATtiny2313A": ("tiny2313", None), "ATtiny4313": ("tiny2313", None),
+    "ATtiny261A": ("tiny861", None), "ATtiny461A": ("tiny861", None), "ATtiny861A": ("tiny861", None),
+    "ATtiny48": ("tiny88", None), "ATtiny88": ("tiny88", None),
+    "ATtiny441": ("tiny841", None), "ATtiny841": ("tiny841", None), "ATtiny1634": ("tiny841", None),
+    "ATtiny167": ("tiny167", None),
+}
+
+# Where a header includes another chip's header, the datasheet of the chip named.
+FAMILY_DATASHEET_OF = {"ATmega48A": "mega48A", "ATmega88A": "mega48A", "ATmega168A": "mega48A",
+                       "ATmega16U2": "megaU2", "ATmega32U2": "megaU2", "ATmega16U4": "megaU4",
+                       "ATmega32U4": "megaU4"}
+
+# Factory bytes the datasheet's fuse table gives differently from avr-libc's default expression:
+# device -> {"low"|"high"|"extended": (byte, table)}.
+_LOW_8272 = (0x62, "8272 Table 27-5 Fuse Low byte (CKDIV8, SUT0, CKSEL3..2, CKSEL0 programmed); "
+                  "ATmega644A 42716 Table 28-8 Fuse Low Byte (0x62)")
+_HIGH_8272 = (0x99, "8272 Table 27-4 Fuse High byte (JTAGEN, SPIEN, BOOTSZ1..0 programmed); "
+                    "ATmega644A 42716 Table 28-6 Fuse High Byte (0x99)")
+FACTORY_FROM_DATASHEET = {
+    "ATmega164A": {"low": _LOW_8272},
+    "ATmega324PA": {"low": _LOW_8272},
+    "ATmega644A": {"low": _LOW_8272},
+    "ATmega644PA": {"low": _LOW_8272},
+    "ATmega1284P": {"low": _LOW_8272, "high": _HIGH_8272},
+    "ATmega16U2": {"extended": (0xF4, "7799 Table 25-3 Extended Fuse Byte, Default Value: 0xF4")},
+    "ATmega32U2": {"extended": (0xF4, "7799 Table 25-3 Extended Fuse Byte, Default Value: 0xF4")},
+    "ATmega32U4": {"extended": (0xF3, "7766 Table 28-3 Extended Fuse Byte (HWBE, BODLEVEL2 programmed)")},
+}
+
+# Signatures not taken from avr-libc, with why.
+SIGNATURE_NOT_FROM_HEADER = {
+    "ATmega164A": "avr-libc's iom164a.h gives the ATmega164P's signature 0x1E940A; 0x1E940F from the "
+                  "installed avrdude's part table (m164a) and 8272 Signature bytes table",
+    "ATmega169A": "avr-libc's iom169a.h gives the ATmega169P's signature 0x1E9405; 0x1E9411 from the "
+                  "installed avrdude's part table (m169a) and 8284 Signature bytes table",
+}
+
+
+def family_clock(family, clock_bits, device):
+    """The clock values of a family, index = the clock field of clock_bits (lowest bit first)."""
+    title = FAMILY_DATASHEETS.get(family, FAMILY_DATASHEETS.get(device, ""))
+    options = f"{title}: Device clocking options select*"
+    if family in ("mega48", "mega48A", "mega164A"):
+        t = {key: f"{title}: {value}" for key, value in NEW_T.items()}
+        return new_clock(t, "4 CK" if family != "mega48" else "14 CK")
+    if family == "mega640":
+        t = {key: f"{title}: {value}" for key, value in NEW_T.items()}
+        return new_clock(t, "14 CK", "0.4–16 MHz")
+    if family == "mega48PB":
+        t = {key: f"{title}: {value}" for key, value in NEW_T.items()}
+        values = new_clock(t, "4 CK")
+        for index in range(64):
+            if (index & 15) in (6, 7):
+                values[index] = untyped(t["fullSwingModes"])
+        return values
+
+    count = 1 << len(clock_bits)
+    cksel_count = sum(1 for name in clock_bits if name.startswith("CKSEL"))
+    sut_count = len(clock_bits) - cksel_count
+    values = [None] * count
+    # The megas' tables give the reset delays as 4.1 ms and 65 ms (7799 Table 8-5), the tinies' as 4 ms and 64 ms.
+    tiny = family.startswith("tiny")
+    internal_start = [start("6 CK", "14 CK", "bod"), start("6 CK", "14 CK + 4 ms" if tiny else "14 CK + 4.1 ms", "fast"),
+                      start("6 CK", "14 CK + 64 ms" if tiny else "14 CK + 65 ms", "slow")]
+    start_source = f"{title}: Start-up times for the internal calibrated RC oscillator clock selection*"
+
+    def kind(cksel, entry, with_start=False):
+        for sut in range(1 << sut_count):
+            value = dict(entry, source=options)
+            if with_start and sut_count == 2:
+                if sut == 3:
+                    value = reserved(start_source)
+                else:
+                    value.update(internal_start[sut])
+                    value["source"] = f"{options}; {start_source}"
+            values[cksel + (sut << cksel_count)] = value
+
+    if family == "tiny13":
+        # CKSEL1..0: 00 external clock, 01 4.8 MHz, 10 9.6 MHz, 11 128 kHz.
+        kind(0, {"kind": "externalClock", "frequency": ""}, True)
+        kind(1, {"kind": "internalRc", "frequency": "4.8 MHz"}, True)
+        kind(2, {"kind": "internalRc", "frequency": "9.6 MHz"}, True)
+        kind(3, {"kind": "internal128k", "frequency": "128 kHz"}, True)
+        return values
+
+    typed = {0: {"kind": "externalClock", "frequency": ""}}
+    crystal = {}
+    if family in ("classicA",):
+        return old_clock_generic(device, title)
+    if family in ("mega169", "megaU2", "megaU4", "AT90USB1286"):
+        typed[2] = {"kind": "internalRc", "frequency": "8.0 MHz"}
+        ranges = ["0.4–0.9 MHz", "0.9–3.0 MHz", "3.0–8.0 MHz", "8.0–16.0 MHz"]
+        for cksel in range(8, 16):
+            crystal[cksel] = {"kind": "lowPowerCrystal", "frequency": ranges[(cksel - 8) >> 1]}
+            if cksel < 10:
+                crystal[cksel]["resonatorOnly"] = True
+    elif family in ("tiny85", "tiny84", "tiny861", "tiny167"):
+        typed[2] = {"kind": "internalRc", "frequency": "8.0 MHz"}
+        if family == "tiny861":
+            # 8197C sections 6.2.4 (128 kHz: CKSEL 0011), 6.2.5 (watch crystal: 0100), Table 6-11.
+            typed[3] = {"kind": "internal128k", "frequency": "128 kHz"}
+            typed[4] = {"kind": "lowFreqCrystal", "frequency": "32.768 kHz"}
+        if family in ("tiny85", "tiny84"):
+            typed[4] = {"kind": "internal128k", "frequency": "128 kHz"}
+            typed[6] = {"kind": "lowFreqCrystal", "frequency": "32.768 kHz"}
+        if family == "tiny84":
+            for cksel in (1, 3, 5, 7):
+                typed[cksel] = "reserved"
+        if family == "tiny85":
+            typed[1] = {"kind": "internalPll", "frequency": "16 MHz"}
+            typed[5] = "reserved"
+            typed[7] = "reserved"
+        ranges = ["0.4–0.9 MHz", "0.9–3.0 MHz", "3.0–8.0 MHz", "≥ 8.0 MHz"]
+        if family in ("tiny85", "tiny84", "tiny861"):
+            for cksel in range(8, 16):
+                crystal[cksel] = {"kind": "crystal", "frequency": ranges[(cksel - 8) >> 1]}
+                if cksel < 10:
+                    crystal[cksel]["resonatorOnly"] = True
+    elif family == "tiny2313":
+        # Two internal RC settings whose frequencies the editions of the datasheet give differently.
+        typed[6] = {"kind": "internal128k", "frequency": "128 kHz"}
+        for cksel in (1, 3, 5, 7):
+            typed[cksel] = "reserved"
+        ranges = ["0.4–0.9 MHz", "0.9–3.0 MHz", "3.0–8.0 MHz", "≥ 8.0 MHz"]
+        for cksel in range(8, 16):
+            crystal[cksel] = {"kind": "crystal", "frequency": ranges[(cksel - 8) >> 1]}
+            if cksel < 10:
+                crystal[cksel]["resonatorOnly"] = True
+    elif family == "tiny841":
+        typed[2] = {"kind": "internalRc", "frequency": "8.0 MHz"}
+    elif family == "tiny88":
+        typed = {}  # CKSEL3..2 of this family were not read
+
+    for cksel in range(1 << cksel_count):
+        if cksel in typed and typed[cksel] == "reserved":
+            for sut in range(1 << sut_count):
+                values[cksel + (sut << cksel_count)] = reserved(options)
+        elif cksel in typed:
+            kind(cksel, typed[cksel], family not in ("tiny841",) and typed[cksel]["kind"] in
+                 ("externalClock", "internalRc", "internal128k"))
+        elif cksel in crystal:
+            kind(cksel, crystal[cksel])
+        else:
+            for sut in range(1 << sut_count):
+                values[cksel + (sut << cksel_count)] = untyped(options)
+    return values
+
+
+def old_clock_generic(device, title):
+    """The ATmega8-style clock system (CKOPT) for a chip whose tables were not numbered here."""
+    OLD_CLOCK_TABLES[device] = ("",) * 9
+    OLD_EXTERNAL_RC_LOWEST.setdefault(device, "≤ 0.9 MHz" if device == "ATmega8A" else "0.1–0.9 MHz")
+    values = old_clock(device)
+    for value in values:
+        value["source"] = "; ".join(f"{title}: {part.strip()}*" for part in value["source"].split(";"))
+    return values
+
+
+def family_bod(family, named, device):
+    title = FAMILY_DATASHEETS.get(family, FAMILY_DATASHEETS.get(device, ""))
+    source = f"{title}: System and reset characteristics, BODLEVEL fuse coding*"
+    if "BODEN" in named:
+        return old_bod(f"{title}: section Brown-out Detection*")
+    bits = [bit for bit in ("BODLEVEL0", "BODLEVEL1", "BODLEVEL2") if bit in named]
+    if family == "tiny13" and len(bits) == 2:
+        return {"enable": "", "bits": bits, "levels": ["4.3 V", "2.7 V", "1.8 V", "off"], "source": source}
+    if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286"):
+        return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS, "source": source}
+    # Levels not read for this family (or a header naming fewer bits than the datasheet).
+    levels = ["untyped"] * (1 << len(bits))
+    if bits:
+        levels[-1] = "off"
+    return {"enable": "", "bits": bits, "levels": levels, "source": source}
+
+
+def facts(device, clock_bits=None, named=None):
     """Everything typed from the device's datasheet, keyed as the facts file has it."""
-    old = device in OLD_CLOCK_TABLES
-    result = {
-        "datasheet": DATASHEETS[device],
-        "clock": old_clock(device) if old else new_clock(),
-        "ckopt": OLD_CKOPT if old else {},
-        "bod": old_bod(BOD_SOURCE[device]) if old else NEW_BOD,
-        "boot": BOOT.get(device),
-        "lock": {"lb": LB_MODES, "blb": BLB_MODES, "source": LOCK_TABLE[device]},
-        "flags": {"bits": FLAGS[device], "source": FUSE_TABLES[device]},
+    if device in DATASHEETS:
+        old = device in OLD_CLOCK_TABLES and device in BOD_SOURCE
+        return {
+            "datasheet": DATASHEETS[device],
+            "clock": old_clock(device) if old else new_clock(),
+            "ckopt": OLD_CKOPT if old else {},
+            "bod": old_bod(BOD_SOURCE[device]) if old else NEW_BOD,
+            "boot": BOOT.get(device),
+            "lock": {"lb": LB_MODES, "blb": BLB_MODES, "source": LOCK_TABLE[device]},
+            "flags": {"bits": FLAGS[device], "source": FUSE_TABLES[device]},
+        }
+    family, smallest = FAMILIES[device]
+    title = FAMILY_DATASHEETS.get(FAMILY_DATASHEET_OF.get(device, device),
+                                  FAMILY_DATASHEETS.get(family, ""))
+    if family == "mega48":
+        title = FAMILY_DATASHEETS["mega48A"]
+    named = set(named or ())
+    singles = sorted(named - {"CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT", "SUT0", "SUT1", "BODEN", "BODLEVEL",
+                              "BODLEVEL0", "BODLEVEL1", "BODLEVEL2", "BOOTSZ0", "BOOTSZ1"})
+    has_boot = {"BOOTSZ0", "BOOTSZ1"} <= named
+    return {
+        "datasheet": title,
+        "clock": family_clock(family, clock_bits or [], device),
+        "ckopt": OLD_CKOPT if "CKOPT" in named else {},
+        "bod": family_bod(family, named, device),
+        "boot": {"smallest": smallest, "source": f"{title}: Boot size configuration*"} if has_boot else None,
+        "lock": {"lb": LB_MODES, "blb": BLB_MODES, "source": f"{title}: Lock bit protection modes*"},
+        "flags": {"bits": singles, "source": f"{title}: Fuse bits (fuse byte tables)*"},
     }
-    return result

@@ -17,10 +17,16 @@ definition; the older headers carry none, so the text most other headers use
 for the same bit name is taken instead.
 
 The fuse facts (one JSON file per device, embedded in the program) join the
-header's bit positions and factory bytes with what the fields and lock modes
-mean, typed from the datasheets in tools/fuse_facts.py. The generator refuses
-a device whose header names a bit the datasheet facts do not cover, or the
-other way round.
+header's bit positions, factory bytes, signature and memory sizes with what the
+fields and lock modes mean, typed from the datasheets in tools/fuse_facts.py.
+A header that includes another chip's header is read together with it, and
+only the branches of "#if defined(__AVR_<device>__)" that apply are used. Bits
+some headers call SUT_CKSEL0..5 get the datasheets' names CKSEL0..3 and
+SUT0..1 (SUT where there is one start-up bit). A factory byte or signature that
+fuse_facts.py corrects is written with both values and the source. The
+generator refuses a device whose header names a bit the datasheet facts do not
+cover, or the other way round, and one whose signature is not the device
+table's.
 
 Standard library only.
 """
@@ -40,13 +46,14 @@ import fuse_facts  # noqa: E402
 # avrdude part code of each device: read from the program's own device table
 # so the two never drift.
 DEVICE_TABLE = pathlib.Path(__file__).resolve().parent.parent / "src" / "base" / "Devices.cpp"
-DEVICE_ROW_RE = re.compile(r'^\s*\{\s*"(\w+)",\s*"(\w+)",\s*"([\w.]+)",\s*(?:true|false)\s*\},\s*$')
+DEVICE_ROW_RE = re.compile(
+    r'^\s*\{\s*"(\w+)",\s*"(\w+)",\s*"([\w.]+)",\s*0x([0-9A-Fa-f]{6}),\s*(?:true|false)\s*\},\s*$')
 
 
 def read_devices(table=DEVICE_TABLE):
-    """(name, header, avrdude code) of every row of the device table, in list order."""
+    """(name, header, avrdude code, signature) of every row of the device table, in list order."""
     rows = [DEVICE_ROW_RE.match(line) for line in table.read_text(encoding="utf-8").splitlines()]
-    devices = [(m.group(1), m.group(3), m.group(2)) for m in rows if m]
+    devices = [(m.group(1), m.group(3), m.group(2), int(m.group(4), 16)) for m in rows if m]
     if not devices:
         raise SystemExit(f"gen_parts.py: no device rows found in {table}")
     return devices
@@ -77,6 +84,18 @@ LOCK_PAIRS = [
 # Bits that no avr-libc header describes in a comment.
 FALLBACK_DESCRIPTIONS = {
     "M103C": "ATmega103 compatibility mode",
+    "S8515C": "AT90S4414/8515 compatibility mode",
+    "S8535C": "AT90S4434/8535 compatibility mode",
+    "M161C": "ATmega161 compatibility mode",
+    "SPMEN": "Self-programming enable",
+    "SUT": "Select start-up time",
+    "ULPOSCSEL0": "Ultra low power oscillator frequency select",
+    "ULPOSCSEL1": "Ultra low power oscillator frequency select",
+    "ULPOSCSEL2": "Ultra low power oscillator frequency select",
+    "BODACT0": "Brown-out detector mode when active",
+    "BODACT1": "Brown-out detector mode when active",
+    "BODPD0": "Brown-out detector mode when sleeping",
+    "BODPD1": "Brown-out detector mode when sleeping",
 }
 
 SECTION_RE = re.compile(r"^\s*/\*\s*(Low|High|Extended)\s+Fuse\s+Byte\s*\*/\s*$", re.IGNORECASE)
@@ -92,8 +111,32 @@ class HeaderError(Exception):
     pass
 
 
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([\w.]+)"', re.MULTILINE)
+
+
 def read_text(path):
-    return path.read_text(encoding="latin-1")
+    """A header's text, followed by the texts of the headers it includes by quoted name (iom48a.h is
+    iom48.h with a line added)."""
+    text = path.read_text(encoding="latin-1")
+    for name in INCLUDE_RE.findall(text):
+        included = path.parent / name
+        if included.is_file():
+            text += "\n" + read_text(included)
+    return text
+
+
+def datasheet_name(name, names):
+    """The bit name the datasheets use: some headers call CKSEL3..0 and SUT1..0 together
+    SUT_CKSEL5..0; the chips with one start-up bit call it SUT."""
+    match = re.fullmatch(r"SUT_CKSEL(\d)", name)
+    if not match:
+        return name
+    number = int(match.group(1))
+    if number < 4:
+        return f"CKSEL{number}"
+    if number == 4 and "SUT_CKSEL5" not in names:
+        return "SUT"
+    return f"SUT{number - 4}"
 
 
 def description_pool(avr_dir):
@@ -117,27 +160,85 @@ def parse_device(path):
     masks = {}      # bit name -> (section, bit number)
     defaults = {}   # default macro -> expression
     macros = set()
-    for line in read_text(path).splitlines():
+    text = read_text(path)
+    header_names = set(re.findall(r"define\s+FUSE_(\w+)", text))
+    for line in text.splitlines():
         if (match := SECTION_RE.match(line)):
             section = match.group(1).capitalize()
             bits.setdefault(section, {})
         elif (match := SIZE_RE.match(line)):
-            fuse_size = int(match.group(1))
+            fuse_size = fuse_size or int(match.group(1))
         elif (match := BIT_RE.match(line)):
             if section is None:
                 raise HeaderError(f"{path}: FUSE_{match.group(1)} outside a fuse byte section")
             number = int(match.group(2))
+            name = datasheet_name(match.group(1), header_names)
             if number in bits[section]:
                 raise HeaderError(f"{path}: bit {number} of the {section} fuse byte defined twice")
-            bits[section][number] = (match.group(1), match.group(3))
-            masks[match.group(1)] = (section, number)
+            bits[section][number] = (name, match.group(3))
+            masks[name] = (section, number)
+            masks[match.group(1)] = (section, number)  # the default expressions use the header's name
         elif (match := DEFAULT_RE.match(line)):
-            defaults[match.group(1)] = match.group(2)
+            defaults.setdefault(match.group(1), match.group(2))
         elif (match := MACRO_RE.match(line)):
             macros.add(match.group(1))
     if fuse_size is None:
         raise HeaderError(f"{path}: no FUSE_MEMORY_SIZE")
     return fuse_size, bits, masks, defaults, macros
+
+
+CONDITION_RE = re.compile(r"^\s*#\s*(if|elif)\s+(.*)$")
+
+
+def device_text(path, device):
+    """The header's text as the compiler sees it for this device: the branches of
+    "#if defined(__AVR_ATmega328__)" (iom328p.h serves the ATmega328 too) that do not apply are
+    left out; every other conditional is kept whole."""
+    macro = f"__AVR_{device}__"
+    kept = []
+    stack = []  # per open conditional: (this branch applies, an earlier branch applied, decided by device)
+    for line in read_text(path).splitlines():
+        stripped = line.strip()
+        match = CONDITION_RE.match(line)
+        by_device = match and "__AVR_" in match.group(2)
+        if match and match.group(1) == "if":
+            applies = macro in re.findall(r"__AVR_\w+__", match.group(2)) if by_device else True
+            stack.append([applies, applies, bool(by_device)])
+            continue
+        if match and stack and stack[-1][2]:
+            applies = not stack[-1][1] and macro in re.findall(r"__AVR_\w+__", match.group(2))
+            stack[-1][0] = applies
+            stack[-1][1] |= applies
+            continue
+        if re.match(r"^#\s*(ifdef|ifndef)\b", stripped):
+            stack.append([True, True, False])
+            continue
+        if re.match(r"^#\s*else\b", stripped) and stack:
+            if stack[-1][2]:
+                stack[-1][0] = not stack[-1][1]
+            continue
+        if re.match(r"^#\s*endif\b", stripped) and stack:
+            stack.pop()
+            continue
+        if all(applies for applies, _, _ in stack):
+            kept.append(line)
+    return "\n".join(kept)
+
+
+def header_number(path, macro, device=""):
+    """The number a #define in the header (or one it includes) stands for; None when there is none."""
+    match = re.search(rf"^\s*#\s*define\s+{macro}\s+\(?\s*(0x[0-9A-Fa-f]+|\d+)(\s*-\s*1)?",
+                      device_text(path, device), re.MULTILINE)
+    if not match:
+        return None
+    return int(match.group(1), 0) - (1 if match.group(2) else 0)
+
+
+def header_signature(path, device):
+    values = [header_number(path, f"SIGNATURE_{n}", device) for n in range(3)]
+    if None in values:
+        raise HeaderError(f"{path}: no SIGNATURE_0..2")
+    return (values[0] << 16) | (values[1] << 8) | values[2]
 
 
 def evaluate_default(path, section, expression, masks):
@@ -165,6 +266,14 @@ def add_bit(parent, tag, name, text, default):
     ET.SubElement(node, "DEFAULT").text = default
 
 
+def factory_byte(device, path, section, macro, defaults, masks):
+    """The factory byte: avr-libc's default expression, unless the datasheet's fuse table gives
+    another value (fuse_facts.FACTORY_FROM_DATASHEET)."""
+    value = evaluate_default(path, section, defaults[macro], masks)
+    corrected = fuse_facts.FACTORY_FROM_DATASHEET.get(device, {}).get(section.lower())
+    return corrected[0] if corrected else value
+
+
 def build_part(device, header, path, pool):
     fuse_size, bits, masks, defaults, macros = parse_device(path)
     if not 1 <= fuse_size <= len(FUSE_BYTES):
@@ -177,7 +286,7 @@ def build_part(device, header, path, pool):
     for section, macro, tag in FUSE_BYTES[:fuse_size]:
         if section not in bits or macro not in defaults:
             raise HeaderError(f"{path}: no {section} fuse byte section or no {macro}")
-        default = evaluate_default(path, section, defaults[macro], masks)
+        default = factory_byte(device, path, section, macro, defaults, masks)
         defaults_found[tag] = default
         group = ET.SubElement(fuse, tag)
         for number in sorted(bits[section]):
@@ -201,15 +310,38 @@ def build_part(device, header, path, pool):
 
 
 # Bits that belong to a field the facts describe as a whole, not as single bits.
-FIELD_BITS = {"CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "BODEN", "BODLEVEL", "BODLEVEL0",
-              "BODLEVEL1", "BODLEVEL2", "BOOTSZ0", "BOOTSZ1"}
+CLOCK_BITS = ["CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT", "SUT0", "SUT1"]
+FIELD_BITS = set(CLOCK_BITS) | {"BODEN", "BODLEVEL", "BODLEVEL0", "BODLEVEL1", "BODLEVEL2", "BOOTSZ0", "BOOTSZ1"}
 FACT_GROUPS = [("low", "Low", "LFUSE_DEFAULT"), ("high", "High", "HFUSE_DEFAULT"), ("ext", "Extended", "EFUSE_DEFAULT")]
 
 
-def build_facts(device, header, code, path):
+def memory_sizes(path):
+    """Flash and EEPROM bytes and the flash page size, from FLASHEND, E2END and SPM_PAGESIZE."""
+    flash_end = header_number(path, "FLASHEND")
+    eeprom_end = header_number(path, "E2END")
+    page = header_number(path, "SPM_PAGESIZE")
+    if flash_end is None or eeprom_end is None or page is None:
+        raise HeaderError(f"{path}: no FLASHEND, E2END or SPM_PAGESIZE")
+    return flash_end + 1, eeprom_end + 1, page
+
+
+def boot_sizes(path, smallest_words, source):
+    """The four BOOTSZ1..0 values, from the smallest boot section the datasheet gives: each step
+    doubles it; the boot reset address is where the section starts (word address)."""
+    flash, _, page = memory_sizes(path)
+    sizes = []
+    for value in range(4):
+        words = smallest_words << (3 - value)
+        sizes.append({"words": words, "pages": words * 2 // page, "reset": f"0x{flash // 2 - words:X}"})
+    return {"sizes": sizes, "source": source}
+
+
+def build_facts(device, header, code, path, signature):
     """The facts file of one device: avr-libc's bit positions and factory bytes with the datasheet facts."""
     fuse_size, bits, masks, defaults, macros = parse_device(path)
-    typed = fuse_facts.facts(device)
+    named_in_header = {name for section in bits.values() for name, _ in section.values()}
+    clock_bits = [name for name in CLOCK_BITS if name in named_in_header]
+    typed = fuse_facts.facts(device, clock_bits, named_in_header)
     groups = []
     named = set()
     for index, (name, section, macro) in enumerate(FACT_GROUPS):
@@ -220,7 +352,7 @@ def build_facts(device, header, code, path):
         for number, (bit, _) in bits[section].items():
             names[number] = bit
             named.add(bit)
-        groups.append({"name": name, "default": evaluate_default(path, section, defaults[macro], masks),
+        groups.append({"name": name, "default": factory_byte(device, path, section, macro, defaults, masks),
                        "bits": names})
     lock_names = [""] * 8
     for macro, numbers, names, _ in LOCK_PAIRS:
@@ -240,22 +372,42 @@ def build_facts(device, header, code, path):
     has_boot = {"BOOTSZ0", "BOOTSZ1"} <= named
     if has_boot != (typed["boot"] is not None):
         raise HeaderError(f"{path}: boot size bits and boot facts do not go together")
-    if any(entry is None for entry in typed["clock"]) or len(typed["clock"]) != 64:
-        raise HeaderError(f"{device}: the clock facts do not cover all 64 CKSEL/SUT values")
+    if any(entry is None for entry in typed["clock"]) or len(typed["clock"]) != 1 << len(clock_bits):
+        raise HeaderError(f"{device}: the clock facts do not cover all values of {clock_bits}")
     if ("CKOPT" in named) != bool(typed["ckopt"]):
         raise HeaderError(f"{path}: CKOPT and its facts do not go together")
+    if typed["boot"] is not None and "smallest" in typed["boot"]:
+        typed["boot"] = boot_sizes(path, typed["boot"]["smallest"], typed["boot"]["source"])
+    in_header = header_signature(path, device)
+    if in_header != signature and device not in fuse_facts.SIGNATURE_NOT_FROM_HEADER:
+        raise HeaderError(f"{path}: signature 0x{in_header:06X}, the device table says 0x{signature:06X}")
+    flash, eeprom, page = memory_sizes(path)
+    corrections = {section: {"avr-libc": f"0x{evaluate_default(path, section.capitalize(), defaults[macro], masks):02X}",
+                             "datasheet": f"0x{value:02X}", "source": source}
+                   for section, (value, source) in fuse_facts.FACTORY_FROM_DATASHEET.get(device, {}).items()
+                   for _, sec, macro in FACT_GROUPS if sec.lower() == section}
 
+    cksel_count = sum(1 for name in clock_bits if name.startswith("CKSEL"))
     return {
         "device": device,
         "avrdude": code,
+        "signature": f"0x{signature:06X}",
+        "flash": flash,
+        "eeprom": eeprom,
+        "flashPage": page,
         "sources": {
-            "header": f"avr-libc avr/{header}: bit positions and factory bytes",
+            "header": f"avr-libc avr/{header}: bit positions, factory bytes, signature and sizes",
             "datasheet": typed["datasheet"],
             "facts": "tools/fuse_facts.py",
+            **({"signature": fuse_facts.SIGNATURE_NOT_FROM_HEADER[device]}
+               if device in fuse_facts.SIGNATURE_NOT_FROM_HEADER else {}),
+            **({"factory": corrections} if corrections else {}),
         },
         "bytes": groups,
-        # One entry per low byte & 0x3F, named by its CKSEL3..0 and SUT1..0 for the reader.
-        "clock": [{"cksel": f"{index & 15:04b}", "sut": f"{index >> 4:02b}", **entry}
+        "clockBits": clock_bits,
+        # One entry per value of the clock field, named by its CKSEL and SUT bits for the reader.
+        "clock": [{"cksel": f"{index & ((1 << cksel_count) - 1):0{cksel_count}b}",
+                   "sut": f"{index >> cksel_count:0{len(clock_bits) - cksel_count}b}", **entry}
                   for index, entry in enumerate(typed["clock"])],
         "ckopt": typed["ckopt"],
         "bod": typed["bod"],
@@ -296,7 +448,7 @@ def main(argv):
     avr_dir = pathlib.Path(args.include_dir) / "avr"
     out_dir = pathlib.Path(args.out)
     facts_dir = pathlib.Path(args.facts_out)
-    missing = [header for _, header, _ in DEVICES if not (avr_dir / header).is_file()]
+    missing = [header for _, header, _, _ in DEVICES if not (avr_dir / header).is_file()]
     if missing:
         print(f"gen_parts.py: missing in {avr_dir}: {', '.join(missing)}", file=sys.stderr)
         return 2
@@ -305,7 +457,7 @@ def main(argv):
 
     pool = description_pool(avr_dir)
     try:
-        for device, header, code in DEVICES:
+        for device, header, code, signature in DEVICES:
             root, defaults = build_part(device, header, avr_dir / header, pool)
             ET.indent(root, space="  ")
             body = ET.tostring(root, encoding="unicode")
@@ -314,7 +466,7 @@ def main(argv):
             summary = " ".join(f"{tag.lower()}=0x{value:02X}" for tag, value in defaults.items())
             print(f"{target}: {summary}")
             facts_target = facts_dir / f"{device}.json"
-            write_facts(facts_target, build_facts(device, header, code, avr_dir / header))
+            write_facts(facts_target, build_facts(device, header, code, avr_dir / header, signature))
             print(f"{facts_target}")
     except HeaderError as error:
         print(f"gen_parts.py: {error}", file=sys.stderr)

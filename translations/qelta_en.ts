@@ -88,6 +88,25 @@
     </message>
 </context>
 <context>
+    <name>TChipSignature</name>
+    <message>
+        <source>芯片签名 %1：%2，已在器件列表中选中。</source>
+        <translation>Chip signature %1: %2, now selected in the device list.</translation>
+    </message>
+    <message>
+        <source>芯片签名 %1：器件列表中没有这种芯片。</source>
+        <translation>Chip signature %1: the device list has no such chip.</translation>
+    </message>
+    <message>
+        <source>芯片签名 %1：芯片没有应答。</source>
+        <translation>Chip signature %1: the chip does not answer.</translation>
+    </message>
+    <message>
+        <source>没有读到芯片签名。</source>
+        <translation>No chip signature was read.</translation>
+    </message>
+</context>
+<context>
     <name>TFailureExplainer</name>
     <message>
         <source>提示：这个 avrdude 不认识编程器 %1。</source>
@@ -160,10 +179,6 @@
     <message>
         <source>提示：芯片没有应答。请检查编程器和芯片之间的连线、芯片的电源，以及复位（RESET）引脚。</source>
         <translation>Hint: the chip does not answer. Please check the wiring between programmer and chip, the chip&apos;s power supply and the RESET pin.</translation>
-    </message>
-    <message>
-        <source>如果熔丝位选了外部晶振或外部时钟，而电路上没有，芯片也不会应答：请接上晶振再试。</source>
-        <translation>A chip whose fuses select an external crystal or clock that the circuit does not have does not answer either: connect a crystal and try again.</translation>
     </message>
     <message>
         <source>提示：芯片的签名是 %1，这是 %2，不是所选的 %3。请在器件列表中选择 %2。</source>
@@ -252,6 +267,10 @@
     <message>
         <source>提示：找到了 USBasp，但系统没有为它装上 avrdude 能用的驱动。</source>
         <translation>Hint: a USBasp was found, but the system has no driver for it that avrdude can use.</translation>
+    </message>
+    <message>
+        <source>如果熔丝位选了外部晶振或外部时钟，而电路上没有，芯片也不会应答：请接上晶振再试。芯片时钟很慢时（编程时钟须低于它的四分之一），请选更慢的编程时钟再试。</source>
+        <translation>A chip whose fuses select an external crystal or clock that the circuit lacks does not answer either: connect the crystal and try again. When the chip&apos;s clock is slow (the programming clock must stay below a quarter of it), choose a slower programming clock and try again.</translation>
     </message>
 </context>
 <context>
@@ -587,6 +606,66 @@
         <source>%1 %2 %3</source>
         <translation>%1 %2 %3</translation>
     </message>
+    <message>
+        <source>SPMEN 已编程：允许自编程（SPM 指令）</source>
+        <translation>SPMEN programmed: self-programming (SPM) allowed</translation>
+    </message>
+    <message>
+        <source>SPMEN 未编程：禁止自编程（SPM 指令）</source>
+        <translation>SPMEN unprogrammed: self-programming (SPM) disabled</translation>
+    </message>
+    <message>
+        <source>HWBE 已编程：复位时 HWB 引脚为低电平则从引导区启动</source>
+        <translation>HWBE programmed: a low HWB pin at reset starts the boot loader section</translation>
+    </message>
+    <message>
+        <source>HWBE 未编程：HWB 引脚不影响启动</source>
+        <translation>HWBE unprogrammed: the HWB pin does not affect start-up</translation>
+    </message>
+    <message>
+        <source>S8515C 已编程：AT90S4414/8515 兼容模式</source>
+        <translation>S8515C programmed: AT90S4414/8515 compatibility mode</translation>
+    </message>
+    <message>
+        <source>S8515C 未编程：不使用 AT90S4414/8515 兼容模式</source>
+        <translation>S8515C unprogrammed: no AT90S4414/8515 compatibility mode</translation>
+    </message>
+    <message>
+        <source>S8535C 已编程：AT90S4434/8535 兼容模式</source>
+        <translation>S8535C programmed: AT90S4434/8535 compatibility mode</translation>
+    </message>
+    <message>
+        <source>S8535C 未编程：不使用 AT90S4434/8535 兼容模式</source>
+        <translation>S8535C unprogrammed: no AT90S4434/8535 compatibility mode</translation>
+    </message>
+    <message>
+        <source>M161C 已编程：ATmega161 兼容模式</source>
+        <translation>M161C programmed: ATmega161 compatibility mode</translation>
+    </message>
+    <message>
+        <source>M161C 未编程：不使用 ATmega161 兼容模式</source>
+        <translation>M161C unprogrammed: no ATmega161 compatibility mode</translation>
+    </message>
+    <message>
+        <source>内部 PLL 时钟</source>
+        <translation>internal PLL clock</translation>
+    </message>
+    <message>
+        <source>CKSEL=%1 SUT=%2：本程序没有收录这个值的含义，请查阅数据手册（%3）</source>
+        <translation>CKSEL=%1 SUT=%2: QELTA has no words for this value; see the datasheet (%3)</translation>
+    </message>
+    <message>
+        <source>BODLEVEL=%1：本程序没有收录这个值的含义，请查阅数据手册</source>
+        <translation>BODLEVEL=%1: QELTA has no words for this value; see the datasheet</translation>
+    </message>
+    <message>
+        <source>%1 已编程</source>
+        <translation>%1 programmed</translation>
+    </message>
+    <message>
+        <source>%1 未编程</source>
+        <translation>%1 unprogrammed</translation>
+    </message>
 </context>
 <context>
     <name>TFuseWriteGuard</name>
@@ -665,6 +744,22 @@
     <message>
         <source>上次从芯片读出的值也是这样，但能用串行编程器读出的芯片不会处于这种状态：那次读出的值不可信。</source>
         <translation> The last read from the chip showed this too, but a chip that a serial programmer can read cannot be in this state: that read cannot be trusted.</translation>
+    </message>
+    <message>
+        <source>时钟选择 CKSEL=%1 SUT=%2 的含义本程序没有收录（见数据手册 %3）：如果它需要芯片外的晶振或时钟信号，接上之前芯片无法再编程。</source>
+        <translation>QELTA has no words for the clock setting CKSEL=%1 SUT=%2 (see the datasheet, %3): if it needs a crystal or clock signal outside the chip, the chip cannot be programmed again until one is connected.</translation>
+    </message>
+    <message>
+        <source>编程器自己的时钟（约 %1）</source>
+        <translation>the adapter&apos;s own clock (about %1)</translation>
+    </message>
+    <message>
+        <source>写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，现在的编程时钟 %2 太快，写入后芯片将不再应答；之后请把编程时钟选为 -B %3（%4）或更慢。</source>
+        <translation>After the write the CPU clock is %1: the serial programming clock must stay below a quarter of it, and the programming clock now chosen, %2, is too fast, so the chip will no longer answer; afterwards choose the programming clock -B %3 (%4) or slower.</translation>
+    </message>
+    <message>
+        <source>写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，本程序能选的最慢编程时钟也太快，写入后芯片将不再应答；只有高压编程器能恢复。</source>
+        <translation>After the write the CPU clock is %1: the serial programming clock must stay below a quarter of it, and even the slowest programming clock QELTA offers is too fast, so the chip will no longer answer; only a high-voltage programmer can undo it.</translation>
     </message>
 </context>
 <context>
@@ -868,12 +963,63 @@
         <source>没有名为 %1%2 的位复选框</source>
         <translation>No bit box named %1%2</translation>
     </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>编程时钟（avrdude -B）：芯片时钟很慢时选慢一些，须低于芯片时钟的四分之一</source>
+        <translation>Programming clock (avrdude -B): choose a slower one for a slow chip; it must stay below a quarter of the chip&apos;s clock</translation>
+    </message>
+    <message>
+        <source>签名与 %1 相同，按 %1 识别</source>
+        <translation>Same signature as %1; detected as %1</translation>
+    </message>
+    <message>
+        <source>识别(&amp;I)</source>
+        <translation>&amp;Identify</translation>
+    </message>
+    <message>
+        <source>读取芯片签名，在器件列表中选中编程器上的芯片</source>
+        <translation>Reads the chip&apos;s signature and selects the chip on the adapter in the device list</translation>
+    </message>
+    <message>
+        <source>无法删除</source>
+        <translation>cannot be deleted</translation>
+    </message>
 </context>
 <context>
     <name>TOutputConsole</name>
     <message>
         <source>（已省略较早的 %1 行输出）</source>
         <translation>(%1 earlier lines of output left out)</translation>
+    </message>
+</context>
+<context>
+    <name>TRunFollowUp</name>
+    <message>
+        <source>芯片没有应答。芯片的时钟很慢时（例如 128 kHz 振荡器或 CKDIV8），编程时钟必须更慢才能连上它。
+
+要把编程时钟改为 -B %1（%2）再试一次吗？</source>
+        <translation>The chip does not answer. When the chip&apos;s clock is slow (the 128 kHz oscillator, or CKDIV8), only a slower programming clock reaches it.
+
+Change the programming clock to -B %1 (%2) and try again?</translation>
+    </message>
+    <message>
+        <source>编程器上的芯片是 %1。
+
+要在器件列表中选中 %1 吗？</source>
+        <translation>The chip on the adapter is %1.
+
+Select %1 in the device list?</translation>
+    </message>
+    <message>
+        <source>编程器上的芯片不是所选的器件。
+
+要读取芯片签名，并在器件列表中选中对应的器件吗？</source>
+        <translation>The chip on the adapter is not the selected device.
+
+Read the chip&apos;s signature and select its device in the device list?</translation>
     </message>
 </context>
 </TS>

@@ -7,17 +7,40 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyle>
 #include <QUrl>
 
+namespace {
+
+// The open-folder picture Qt's own styles draw, taken straight from the images built into Qt
+// Widgets: asking the style for it first searches the desktop's icon themes on the disk, which
+// took a third of the program's start-up.
+QIcon BrowseIcon(const QStyle* style)
+{
+    static const QIcon icon = [style] {
+        const QString base = QStringLiteral(":/qt-project.org/styles/commonstyle/images/diropen-%1.png");
+        QIcon builtIn;
+        for (int size : { 16, 32, 128 }) {
+            const QString file = base.arg(size);
+            if (QFile::exists(file))
+                builtIn.addFile(file, QSize(size, size));
+        }
+        return builtIn.isNull() ? style->standardIcon(QStyle::SP_DirOpenIcon) : builtIn;
+    }();
+    return icon;
+}
+
+} // namespace
+
 TFilenameEdit::TFilenameEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setAcceptDrops(true);
-    QAction* browseAction = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    QAction* browseAction = addAction(BrowseIcon(style()), QLineEdit::TrailingPosition);
     browseAction->setObjectName(QStringLiteral("browse"));
     browseAction->setToolTip(tr("浏览 (Alt+Down)"));
     connect(browseAction, &QAction::triggered, this, &TFilenameEdit::browse);

@@ -7,6 +7,7 @@
 #include "app/Tag.h"
 #include "base/Devices.h"
 #include "base/Error.h"
+#include "base/ProgrammingClock.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseMeaning.h"
@@ -16,8 +17,10 @@
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
+#include "operations/ChipSignature.h"
 #include "operations/CommandLine.h"
 #include "operations/FuseReadback.h"
+#include "operations/RunFollowUp.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "settings/PortDriver.h"
@@ -26,6 +29,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,6 +38,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -53,7 +58,8 @@ const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
     { "SELFPRGEN", "M103C", "", "", "", "", "", "" },
     { "LB1", "LB2", "BLB01", "BLB02", "BLB11", "BLB12", "NA", "NA" },
 };
-const int kBitBoxWidths[FuseGroupCount] = { 82, 81, 71, 54 };
+// The extended boxes are all as wide as bit 0's: newer chips name BODLEVEL2 or HWBE there.
+const int kBitBoxWidths[FuseGroupCount] = { 82, 81, 82, 54 };
 
 template <class W>
 W* Place(W* widget, const char* name, int x, int y, int width, int height)
@@ -171,19 +177,37 @@ void TMainForm::CreateControls()
     cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, { QStringLiteral("PonyProg"), QStringLiteral("USBasp") });
     cbPort
         = MakeList(GroupBox3, "cbPort", 50, { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
+    // The port list shares its row with the programming clock.
+    cbPort->resize(50, 21);
+    cbClock = Place(new QComboBox(GroupBox3), "cbClock", 62, 50, 66, 21);
+    for (int period : ProgrammingClock::Choices())
+        cbClock->addItem(period == 0 ? tr("自动") : ProgrammingClock::ShortClockText(period), period);
+    cbClock->setToolTip(tr("编程时钟（avrdude -B）：芯片时钟很慢时选慢一些，须低于芯片时钟的四分之一"));
     cbMCU = MakeList(GroupBox3, "cbMCU", 82, DeviceNames());
+    // Typing narrows the list to the chips whose names contain what was typed.
+    cbMCU->setEditable(true);
+    cbMCU->setInsertPolicy(QComboBox::NoInsert);
+    cbMCU->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    cbMCU->completer()->setFilterMode(Qt::MatchContains);
+    cbMCU->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    for (int index = 0; index < DeviceCount; ++index) {
+        const int same = DeviceIndexForSignature(Devices()[index].signature);
+        if (same != index)
+            cbMCU->setItemData(index, tr("签名与 %1 相同，按 %1 识别").arg(QLatin1String(Devices()[same].name)),
+                Qt::ToolTipRole);
+    }
     cbMCU->setCurrentIndex(-1);
 
     gbxFuse = MakeGroupBox(this, "gbxFuse", tr(kFuseCaption), 8, 121, 359, 243);
     plFuse = Place(new QFrame(gbxFuse), "plFuse", 8, 16, 343, 20);
     plFuse->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    MakeLabel(plFuse, "Label1", tr("低字节:"), 17, 41);
+    FFuseCaptions[fgLow] = MakeLabel(plFuse, "Label1", tr("低字节:"), 17, 41);
     lbLow = MakeLabel(plFuse, "lbLow", QStringLiteral("0xFF"), 58, 26);
-    MakeLabel(plFuse, "Label3", tr("高字节:"), 96, 41);
+    FFuseCaptions[fgHigh] = MakeLabel(plFuse, "Label3", tr("高字节:"), 96, 41);
     lbHigh = MakeLabel(plFuse, "lbHigh", QStringLiteral("0xFF"), 137, 26);
-    MakeLabel(plFuse, "Label5", tr("扩展位:"), 175, 41);
+    FFuseCaptions[fgExt] = MakeLabel(plFuse, "Label5", tr("扩展位:"), 175, 41);
     lbExt = MakeLabel(plFuse, "lbExt", QStringLiteral("0xFF"), 216, 26);
-    MakeLabel(plFuse, "Label7", tr("加密位:"), 254, 41);
+    FFuseCaptions[fgLock] = MakeLabel(plFuse, "Label7", tr("加密位:"), 254, 41);
     lbLock = MakeLabel(plFuse, "lbLock", QStringLiteral("0xFF"), 295, 26);
 
     gbxLowByte = MakeGroupBox(gbxFuse, "gbxLowByte", tr("熔丝低位"), 8, 39, 90, 179);
@@ -195,7 +219,7 @@ void TMainForm::CreateControls()
         SetTag(box, 0);
         for (int bit = 0; bit < FuseBitCount; ++bit) {
             const QByteArray name = FuseGroups()[group].prefix + QByteArray::number(bit);
-            const int width = (group == fgExt && bit == 0) ? 82 : kBitBoxWidths[group];
+            const int width = kBitBoxWidths[group];
             QCheckBox* check = MakeCheckBox(box, name.constData(), QString::fromLatin1(kDesignBitCaptions[group][bit]),
                 6, 16 + (7 - bit) * 20, width, 17);
             SetTag(check, 0);
@@ -207,6 +231,8 @@ void TMainForm::CreateControls()
     sbnDefault = MakeSpeedButton(gbxFuse, "sbnDefault", tr("默认(&D)"), 191);
     sbnSave = MakeSpeedButton(gbxFuse, "sbnSave", tr("保存(&S)"), 245);
     sbnLoad = MakeSpeedButton(gbxFuse, "sbnLoad", tr("加载(&L)"), 300);
+    sbnDetect = MakeSpeedButton(gbxFuse, "sbnDetect", tr("识别(&I)"), 29);
+    sbnDetect->setToolTip(tr("读取芯片签名，在器件列表中选中编程器上的芯片"));
 
     GroupBox9 = MakeGroupBox(this, "GroupBox9", tr("编程选项"), 372, 121, 139, 182);
     ckbVerify = MakeCheckBox(GroupBox9, "ckbVerify", tr("芯片检验"), 6, 16, 115, 17, true);
@@ -245,7 +271,7 @@ void TMainForm::CreateControls()
 
     // Tab order: the window's children in their order, each group box's
     // controls top to bottom, the bit boxes from bit 0 up.
-    QList<QWidget*> order { edFlash, edEeprom, cbProgrammer, cbPort, cbMCU };
+    QList<QWidget*> order { edFlash, edEeprom, cbProgrammer, cbPort, cbClock, cbMCU };
     for (int group = 0; group < FuseGroupCount; ++group) {
         for (int bit = 0; bit < FuseBitCount; ++bit)
             order << FFuseBoxes[group][bit];
@@ -277,6 +303,12 @@ void TMainForm::ConnectHandlers()
     on(sbnDefault, &QToolButton::clicked, &TMainForm::sbnDefaultClick);
     on(sbnSave, &QToolButton::clicked, &TMainForm::sbnSaveClick);
     on(sbnLoad, &QToolButton::clicked, &TMainForm::sbnLoadClick);
+    on(sbnDetect, &QToolButton::clicked, &TMainForm::sbnDetectClick);
+    // Text typed into the device list that names no chip goes back to the chip selected.
+    connect(cbMCU->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (cbMCU->currentText() != McuText())
+            cbMCU->setEditText(McuText());
+    });
 
     connect(JvCreateProcess1, &TChildProcess::read, this,
         [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess1Read(s, startsOnNewLine); }); });
@@ -492,9 +524,28 @@ void TMainForm::HookFuseBoxes()
 
 void TMainForm::cbMCUChange() { LoadPartDescription(); }
 
+QString TMainForm::McuText() const { return cbMCU->itemText(cbMCU->currentIndex()); }
+
+void TMainForm::SelectDevice(int index)
+{
+    SelectIndex(cbMCU, index);
+    cbMCUChange();
+}
+
+void TMainForm::UpdateFuseGroupVisibility()
+{
+    // A chip shows only the bytes it has (an ATtiny13A two fuse bytes and the lock byte).
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const bool present = Tag(FuseGroupBox(group)) == 0;
+        FuseGroupBox(group)->setVisible(present);
+        FFuseCaptions[group]->setVisible(present);
+        FuseLabel(group)->setVisible(present);
+    }
+}
+
 void TMainForm::LoadPartDescription()
 {
-    const QString path = FPaths.partDir() + cbMCU->currentText() + QStringLiteral("sl.xml");
+    const QString path = FPaths.partDir() + McuText() + QStringLiteral("sl.xml");
     // A missing or unreadable file leaves the previous device's boxes as they are.
     if (const std::optional<TPartDescription> part = ReadPartDescription(path)) {
         // The boxes no longer show a loaded fuse settings file.
@@ -508,6 +559,7 @@ void TMainForm::LoadPartDescription()
             for (int bit = 0; bit < FuseBitCount; ++bit)
                 LoadBitBox(FFuseBoxes[group][bit], part->bits[group][bit]);
         }
+        UpdateFuseGroupVisibility();
     }
     for (int group = 0; group < FuseGroupCount; ++group)
         UpdateFuseLabel(group);
@@ -596,6 +648,7 @@ void TMainForm::LoadFuseFile(const QString& fileName)
         if (bytes[group])
             SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *bytes[group]);
     }
+    UpdateFuseGroupVisibility();
 }
 
 // ---------------------------------------------------------------------------
@@ -628,6 +681,7 @@ TCommandOptions TMainForm::CommandOptions() const
     options.mcuIndex = cbMCU->currentIndex();
     options.programmerIndex = cbProgrammer->currentIndex();
     options.portText = cbPort->currentText();
+    options.bitClockUs = cbClock->currentData().toInt();
     options.verify = ckbVerify->isChecked();
     options.erase = ckbErase->isChecked();
     options.progress = ckbProgress->isChecked();
@@ -654,8 +708,8 @@ bool TMainForm::ConfirmFuseWrite(int kind)
     if (kind != opProgram && kind != opFuseWrite)
         return true;
     const TCommandOptions options = CommandOptions();
-    const QStringList consequences = FFuseGuard.consequences(
-        DeviceCode(options.mcuIndex), WrittenFuseBytes(options, kind), VerifiesBeforeLock(options, kind));
+    const QStringList consequences = FFuseGuard.consequences(DeviceCode(options.mcuIndex),
+        WrittenFuseBytes(options, kind), VerifiesBeforeLock(options, kind), options.bitClockUs);
     if (consequences.isEmpty())
         return true;
     return ShowMessageBox(TFuseWriteGuard::QuestionText(consequences), TFuseWriteGuard::QuestionCaption(),
@@ -678,6 +732,10 @@ void TMainForm::StartOperation(int kind)
     // the start below refuses anyway.
     if (readsBack && !JvCreateProcess1->isRunning())
         RemoveReadbackFiles(FPaths);
+    const QString signatureFile = DataFilePath(CommandOptions(), QLatin1String(SignatureFileName));
+    if (kind == opDetect && !JvCreateProcess1->isRunning() && QFileInfo::exists(signatureFile)
+        && !QFile::remove(signatureFile))
+        throw QeltaError(CannotDeleteFileMessage(signatureFile, tr("无法删除")));
     const bool busy = JvCreateProcess1->isRunning();
     if (busy) {
         JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
@@ -748,6 +806,41 @@ void TMainForm::sbnReadClick()
 
 void TMainForm::sbnWriteClick() { StartOperation(opFuseWrite); }
 
+void TMainForm::sbnDetectClick()
+{
+    FPaths.createDataFolder();
+    StartOperation(opDetect);
+}
+
+void TMainForm::RunOperation(int kind)
+{
+    switch (kind) {
+    case opProgram:
+        btnProgramClick();
+        break;
+    case opRead:
+        btnReadClick();
+        break;
+    case opErase:
+        btnEraseClick();
+        break;
+    case opVerify:
+        btnVerifyClick();
+        break;
+    case opFuseRead:
+        sbnReadClick();
+        break;
+    case opFuseWrite:
+        sbnWriteClick();
+        break;
+    case opDetect:
+        sbnDetectClick();
+        break;
+    default:
+        break;
+    }
+}
+
 void TMainForm::btnStopClick() { JvCreateProcess1->stop(); }
 
 void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
@@ -771,21 +864,61 @@ void TMainForm::JvCreateProcess1Terminate(int exitCode)
         AppendFailureHints();
         throw;
     }
-    AppendFailureHints();
+    FinishRun(AppendFailureHints());
 }
 
-void TMainForm::AppendFailureHints()
+QList<TFailureExplainer::TLine> TMainForm::AppendFailureHints()
 {
     const TChildProcess::TExit exit = JvCreateProcess1->lastExit();
     if (exit.stopped)
-        return;
+        return {};
     FRun.output = mmOutput->lines().mid(1); // below the command line
     FRun.exitCode = exit.code;
     FRun.crashed = exit.crashed;
     FRun.driverStatus = FDriverStatus;
-    for (const QString& hint : TFailureExplainer::texts(TFailureExplainer().explain(FRun)))
+    const QList<TFailureExplainer::TLine> hints = TFailureExplainer().explain(FRun);
+    for (const QString& hint : TFailureExplainer::texts(hints))
         AddOutputLine(hint, false);
     FRun.output.clear();
+    return hints;
+}
+
+void TMainForm::FinishRun(const QList<TFailureExplainer::TLine>& hints)
+{
+    if (JvCreateProcess1->lastExit().stopped)
+        return;
+    const int kind = FRun.kind;
+    std::optional<TChipSignature> detected;
+    if (kind == opDetect) {
+        const QString path = DataFilePath(CommandOptions(), QLatin1String(SignatureFileName));
+        detected = TChipSignature::FromFile(path);
+        QFile::remove(path);
+        if (detected->outcome != TChipSignature::csNoFile || hints.isEmpty())
+            AddOutputLine(detected->text(), false);
+        if (detected->outcome == TChipSignature::csFound && detected->deviceIndex != cbMCU->currentIndex())
+            SelectDevice(detected->deviceIndex);
+    }
+    const TRunFollowUp offer = TRunFollowUp::ForRun(hints, cbClock->currentData().toInt(), detected);
+    if (offer.kind == TRunFollowUp::fuNone)
+        return;
+    if (ShowMessageBox(offer.question(), tr("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
+    switch (offer.kind) {
+    case TRunFollowUp::fuSlowerClock:
+        cbClock->setCurrentIndex(cbClock->findData(offer.bitClockUs));
+        RunOperation(kind);
+        break;
+    case TRunFollowUp::fuSelectChip:
+        SelectDevice(offer.deviceIndex);
+        break;
+    case TRunFollowUp::fuReadSignature:
+        sbnDetectClick();
+        break;
+    case TRunFollowUp::fuNone:
+        break;
+    }
 }
 
 void TMainForm::ApplyFuseReadback(int exitCode)
@@ -842,7 +975,7 @@ void TMainForm::UpdateButtons()
 {
     const bool ready = !JvCreateProcess1->isRunning();
     for (QWidget* control : std::initializer_list<QWidget*> {
-             btnErase, btnProgram, btnVerify, btnRead, sbnRead, sbnWrite, sbnDefault, sbnLoad, sbnSave })
+             btnErase, btnProgram, btnVerify, btnRead, sbnRead, sbnWrite, sbnDefault, sbnLoad, sbnSave, sbnDetect })
         control->setEnabled(ready);
     btnExit->setVisible(ready);
     btnStop->setVisible(!ready);
@@ -884,6 +1017,7 @@ void TMainForm::LoadSettings()
     FRememberedFuseFile = settings.fuseFile;
     FAvrdude = AvrdudeProgram(FAppDir, settings.avrdude);
     AvrdudeVersionProbe->setToolPath(FAvrdude);
+    SelectIndex(cbClock, cbClock->findData(settings.bitClock));
 }
 
 void TMainForm::SaveSettings()
@@ -901,6 +1035,7 @@ void TMainForm::SaveSettings()
     for (const auto& [box, option] : kOptionBoxes)
         settings.options.*option = (this->*box)->isChecked();
     settings.fuseFile = FFuseFile;
+    settings.bitClock = cbClock->currentData().toInt();
     WriteSettings(ini, settings);
     FPaths.createSettingsFolder();
     ini.save();

@@ -99,6 +99,8 @@ public:
     void btnEraseClick();
     void sbnReadClick();
     void sbnWriteClick();
+    /** Reads the chip's signature and selects the chip of the device list it belongs to. */
+    void sbnDetectClick();
     void btnStopClick();
     void JvCreateProcess1Read(const QString& s, bool startsOnNewLine);
     void JvCreateProcess1Terminate(int exitCode);
@@ -114,6 +116,10 @@ public:
     bool ConfirmFuseWrite(int kind);
     /** The window's settings a command line is built from, as the controls show them now. */
     TCommandOptions CommandOptions() const;
+    /** The text of the selected device ("ATmega88"), empty when none is selected. */
+    QString McuText() const;
+    /** Selects a device as if the user had chosen it. */
+    void SelectDevice(int index);
 
     // Settings and the port driver check.
     void LoadSettings();
@@ -157,6 +163,8 @@ public:
     QComboBox* cbProgrammer = nullptr;
     QComboBox* cbPort = nullptr;
     QComboBox* cbMCU = nullptr;
+    /** The programming clock ("-B"), each item's data its period in microseconds (0: the adapter's). */
+    QComboBox* cbClock = nullptr;
     QGroupBox* gbxFuse = nullptr;
     QFrame* plFuse = nullptr;
     QLabel* lbLow = nullptr;
@@ -172,6 +180,7 @@ public:
     QToolButton* sbnDefault = nullptr;
     QToolButton* sbnSave = nullptr;
     QToolButton* sbnLoad = nullptr;
+    QToolButton* sbnDetect = nullptr;
     QGroupBox* GroupBox9 = nullptr;
     QCheckBox* ckbVerify = nullptr;
     QCheckBox* ckbErase = nullptr;
@@ -212,7 +221,12 @@ private:
     void StartOperation(int kind);
     void SetFuseCaption(const QString& fileName);
     void StartingProgrammerProbed();
-    void AppendFailureHints();
+    /** Adds the hint lines for the run that ended and returns them. */
+    QList<TFailureExplainer::TLine> AppendFailureHints();
+    /** After a run: what the signature read found, and the offer to retry, select or read. */
+    void FinishRun(const QList<TFailureExplainer::TLine>& hints);
+    void RunOperation(int kind);
+    void UpdateFuseGroupVisibility();
     void UpdateFuseLabel(int group);
     void UpdateFuseToolTip(int group);
     void UpdateFuseToolTips(int group);
@@ -239,6 +253,7 @@ private:
     // The status script's lines, kept when the install script's start empties FDriverOutput.
     QStringList FDriverStatus;
     QCheckBox* FFuseBoxes[4][8] = {};
+    QLabel* FFuseCaptions[4] = {};
     bool FClosing = false;
     /** Bytes read from the chip since start, and the write question built on them. */
     TFuseWriteGuard FFuseGuard;

@@ -4,29 +4,48 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 
 /** What the program knows of one device in its device list. */
 struct TDevice {
     const char* name; // the list item and part description base name: "ATmega88"
     const char* code; // avrdude's -p code: "m88"
     const char* header; // avr-libc's device header the shipped part description is made from: "iom88.h"
+    std::uint32_t signature; // the three signature bytes, 0x1E930A
     bool extendedAbsentBitsZero; // absent bits of the extended fuse byte read as 0, not 1
 };
 
-constexpr int DeviceCount = 8;
+constexpr int DeviceCount = 67;
+
+/** The list index avrdude is asked for when no device is selected: ATmega168. */
+constexpr int FallbackDeviceIndex = 7;
 
 /**
  * The device list, in the order the window shows it; a list index is an index
- * into this table. tools/gen_parts.py reads the same table from Devices.cpp.
+ * into this table. The eight chips of the first releases keep the first eight
+ * places, so a stored index keeps its meaning. tools/gen_parts.py reads the
+ * same table from Devices.cpp.
  */
 const std::array<TDevice, DeviceCount>& Devices();
 
 /**
  * The device a list index stands for. Any index outside the list (none
- * selected) means the last device, ATmega168: it is what avrdude is asked for
- * then.
+ * selected) means ATmega168: it is what avrdude is asked for then.
  */
 const TDevice& DeviceOrFallback(int index);
 
 /** The device names in list order, for the device list. */
 QStringList DeviceNames();
+
+/**
+ * The list index of the chip with this signature, -1 when the list has none. Where several
+ * chips share a signature (ATmega8 and ATmega8A) the first one in the list is the answer: the
+ * chips that share one are programmed alike.
+ */
+int DeviceIndexForSignature(std::uint32_t signature);
+
+/** The list index of the device avrdude calls by this part code ("m88"), -1 when there is none. */
+int DeviceIndexForCode(const QString& code);
+
+/** The signature as avrdude prints it: "1E 93 0A". */
+QString SignatureText(std::uint32_t signature);

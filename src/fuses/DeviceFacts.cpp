@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuses/DeviceFacts.h"
 
+#include "base/Devices.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -26,18 +28,18 @@ TLockMode LockMode(const QJsonValue& value)
     return { object.value(QLatin1String("mode")).toInt(), object.value(QLatin1String("effect")).toString() };
 }
 
-std::vector<TDeviceFacts> LoadAll()
+// The facts of one device list entry, read from its file the first time they are asked for.
+const TDeviceFacts* LoadFacts(int index)
 {
-    std::vector<TDeviceFacts> all;
-    const QDir folder(kFactsFolder);
-    for (const QString& name : folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        if (std::optional<TDeviceFacts> facts = ReadDeviceFacts(file.readAll()))
-            all.push_back(std::move(*facts));
+    if (index < 0 || index >= DeviceCount)
+        return nullptr;
+    static std::array<std::optional<std::optional<TDeviceFacts>>, DeviceCount> cache;
+    std::optional<std::optional<TDeviceFacts>>& entry = cache[std::size_t(index)];
+    if (!entry) {
+        QFile file(kFactsFolder + QLatin1Char('/') + QLatin1String(Devices()[index].name) + QStringLiteral(".json"));
+        entry.emplace(file.open(QIODevice::ReadOnly) ? ReadDeviceFacts(file.readAll()) : std::nullopt);
     }
-    return all;
+    return *entry ? &**entry : nullptr;
 }
 
 } // namespace
@@ -94,6 +96,9 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
     facts.datasheet = root.value(QLatin1String("sources")).toObject().value(QLatin1String("datasheet")).toString();
     if (facts.device.isEmpty() || facts.avrdude.isEmpty())
         return std::nullopt;
+    facts.signature = root.value(QLatin1String("signature")).toString().toUInt(nullptr, 16);
+    facts.flashBytes = root.value(QLatin1String("flash")).toInt();
+    facts.eepromBytes = root.value(QLatin1String("eeprom")).toInt();
 
     const QJsonArray bytes = root.value(QLatin1String("bytes")).toArray();
     if (bytes.size() != FuseGroupCount)
@@ -112,13 +117,21 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
         }
     }
 
+    // Files from before the clock field was named have the six bits of most chips.
+    facts.clockBits = root.contains(QLatin1String("clockBits"))
+        ? Strings(root.value(QLatin1String("clockBits")))
+        : QStringList { QStringLiteral("CKSEL0"), QStringLiteral("CKSEL1"), QStringLiteral("CKSEL2"),
+              QStringLiteral("CKSEL3"), QStringLiteral("SUT0"), QStringLiteral("SUT1") };
     const QJsonArray clock = root.value(QLatin1String("clock")).toArray();
-    if (clock.size() != int(facts.clock.size()))
+    if (facts.clockBits.size() > 8 || clock.size() != (1 << facts.clockBits.size()))
         return std::nullopt;
+    facts.clock.resize(std::size_t(clock.size()));
     for (int index = 0; index < clock.size(); ++index) {
         const QJsonObject entry = clock[index].toObject();
-        TClockFacts& value = facts.clock[index];
+        TClockFacts& value = facts.clock[std::size_t(index)];
         value.reserved = entry.value(QLatin1String("reserved")).toBool();
+        value.untyped = entry.value(QLatin1String("untyped")).toBool();
+        value.source = entry.value(QLatin1String("source")).toString();
         value.kind = entry.value(QLatin1String("kind")).toString();
         value.frequency = entry.value(QLatin1String("frequency")).toString();
         value.frequencyCkopt = entry.value(QLatin1String("frequencyCkopt")).toString();
@@ -162,26 +175,26 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
     return facts;
 }
 
-const std::vector<TDeviceFacts>& AllDeviceFacts()
+std::vector<const TDeviceFacts*> AllDeviceFacts()
 {
-    static const std::vector<TDeviceFacts> all = LoadAll();
+    std::vector<const TDeviceFacts*> all;
+    for (int index = 0; index < DeviceCount; ++index) {
+        if (const TDeviceFacts* facts = LoadFacts(index))
+            all.push_back(facts);
+    }
     return all;
 }
 
 const TDeviceFacts* DeviceFactsForCode(const QString& avrdudeCode)
 {
-    for (const TDeviceFacts& facts : AllDeviceFacts()) {
-        if (facts.avrdude == avrdudeCode)
-            return &facts;
-    }
-    return nullptr;
+    return LoadFacts(DeviceIndexForCode(avrdudeCode));
 }
 
 const TDeviceFacts* DeviceFactsForDevice(const QString& device)
 {
-    for (const TDeviceFacts& facts : AllDeviceFacts()) {
-        if (facts.device == device)
-            return &facts;
+    for (int index = 0; index < DeviceCount; ++index) {
+        if (device == QLatin1String(Devices()[index].name))
+            return LoadFacts(index);
     }
     return nullptr;
 }

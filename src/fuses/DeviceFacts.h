@@ -21,6 +21,7 @@ using TFuseBytes = std::array<std::optional<std::uint8_t>, FuseGroupCount>;
 /** One CKSEL/SUT value of the low fuse byte, as the device's datasheet describes it. */
 struct TClockFacts {
     bool reserved = false;
+    bool untyped = false; // a value whose meaning the program was not given; source names the table
     QString kind; // crystal, lowPowerCrystal, fullSwingCrystal, lowFreqCrystal, externalRc, internalRc,
                   // internal128k, externalClock; empty when reserved
     QString frequency; // as the datasheet gives it ("3.0–8.0 MHz"); empty when it gives none
@@ -30,6 +31,7 @@ struct TClockFacts {
     QString power; // recommended for: bod, fast, slow, fastOrBod, stable
     QString part; // crystal oscillator rows: resonator or crystal
     bool resonatorOnly = false; // not for crystals (with CKOPT unprogrammed, where CKOPT exists)
+    QString source; // the datasheet table(s) it comes from
 };
 
 /** One BOOTSZ value: boot loader section size and the word address the boot reset vector points to. */
@@ -55,14 +57,18 @@ struct TDeviceFacts {
     QString device; // "ATmega88"
     QString avrdude; // "m88"
     QString datasheet;
+    std::uint32_t signature = 0;
+    int flashBytes = 0;
+    int eepromBytes = 0;
     std::array<bool, FuseGroupCount> hasByte {};
     std::array<std::uint8_t, FuseGroupCount> defaults {};
     std::array<std::array<QString, FuseBitCount>, FuseGroupCount> bitNames;
-    std::array<TClockFacts, 64> clock; // by CKSEL3..0 + 16 * SUT1..0
+    QStringList clockBits; // the clock field, lowest bit first: CKSEL0..3 and SUT0..1 on most chips
+    std::vector<TClockFacts> clock; // by the clock field's value (CKSEL3..0 + 16 * SUT1..0 on most chips)
     QHash<QString, QString> ckopt; // clock kind -> what CKOPT does with it; empty without CKOPT
     QString bodEnable; // the bit that switches the detector on, empty when the level field does it
     QStringList bodBits; // level field, lowest bit first
-    QStringList bodLevels; // by field value: a voltage, "off" or "reserved"
+    QStringList bodLevels; // by field value: a voltage, "off", "reserved" or "untyped"
     std::vector<TBootSize> boot; // by BOOTSZ1..0; empty without a boot loader section
     std::array<TLockMode, 4> lb; // by LB2..1
     std::array<TLockMode, 4> blb; // by BLBx2..x1
@@ -80,14 +86,17 @@ struct TDeviceFacts {
     QHash<QString, std::pair<int, int>> positions;
 };
 
-/** The facts of the device avrdude knows by this part code ("m88"); null for an unknown code. */
+/**
+ * The facts of the device avrdude knows by this part code ("m88"); null for an unknown code.
+ * Each device's facts are read the first time they are asked for and kept.
+ */
 const TDeviceFacts* DeviceFactsForCode(const QString& avrdudeCode);
 
 /** The facts of the device with this name ("ATmega88"); null for an unknown name. */
 const TDeviceFacts* DeviceFactsForDevice(const QString& device);
 
-/** The facts of every device the program was built with, in no particular order. */
-const std::vector<TDeviceFacts>& AllDeviceFacts();
+/** The facts of every device the program was built with, in the device list's order. */
+std::vector<const TDeviceFacts*> AllDeviceFacts();
 
 /** Reads one facts file (the generated JSON); nullopt when it is not one. */
 std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json);

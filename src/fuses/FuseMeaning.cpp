@@ -32,6 +32,16 @@ const TFlagText kFlags[] = {
         QT_TRANSLATE_NOOP("TFuseMeaning", "SELFPRGEN 未编程：禁止自编程（SPM 指令）") },
     { "CKOUT", QT_TRANSLATE_NOOP("TFuseMeaning", "CKOUT 已编程：系统时钟从 PB0（CLKO）输出"),
         QT_TRANSLATE_NOOP("TFuseMeaning", "CKOUT 未编程：不输出系统时钟") },
+    { "SPMEN", QT_TRANSLATE_NOOP("TFuseMeaning", "SPMEN 已编程：允许自编程（SPM 指令）"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "SPMEN 未编程：禁止自编程（SPM 指令）") },
+    { "HWBE", QT_TRANSLATE_NOOP("TFuseMeaning", "HWBE 已编程：复位时 HWB 引脚为低电平则从引导区启动"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "HWBE 未编程：HWB 引脚不影响启动") },
+    { "S8515C", QT_TRANSLATE_NOOP("TFuseMeaning", "S8515C 已编程：AT90S4414/8515 兼容模式"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "S8515C 未编程：不使用 AT90S4414/8515 兼容模式") },
+    { "S8535C", QT_TRANSLATE_NOOP("TFuseMeaning", "S8535C 已编程：AT90S4434/8535 兼容模式"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "S8535C 未编程：不使用 AT90S4434/8535 兼容模式") },
+    { "M161C", QT_TRANSLATE_NOOP("TFuseMeaning", "M161C 已编程：ATmega161 兼容模式"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "M161C 未编程：不使用 ATmega161 兼容模式") },
 };
 
 struct TTokenText {
@@ -47,6 +57,7 @@ const TTokenText kClockKinds[] = {
     { "externalRc", QT_TRANSLATE_NOOP("TFuseMeaning", "外部 RC 振荡器") },
     { "internalRc", QT_TRANSLATE_NOOP("TFuseMeaning", "内部校准 RC 振荡器") },
     { "internal128k", QT_TRANSLATE_NOOP("TFuseMeaning", "内部低功耗振荡器") },
+    { "internalPll", QT_TRANSLATE_NOOP("TFuseMeaning", "内部 PLL 时钟") },
     { "externalClock", QT_TRANSLATE_NOOP("TFuseMeaning", "外部时钟信号（XTAL1 输入）") },
 };
 
@@ -129,7 +140,28 @@ bool InGroup(const TDeviceFacts& facts, const QString& bit, int group)
 
 QString Bits(int value, int count) { return QString::number(value, 2).rightJustified(count, QLatin1Char('0')); }
 
+// How many of the clock field's bits (lowest first) are CKSEL bits; the rest are SUT bits.
+int CkselCount(const TDeviceFacts& facts)
+{
+    int count = 0;
+    for (const QString& name : facts.clockBits)
+        count += name.startsWith(QLatin1String("CKSEL")) ? 1 : 0;
+    return count;
+}
+
 } // namespace
+
+QString TFuseMeaning::CkselText(const TDeviceFacts& facts, int clockIndex)
+{
+    const int cksel = CkselCount(facts);
+    return Bits(clockIndex & ((1 << cksel) - 1), cksel);
+}
+
+QString TFuseMeaning::SutText(const TDeviceFacts& facts, int clockIndex)
+{
+    const int cksel = CkselCount(facts);
+    return Bits(clockIndex >> cksel, int(facts.clockBits.size()) - cksel);
+}
 
 QString TFuseMeaning::GroupName(int group)
 {
@@ -138,12 +170,44 @@ QString TFuseMeaning::GroupName(int group)
 
 std::optional<int> TFuseMeaning::ClockIndex(const TDeviceFacts& facts, const TFuseBytes& bytes)
 {
-    const std::optional<int> cksel = facts.field(bytes,
-        { QStringLiteral("CKSEL0"), QStringLiteral("CKSEL1"), QStringLiteral("CKSEL2"), QStringLiteral("CKSEL3") });
-    const std::optional<int> sut = facts.field(bytes, { QStringLiteral("SUT0"), QStringLiteral("SUT1") });
-    if (!cksel || !sut)
+    if (facts.clockBits.isEmpty())
         return std::nullopt;
-    return *cksel + 16 * *sut;
+    const std::optional<int> index = facts.field(bytes, facts.clockBits);
+    if (!index || *index >= int(facts.clock.size()))
+        return std::nullopt;
+    return index;
+}
+
+std::optional<double> TFuseMeaning::CpuClockHz(const TDeviceFacts& facts, const TFuseBytes& bytes)
+{
+    const std::optional<int> index = ClockIndex(facts, bytes);
+    if (!index)
+        return std::nullopt;
+    const TClockFacts& clock = facts.clock[std::size_t(*index)];
+    if (clock.kind != QLatin1String("internalRc") && clock.kind != QLatin1String("internal128k")
+        && clock.kind != QLatin1String("internalPll"))
+        return std::nullopt;
+    // "8.0 MHz", "128 kHz": one number and its unit.
+    const QStringList parts = clock.frequency.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool isNumber = false;
+    const double number = parts.value(0).toDouble(&isNumber);
+    if (parts.size() != 2 || !isNumber)
+        return std::nullopt;
+    double hz = number;
+    if (parts[1] == QLatin1String("MHz"))
+        hz *= 1e6;
+    else if (parts[1] == QLatin1String("kHz"))
+        hz *= 1e3;
+    else if (parts[1] != QLatin1String("Hz"))
+        return std::nullopt;
+    if (facts.find(QStringLiteral("CKDIV8"))) {
+        const std::optional<int> ckdiv8 = facts.bit(bytes, QStringLiteral("CKDIV8"));
+        if (!ckdiv8)
+            return std::nullopt;
+        if (*ckdiv8 == 0)
+            hz /= 8;
+    }
+    return hz;
 }
 
 QString TFuseMeaning::ClockRange(const TClockFacts& clock, std::optional<bool> ckoptProgrammed)
@@ -187,8 +251,11 @@ QStringList TFuseMeaning::Settings(const TDeviceFacts& facts, int group, const T
     if (clockIndex >= 0) {
         const TClockFacts& clock = facts.clock[std::size_t(clockIndex)];
         if (clock.reserved) {
-            settings
-                << tr("CKSEL=%1 SUT=%2：数据手册标为保留值").arg(Bits(clockIndex & 15, 4), Bits(clockIndex >> 4, 2));
+            settings << tr("CKSEL=%1 SUT=%2：数据手册标为保留值")
+                            .arg(CkselText(facts, clockIndex), SutText(facts, clockIndex));
+        } else if (clock.untyped) {
+            settings << tr("CKSEL=%1 SUT=%2：本程序没有收录这个值的含义，请查阅数据手册（%3）")
+                            .arg(CkselText(facts, clockIndex), SutText(facts, clockIndex), clock.source);
         } else {
             settings << tr("时钟源：%1").arg(ClockSource(clock, ckoptProgrammed));
         }
@@ -196,7 +263,7 @@ QStringList TFuseMeaning::Settings(const TDeviceFacts& facts, int group, const T
             settings << (facts.bit(bytes, ckdiv8) == 0 ? tr("CKDIV8 已编程：系统时钟 8 分频")
                                                        : tr("CKDIV8 未编程：系统时钟不分频"));
         }
-        if (!clock.reserved) {
+        if (!clock.reserved && !clock.untyped && !clock.startup.isEmpty()) {
             const QString time
                 = clock.delay.isEmpty() ? clock.startup : clock.startup + QStringLiteral(" + ") + clock.delay;
             QStringList use;
@@ -221,6 +288,9 @@ QStringList TFuseMeaning::Settings(const TDeviceFacts& facts, int group, const T
             settings << tr("掉电检测关闭");
         } else if (levelText == QLatin1String("reserved")) {
             settings << tr("BODLEVEL=%1：数据手册标为保留值").arg(Bits(*level, int(facts.bodBits.size())));
+        } else if (levelText == QLatin1String("untyped")) {
+            settings << tr("BODLEVEL=%1：本程序没有收录这个值的含义，请查阅数据手册")
+                            .arg(Bits(*level, int(facts.bodBits.size())));
         } else {
             settings << tr("掉电检测开启，阈值 %1").arg(levelText);
         }
@@ -258,12 +328,15 @@ QStringList TFuseMeaning::Settings(const TDeviceFacts& facts, int group, const T
                     : programmed ? tr("CKOPT 已编程：振荡器选项，作用取决于时钟源")
                                  : tr("CKOPT 未编程：振荡器选项，作用取决于时钟源"));
         } else {
+            const TFlagText* found = nullptr;
             for (const TFlagText& flag : kFlags) {
-                if (name == QLatin1String(flag.bit)) {
-                    settings << Translate(programmed ? flag.programmed : flag.unprogrammed);
-                    break;
-                }
+                if (name == QLatin1String(flag.bit))
+                    found = &flag;
             }
+            if (found)
+                settings << Translate(programmed ? found->programmed : found->unprogrammed);
+            else
+                settings << (programmed ? tr("%1 已编程") : tr("%1 未编程")).arg(name);
         }
     }
 

@@ -40,4 +40,15 @@ public:
 
     /** The index of a low byte's CKSEL/SUT value into TDeviceFacts::clock, when the low byte is known. */
     static std::optional<int> ClockIndex(const TDeviceFacts& facts, const TFuseBytes& bytes);
+
+    /** The CKSEL and the SUT bits of a clock field value as the datasheets write them: "0010", "10". */
+    static QString CkselText(const TDeviceFacts& facts, int clockIndex);
+    static QString SutText(const TDeviceFacts& facts, int clockIndex);
+
+    /**
+     * The CPU clock in Hz these bytes give, CKDIV8 counted, when the chip runs from one of its own
+     * oscillators with a known frequency; nullopt for a clock from outside (its frequency is not in
+     * the fuses) and for bytes not known.
+     */
+    static std::optional<double> CpuClockHz(const TDeviceFacts& facts, const TFuseBytes& bytes);
 };

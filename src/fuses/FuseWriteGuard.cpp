@@ -3,6 +3,8 @@
 
 #include "fuses/FuseMeaning.h"
 
+#include "base/ProgrammingClock.h"
+
 namespace {
 
 // A setting as one check sees it: an identity to compare (equal identities are the same
@@ -59,9 +61,10 @@ std::optional<TSetting> ClockSetting(const TDeviceFacts& facts, const TFuseBytes
     if (!index)
         return std::nullopt;
     const TClockFacts& clock = facts.clock[std::size_t(*index)];
-    if (clock.reserved)
+    if (clock.reserved || clock.untyped)
         return TSetting { QStringLiteral("reserved ") + QString::number(*index), true };
-    if (clock.kind == QLatin1String("internalRc") || clock.kind == QLatin1String("internal128k"))
+    if (clock.kind == QLatin1String("internalRc") || clock.kind == QLatin1String("internal128k")
+        || clock.kind == QLatin1String("internalPll"))
         return TSetting { QString(), false };
     return TSetting { clock.kind + QLatin1Char(' ') + TFuseMeaning::ClockRange(clock, CkoptProgrammed(facts, bytes)),
         true };
@@ -120,17 +123,17 @@ TFuseBytes TFuseWriteGuard::lastRead(const QString& avrdudeCode) const
     return avrdudeCode == m_device ? m_read : TFuseBytes {};
 }
 
-QStringList TFuseWriteGuard::consequences(
-    const QString& avrdudeCode, const TFuseBytes& toWrite, bool verifiesBeforeLock) const
+QStringList TFuseWriteGuard::consequences(const QString& avrdudeCode, const TFuseBytes& toWrite,
+    bool verifiesBeforeLock, std::optional<int> bitClockUs) const
 {
     const TDeviceFacts* facts = DeviceFactsForCode(avrdudeCode);
     if (!facts)
         return {};
-    return Consequences(*facts, toWrite, lastRead(avrdudeCode), verifiesBeforeLock);
+    return Consequences(*facts, toWrite, lastRead(avrdudeCode), verifiesBeforeLock, bitClockUs);
 }
 
-QStringList TFuseWriteGuard::Consequences(
-    const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead, bool verifiesBeforeLock)
+QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuseBytes& toWrite,
+    const TFuseBytes& lastRead, bool verifiesBeforeLock, std::optional<int> bitClockUs)
 {
     const TFuseBytes factory = facts.factoryBytes();
     // The chip after the write: the bytes written, the others as read (or as they left the factory).
@@ -165,8 +168,12 @@ QStringList TFuseWriteGuard::Consequences(
             if (clock.reserved) {
                 sentences << tr("时钟选择 CKSEL=%1 SUT=%2 是数据手册标为保留的值：写入后芯片可能不再起振，"
                                 "无法再编程；只有高压编程器能恢复。")
-                                 .arg(QString::number(index & 15, 2).rightJustified(4, QLatin1Char('0')),
-                                     QString::number(index >> 4, 2).rightJustified(2, QLatin1Char('0')));
+                                 .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index));
+            } else if (clock.untyped) {
+                sentences << tr("时钟选择 CKSEL=%1 SUT=%2 的含义本程序没有收录（见数据手册 %3）：如果它需要芯片外的"
+                                "晶振或时钟信号，接上之前芯片无法再编程。")
+                                 .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index),
+                                     clock.source);
             } else if (clock.kind == QLatin1String("lowFreqCrystal")) {
                 sentences << tr("时钟源将改为外部低频晶体：XTAL1 和 XTAL2 之间必须接 %1 手表晶体；"
                                 "没有它，接上之前芯片无法再编程。")
@@ -190,6 +197,37 @@ QStringList TFuseWriteGuard::Consequences(
                 sentences << tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的石英晶体或陶瓷谐振器；"
                                 "没有它，接上之前芯片无法再编程。")
                                  .arg(range);
+            }
+        }
+    }
+
+    // A CPU clock too slow for the programming clock: the chip stops answering until a slower one is chosen.
+    if (bitClockUs && (clockWritten || Writes(facts, toWrite, QStringLiteral("CKDIV8")))) {
+        const auto cpuSetting = [&](const TFuseBytes& bytes) -> std::optional<TSetting> {
+            const std::optional<double> hz = TFuseMeaning::CpuClockHz(facts, bytes);
+            if (!hz)
+                return std::nullopt;
+            return TSetting { QString::number(*hz), !ProgrammingClock::Reaches(*bitClockUs, *hz) };
+        };
+        const std::optional<TSetting> written = cpuSetting(writing);
+        const std::optional<TSetting> read
+            = TFuseMeaning::ClockIndex(facts, lastRead) ? cpuSetting(Filled(lastRead, writing)) : std::nullopt;
+        if (Asks(written, cpuSetting(factory), read)) {
+            const double hz = written->id.toDouble();
+            const QString cpu = ProgrammingClock::HzText(hz);
+            const QString current = *bitClockUs > 0
+                ? QStringLiteral("-B %1（%2）").arg(*bitClockUs).arg(ProgrammingClock::ClockText(*bitClockUs))
+                : tr("编程器自己的时钟（约 %1）").arg(ProgrammingClock::ClockText(0));
+            if (const std::optional<int> enough = ProgrammingClock::FastestReaching(hz)) {
+                sentences << tr("写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，现在的编程时钟 %2 "
+                                "太快，写入后芯片将不再应答；之后请把编程时钟选为 -B %3（%4）或更慢。")
+                                 .arg(cpu, current)
+                                 .arg(*enough)
+                                 .arg(ProgrammingClock::ClockText(*enough));
+            } else {
+                sentences << tr("写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，本程序能选的最慢编程时钟"
+                                "也太快，写入后芯片将不再应答；只有高压编程器能恢复。")
+                                 .arg(cpu);
             }
         }
     }

@@ -33,12 +33,15 @@ public:
      * The consequences to ask about before writing these bytes as this device, one sentence
      * each; empty when the write may start without a question (also for an unknown device).
      * verifiesBeforeLock: the run verifies FLASH and EEPROM before it writes the lock byte.
+     * bitClockUs: the programming clock of the run ("-B", 0 for the adapter's own); when given, a
+     * CPU clock it can no longer reach is asked about too.
      */
-    QStringList consequences(const QString& avrdudeCode, const TFuseBytes& toWrite, bool verifiesBeforeLock) const;
+    QStringList consequences(const QString& avrdudeCode, const TFuseBytes& toWrite, bool verifiesBeforeLock,
+        std::optional<int> bitClockUs = std::nullopt) const;
 
-    /** The same, for given facts and last-read bytes. */
-    static QStringList Consequences(
-        const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead, bool verifiesBeforeLock);
+    /** The same, for given facts and last-read bytes; no programming clock given, none is checked. */
+    static QStringList Consequences(const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead,
+        bool verifiesBeforeLock, std::optional<int> bitClockUs = std::nullopt);
 
     /** The question box: its caption, and its text listing the consequences. */
     static QString QuestionCaption();

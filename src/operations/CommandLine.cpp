@@ -176,6 +176,8 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
         builder.option("-c", QStringLiteral("pony-stk200"));
         builder.option("-P", PortArgument(options.portText));
     }
+    if (options.bitClockUs > 0)
+        builder.option("-B", QString::number(options.bitClockUs));
 
     if (!options.verify)
         builder.option("-V");
@@ -218,6 +220,13 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
         if (options.passSafemodeOff)
             builder.option("-u");
         AddFuseWrites(builder, options, kind);
+        break;
+    case opDetect:
+        // The signature memory, whatever chip is on the adapter: -F lets avrdude go on to the read
+        // when the signature is not the selected chip's.
+        builder.option("-F");
+        builder.fileTransfer(
+            QStringLiteral("signature:r:"), DataFilePath(options, QLatin1String(SignatureFileName)), "h");
         break;
     default:
         break;

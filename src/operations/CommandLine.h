@@ -10,8 +10,14 @@
 #include <cstdint>
 #include <optional>
 
-/** The six device operations, numbered as the window passes them. */
-enum TOperationKind { opProgram = 0, opRead, opErase, opVerify, opFuseRead, opFuseWrite };
+/**
+ * The device operations, numbered as the window passes them: the six of the operation buttons,
+ * then the signature read that finds the chip on the adapter.
+ */
+enum TOperationKind { opProgram = 0, opRead, opErase, opVerify, opFuseRead, opFuseWrite, opDetect };
+
+/** The file a signature read (opDetect) leaves its three bytes in, in the folder avrdude writes to. */
+constexpr const char* SignatureFileName = "signature.hex";
 
 /**
  * The window's settings a command line is built from, read from its controls at
@@ -44,6 +50,7 @@ struct TCommandOptions {
     bool vcc = false; // ckbVCC
     bool noVcc = false; // ckbNoVCC
     bool passSafemodeOff = true; // whether a fuse write passes "-u" (see NeedsSafemodeOff)
+    int bitClockUs = 0; // cbClock: the programming clock's period for "-B"; 0 passes none
 };
 
 /**

@@ -450,19 +450,6 @@ QString DeviceName(const QString& code)
     return code;
 }
 
-// The device list's name for a name avrdude gave a signature ("m88" from 6.3 and 7.x, "ATmega88"
-// from 8.x), or empty when the list has no such chip.
-QString ListedDeviceName(const QString& reported)
-{
-    const QString name = reported.trimmed();
-    for (const TDevice& device : Devices()) {
-        if (name.compare(QLatin1StringView(device.code), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1StringView(device.name), Qt::CaseInsensitive) == 0)
-            return QLatin1StringView(device.name);
-    }
-    return QString();
-}
-
 QString SignalText(int signal)
 {
 #ifdef Q_OS_UNIX
@@ -579,12 +566,16 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
 
     if (found.seen[caWrongSignature]) {
         const QString signature = QStringLiteral("0x") + found.signature;
-        if (found.signature.isEmpty() || found.reportedDevice.isEmpty())
-            return { Hint(hnWrongSignature, { found.signature.isEmpty() ? QString() : signature, selected }) };
-        const QString listed = ListedDeviceName(found.reportedDevice);
-        if (listed.isEmpty())
-            return { Hint(hnOtherChipNotListed, { signature, found.reportedDevice, selected }) };
-        return { Hint(hnOtherChip, { signature, listed, selected }) };
+        if (found.signature.isEmpty())
+            return { Hint(hnWrongSignature, { QString(), selected }) };
+        // The chip is named from the device list's own signatures, not from avrdude's guess: a
+        // signature several parts share (ATmega328P and ATA6614Q) names the one people use.
+        const int index = DeviceIndexForSignature(found.signature.toUInt(nullptr, 16));
+        if (index >= 0)
+            return { Hint(hnOtherChip, { signature, QLatin1StringView(Devices()[index].name), selected }) };
+        if (found.reportedDevice.isEmpty())
+            return { Hint(hnWrongSignature, { signature, selected }) };
+        return { Hint(hnOtherChipNotListed, { signature, found.reportedDevice, selected }) };
     }
 
     if (found.seen[caInputMissing]) {
@@ -710,7 +701,8 @@ QString TFailureExplainer::text(const TLine& line)
         text = tr("提示：芯片没有应答。请检查编程器和芯片之间的连线、芯片的电源，以及复位（RESET）引脚。");
         break;
     case hnChipClockFuse:
-        text = tr("如果熔丝位选了外部晶振或外部时钟，而电路上没有，芯片也不会应答：请接上晶振再试。");
+        text = tr("如果熔丝位选了外部晶振或外部时钟，而电路上没有，芯片也不会应答：请接上晶振再试。芯片时钟很慢时"
+                  "（编程时钟须低于它的四分之一），请选更慢的编程时钟再试。");
         break;
     case hnOtherChip:
         text = tr("提示：芯片的签名是 %1，这是 %2，不是所选的 %3。请在器件列表中选择 %2。");

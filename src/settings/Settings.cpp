@@ -3,6 +3,8 @@
 
 #include "settings/IniFile.h"
 
+#include "base/ProgrammingClock.h"
+
 namespace {
 
 const QString Section = QStringLiteral("System");
@@ -33,6 +35,7 @@ const struct {
     { "exitvcc", &TOptionSettings::vcc },
     { "exitnovcc", &TOptionSettings::noVcc },
 };
+const QString KeyBitClock = QStringLiteral("bitclock");
 
 } // namespace
 
@@ -51,6 +54,8 @@ TSettings ReadSettings(const TIniFile& ini)
     }
     settings.fuseFile = ini.readString(Section, KeyFuseFile, QString());
     settings.avrdude = ini.readString(Section, KeyAvrdude, QString());
+    const int bitClock = ini.readInteger(Section, KeyBitClock, 0);
+    settings.bitClock = ProgrammingClock::IsChoice(bitClock) ? bitClock : 0;
     return settings;
 }
 
@@ -70,6 +75,9 @@ void WriteSettings(TIniFile& ini, const TSettings& settings)
     }
     if (!settings.fuseFile.isEmpty() || ini.hasKey(Section, KeyFuseFile))
         ini.writeString(Section, KeyFuseFile, settings.fuseFile);
+    // Written once the user has chosen a programming clock, so that a file never touched keeps its five keys.
+    if (settings.bitClock != 0 || !ini.readString(Section, KeyBitClock, QString()).isEmpty())
+        ini.writeInteger(Section, KeyBitClock, settings.bitClock);
 }
 
 QString SettingsFilePath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }

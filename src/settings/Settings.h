@@ -23,8 +23,8 @@ struct TOptionSettings {
 };
 
 /**
- * What the program remembers between runs: the specification's three list indexes and two image
- * file names, and beside them the option boxes and the fuse settings file the fuse editor shows.
+ * What the program remembers between runs: three list indexes, two image file names, the programming
+ * clock, and beside them the option boxes and the fuse settings file the fuse editor shows.
  */
 struct TSettings {
     int programmer = 0;
@@ -39,22 +39,24 @@ struct TSettings {
      * one beside the program; empty when the key is missing. See AvrdudeProgram.
      */
     QString avrdude;
+    int bitClock = 0; // "-B" period in microseconds, 0 for the adapter's own clock
 };
 
 /**
  * Reads the "System" section. Missing keys, and indexes that are not numbers,
  * give the defaults (0 and empty names, the boxes' start values); indexes are
  * returned as stored, even when they lie outside a list. A box is checked for
- * any integer but 0.
+ * any integer but 0. A "bitclock" that is not one of the programming clocks
+ * offered reads as 0.
  */
 TSettings ReadSettings(const TIniFile& ini);
 
 /**
- * Writes into the "System" section, keeping everything else in the file: the specification's five
- * keys always (lower-case names), the option boxes (1 or 0) and "fusefile" only when they differ from
- * their defaults or are in the file already, so that a file of the specification's five keys stays
- * exactly that until a box is changed. The "language" and "avrdude" keys are the user's alone and are
- * never written.
+ * Writes into the "System" section, keeping everything else in the file: the five original
+ * keys always (lower-case names); the option boxes (1 or 0), "fusefile" and "bitclock" only when
+ * they differ from their defaults or are in the file already, so that a file of the five original
+ * keys stays exactly that until a choice is changed. The "language" and "avrdude" keys are the
+ * user's alone and are never written.
  */
 void WriteSettings(TIniFile& ini, const TSettings& settings);
 

@@ -3,6 +3,7 @@
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
 #include "app/Tag.h"
+#include "base/Devices.h"
 #include "fuses/FuseModel.h"
 #include "support/window/WindowTest.h"
 
@@ -78,7 +79,9 @@ private slots:
         row("edEeprom", "GroupBox2", { 8, 18, 343, 21 });
         row("GroupBox3", "MainForm", { 372, 6, 139, 112 }, QStringLiteral("编程器及器件"));
         row("cbProgrammer", "GroupBox3", { 8, 18, 120, 21 });
-        row("cbPort", "GroupBox3", { 8, 50, 120, 21 });
+        row("cbPort", "GroupBox3", { 8, 50, 50, 21 });
+        row("cbClock", "GroupBox3", { 62, 50, 66, 21 });
+        row("sbnDetect", "gbxFuse", { 29, 218, 52, 22 });
         row("cbMCU", "GroupBox3", { 8, 82, 120, 21 });
         row("gbxFuse", "MainForm", { 8, 121, 359, 243 }, QStringLiteral("熔丝位设置"));
         row("GroupBox9", "MainForm", { 372, 121, 139, 182 }, QStringLiteral("编程选项"));
@@ -120,7 +123,8 @@ private slots:
         row("ckbLow0", "gbxLowByte", { 6, 156, 82, 17 });
         row("ckbHigh3", "gbxHighByte", { 6, 96, 81, 17 });
         row("ckbExt0", "gbxExtByte", { 6, 156, 82, 17 });
-        row("ckbExt1", "gbxExtByte", { 6, 136, 71, 17 });
+        // Every extended box as wide as bit 0's: newer chips put BODLEVEL2 and HWBE there.
+        row("ckbExt1", "gbxExtByte", { 6, 136, 82, 17 });
         row("ckbLock5", "gbxLockByte", { 6, 56, 54, 17 });
         row("sbnRead", "gbxFuse", { 83, 218, 52, 22 }, QStringLiteral("读出(&G)"));
         row("sbnWrite", "gbxFuse", { 137, 218, 52, 22 }, QStringLiteral("写入(&W)"));
@@ -162,10 +166,15 @@ private slots:
 
         QCOMPARE(form->cbProgrammer->count(), 2);
         QCOMPARE(form->cbProgrammer->itemText(1), QStringLiteral("USBasp"));
-        QCOMPARE(form->cbMCU->count(), 8);
+        // The eight chips of the first releases keep their places; the device list takes typing, which narrows it.
+        QCOMPARE(form->cbMCU->count(), DeviceCount);
         QCOMPARE(form->cbMCU->itemText(7), QStringLiteral("ATmega168"));
-        for (QComboBox* list : { form->cbProgrammer, form->cbPort, form->cbMCU })
+        QCOMPARE(form->cbMCU->itemText(8), QStringLiteral("ATmega8A"));
+        QCOMPARE(form->cbMCU->itemData(8, Qt::ToolTipRole).toString(), QStringLiteral("签名与 ATmega8 相同，按 ATmega8 识别"));
+        for (QComboBox* list : { form->cbProgrammer, form->cbPort, form->cbClock })
             QVERIFY(!list->isEditable());
+        QVERIFY(form->cbMCU->isEditable());
+        QCOMPARE(form->cbClock->currentText(), QStringLiteral("自动"));
     }
 
     void firstStartShowsDefaults()
@@ -207,7 +216,7 @@ private slots:
                 visited << widget->objectName();
             widget = widget->nextInFocusChain();
         } while (widget != form->edFlash);
-        QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbMCU" };
+        QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbClock", "cbMCU" };
         for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
             for (int bit = 0; bit < 8; ++bit) {
                 const QString name = QLatin1String(prefix) + QString::number(bit);

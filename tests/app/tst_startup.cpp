@@ -56,8 +56,10 @@ private slots:
 
         QTest::newRow("USBasp with port 2: no port selected")
             << QByteArray("[System]\nprogrammer=1\nport=2\nmcu=3\n") << QStringList { "USB" } << -1 << 3;
-        QTest::newRow("device 8: none selected") << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=8\n")
-                                                 << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << -1;
+        QTest::newRow("device 66: ATtiny167") << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=66\n")
+                                              << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << 66;
+        QTest::newRow("device 67: none selected") << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=67\n")
+                                                  << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << -1;
         QTest::newRow("keys in any case, garbage numbers read as 0")
             << QByteArray("[SYSTEM]\nPort=x\nMCU=$5\n") << QStringList { "LPT1", "LPT2", "LPT3" } << 0 << 5;
         QTest::newRow("negative indexes")
@@ -82,7 +84,7 @@ private slots:
     void noDeviceSelected()
     {
         TAppFolder folder;
-        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=8\n");
+        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=67\n");
         folder.write(
             QStringLiteral("part/sl.xml"), "<P><FUSE><LOW><FUSE0><N>ONLY</N><D/><V>0</V></FUSE0></LOW></FUSE></P>");
         auto form = makeForm(folder);
@@ -156,7 +158,7 @@ private slots:
         QCOMPARE(m_dialogs->messages.size(), 2); // saving
     }
 
-    // The specification's first choice, PonyProg, needs an avrdude with parallel-port support.
+    // The first programmer choice, PonyProg, needs an avrdude with parallel-port support.
     // At the very first start (no config.ini anywhere) an avrdude that lists no "pony-stk200"
     // makes USBasp the starting choice instead.
     void firstStartWithoutParallelSupportStartsWithUsbasp()
@@ -219,7 +221,7 @@ private slots:
     }
 
     // The option boxes and the fuse settings file the editor shows come back after a restart,
-    // under keys of their own; the five keys of the specification stay as they were.
+    // under keys of their own; the five original keys stay as they were.
     void optionBoxesAndFuseFileAreRemembered()
     {
         TAppFolder folder;

@@ -116,7 +116,7 @@ private slots:
                                  .arg(available);
             }
         }
-        QCOMPARE(checked, 38); // every captioned control but the bit boxes and byte labels
+        QCOMPARE(checked, 39); // every captioned control but the bit boxes and byte labels
         QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join(QLatin1Char('\n'))));
     }
 

@@ -278,6 +278,16 @@ class Session:
         self.key(*(["Down"] * downs), "Return")
         self.wait_for("the %s list to close" % name, lambda: not (self.visible_windows() - before))
 
+    def choose_by_typing(self, name, text):
+        """Clicks into an editable list, replaces its text by typing and presses Return."""
+        self.click(name)
+        self.key("ctrl+a")
+        self.xdotool("type", "--delay", "30", text)
+        self.key("Return")
+        # The narrowed list may still be open: Escape closes it, the choice stays.
+        time.sleep(0.3)
+        self.key("Escape")
+
     def close_message_box(self, box):
         self.xdotool("windowfocus", "--sync", box)
         self.key("Return")
@@ -378,8 +388,8 @@ class Session:
         if self.window not in classed:
             raise SessionError("the window's class is not %s" % APP_ID)
 
-        # ATmega8 is selected at first start; ATmega88 is five items below.
-        self.choose_from_list("cbMCU", 5)
+        # ATmega8 is selected at first start; typing narrows the device list, Return takes the chip typed.
+        self.choose_by_typing("cbMCU", "ATmega88")
         # The ATmega88's factory defaults (extended bits it lacks count as 0).
         self.fuse_write(1, self.fuse_write_args(0x62, 0xDF, 0x01, 0x3F), "fuse write with the defaults")
 

@@ -6,6 +6,8 @@
 //   FAKE_AVRDUDE_VERSION  version shown by "-?" (default 7.1)
 //   FAKE_AVRDUDE_FUSES    values for "-U <mem>:r:<file>:d" reads, e.g. "lfuse=225,hfuse=217,efuse=1,lock=63";
 //                         a memory not listed leaves no file, the value "empty" an empty one
+//   FAKE_AVRDUDE_SIGNATURE six hex digits served to "-U signature:r:<file>:h" as avrdude writes them
+//                         ("1e950f" -> "0x1e,0x95,0xf"); not set, no file is left
 //   FAKE_AVRDUDE_SCRIPT   file with commands to run instead of the default transcript
 //   FAKE_AVRDUDE_PROGRAMMERS  the programmer ids "-c ?" lists, comma-separated (default
 //                         "pony-stk200,stk200,usbasp": a build with parallel-port support)
@@ -198,6 +200,18 @@ void ServeMemoryRead(const std::string& spec)
             WriteFile(file, value + "\n");
     } else if (format == "i" && (mem == "flash" || mem == "eeprom")) {
         WriteFile(file, TinyIntelHex());
+    } else if (format == "h" && mem == "signature") {
+        const std::string digits = Env("FAKE_AVRDUDE_SIGNATURE");
+        if (digits.size() != 6)
+            return;
+        std::string text;
+        for (size_t i = 0; i < 6; i += 2) {
+            const unsigned value = static_cast<unsigned>(std::stoul(digits.substr(i, 2), nullptr, 16));
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%x", value);
+            text += (i ? "," : "") + std::string(byte);
+        }
+        WriteFile(file, text + "\n");
     }
 }
 

@@ -2,6 +2,8 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseMeaning.h"
 
+#include "base/Devices.h"
+
 #include <QtTest>
 
 // The words for a fuse or lock byte, checked against the devices' datasheets: every clock source
@@ -27,6 +29,8 @@ private slots:
     void singleBits();
     void consoleLinesOfTheFactoryBytes();
     void missingByteAndUnknownContext();
+    void cpuClock_data();
+    void cpuClock();
 };
 
 namespace {
@@ -107,7 +111,7 @@ void TestFuseMeaning::everyDeviceHasItsFacts()
                 QVERIFY2(!setting.isEmpty(), qPrintable(QStringLiteral("group %1 value %2").arg(group).arg(value)));
         }
     }
-    QCOMPARE(AllDeviceFacts().size(), std::size_t(8));
+    QCOMPARE(AllDeviceFacts().size(), std::size_t(DeviceCount));
 }
 
 void TestFuseMeaning::clockSource_data()
@@ -220,6 +224,29 @@ void TestFuseMeaning::clockSource_data()
         << "";
     QTest::newRow("m88 low-frequency crystal, SUT 11 reserved")
         << "ATmega88" << 0x75 << -1 << "CKSEL=0101 SUT=11：数据手册标为保留值"
+        << "";
+
+    // The chips added later, by family (tools/fuse_facts.py): a clock field of four bits on the
+    // ATtiny13A, five on the ATtiny841, the PLL of the ATtiny85, values not typed.
+    QTest::newRow("t13a 10 9.6 MHz") << "ATtiny13A" << 0x6A << -1 << "时钟源：内部校准 RC 振荡器 9.6 MHz"
+                                     << "启动时间 6 CK + 14 CK + 64 ms（适用于电源缓慢上升）";
+    QTest::newRow("t13a 11 128 kHz") << "ATtiny13A" << 0x6B << -1 << "时钟源：内部低功耗振荡器 128 kHz"
+                                     << "启动时间 6 CK + 14 CK + 64 ms（适用于电源缓慢上升）";
+    QTest::newRow("t85 0001 PLL") << "ATtiny85" << 0xE1 << -1 << "时钟源：内部 PLL 时钟 16 MHz" << "";
+    QTest::newRow("t85 0010 internal") << "ATtiny85" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
+                                       << "启动时间 6 CK + 14 CK + 64 ms（适用于电源缓慢上升）";
+    QTest::newRow("m328p 1111 crystal") << "ATmega328P" << 0xFF << -1
+                                        << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+                                        << "启动时间 16K CK + 14 CK + 65 ms（适用于石英晶体，电源缓慢上升）";
+    QTest::newRow("m16u2 0010 internal, 4.1 ms and 65 ms") << "ATmega16U2" << 0x62 << -1
+                                                          << "时钟源：内部校准 RC 振荡器 8.0 MHz"
+                                                          << "启动时间 6 CK + 14 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("t841 CKSEL 0010, one SUT bit") << "ATtiny841" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
+                                                 << "";
+    QTest::newRow("t88 a value not typed")
+        << "ATtiny88" << 0x62 << -1
+        << "CKSEL=0010 SUT=10：本程序没有收录这个值的含义，请查阅数据手册（ATtiny48/88 datasheet, Atmel 8008: Device "
+           "clocking options select*）"
         << "";
 }
 
@@ -531,6 +558,32 @@ void TestFuseMeaning::missingByteAndUnknownContext()
     highOnly[fgHigh] = 0xC9;
     QVERIFY(TFuseMeaning::Settings(m8, fgHigh, highOnly)
                 .contains(QStringLiteral("CKOPT 已编程：振荡器选项，作用取决于时钟源")));
+}
+
+
+void TestFuseMeaning::cpuClock_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<double>("hz"); // -1: not known from the fuses
+    QTest::newRow("m88 factory: 8 MHz / 8") << "ATmega88" << 0x62 << 1e6;
+    QTest::newRow("m88 CKDIV8 off") << "ATmega88" << 0xE2 << 8e6;
+    QTest::newRow("m88 128 kHz / 8") << "ATmega88" << 0x63 << 16e3;
+    QTest::newRow("m88 crystal: from outside") << "ATmega88" << 0xFF << -1.0;
+    QTest::newRow("m8 1 MHz, no CKDIV8") << "ATmega8" << 0xE1 << 1e6;
+    QTest::newRow("t13a factory: 9.6 MHz / 8") << "ATtiny13A" << 0x6A << 1.2e6;
+    QTest::newRow("t85 PLL") << "ATtiny85" << 0xE1 << 16e6;
+    QTest::newRow("t88 not typed") << "ATtiny88" << 0x62 << -1.0;
+}
+
+void TestFuseMeaning::cpuClock()
+{
+    QFETCH(QString, device);
+    QFETCH(int, low);
+    QFETCH(double, hz);
+    const TDeviceFacts& facts = Facts(device);
+    const std::optional<double> clock = TFuseMeaning::CpuClockHz(facts, Bytes(facts, fgLow, low));
+    QCOMPARE(clock.value_or(-1.0), hz);
 }
 
 QTEST_GUILESS_MAIN(TestFuseMeaning)

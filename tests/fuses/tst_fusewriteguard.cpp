@@ -47,6 +47,24 @@ void TestFuseWriteGuard::asks_data()
     const QString rstdisbl = QStringLiteral("RSTDISBL 将被编程");
     const QString lockMode2 = QStringLiteral("加密位将设为 LB 模式 2");
 
+    // The chips added later: their own bit positions, a clock field of four bits, values not typed.
+    QTest::newRow("t13a RSTDISBL in the high byte") << "t13a"
+                                                    << "6A,FE,-,3F"
+                                                    << "" << false << QStringList { rstdisbl };
+    QTest::newRow("t13a external clock") << "t13a"
+                                         << "68,FF,-,3F"
+                                         << "" << false << QStringList { "时钟源将改为外部时钟" };
+    QTest::newRow("t85 PLL: inside the chip") << "t85"
+                                              << "E1,DF,FF,3F"
+                                              << "" << false << none;
+    QTest::newRow("t88 a clock value not typed") << "t88"
+                                                 << "6E,DF,FF,3F"
+                                                 << "" << false
+                                                 << QStringList { "时钟选择 CKSEL=1110 SUT=10 的含义本程序没有收录" };
+    QTest::newRow("m328p RSTDISBL") << "m328p"
+                                    << "62,59,FF,3F"
+                                    << "" << false << QStringList { rstdisbl };
+
     // The bits that end serial programming, and WDTON, by the device's own bit positions.
     QTest::newRow("m88 RSTDISBL") << "m88"
                                   << "62,5F,F9,3F"
@@ -249,7 +267,8 @@ void TestFuseWriteGuard::asks()
 void TestFuseWriteGuard::factoryBytesNeverAsk()
 {
     // ATmega16's programmed JTAGEN and ATmega64/128's programmed M103C are their defaults.
-    for (const TDeviceFacts& facts : AllDeviceFacts()) {
+    for (const TDeviceFacts* each : AllDeviceFacts()) {
+        const TDeviceFacts& facts = *each;
         TFuseWriteGuard guard;
         QVERIFY2(guard.consequences(facts.avrdude, facts.factoryBytes(), true).isEmpty(), qPrintable(facts.device));
         // The lock byte as the window writes it (bits 6 and 7 at 0) is the factory mode too.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/CommandLine.h"
 
+#include "base/Devices.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -227,8 +229,12 @@ void TestCommandLine::buildsLine_data()
                                        << headText + " -e -E noreset,novcc"
                                        << head + QStringList { "-e", "-E", "noreset,novcc" };
 
+    QTest::newRow("signature read: -F, the signature memory in avrdude's hex format")
+        << With([](TCommandOptions& o) { o.bitClockUs = 32; }) << int(opDetect)
+        << headText + " -B 32 -F -U signature:r:\"/opt/qelta app/bin/signature.hex\":h"
+        << head + QStringList { "-B", "32", "-F", "-U", "signature:r:/opt/qelta app/bin/signature.hex:h" };
     QTest::newRow("unknown kind adds no operation pieces")
-        << With([](TCommandOptions& o) { o.reset = true; }) << 6 << headText + " -E reset"
+        << With([](TCommandOptions& o) { o.reset = true; }) << 7 << headText + " -E reset"
         << head + QStringList { "-E", "reset" };
 }
 
@@ -281,7 +287,9 @@ void TestCommandLine::deviceCodes_data()
     QTest::newRow("ATmega88") << 5 << "m88";
     QTest::newRow("ATmega128") << 6 << "m128";
     QTest::newRow("ATmega168") << 7 << "m168";
-    QTest::newRow("beyond the list") << 8 << "m168";
+    QTest::newRow("ATmega8A, the first chip added") << 8 << "m8a";
+    QTest::newRow("ATtiny167, the last") << DeviceCount - 1 << "t167";
+    QTest::newRow("beyond the list") << DeviceCount << "m168";
     QTest::newRow("far negative") << -100 << "m168";
 }
 

@@ -298,9 +298,22 @@ void TestFailureExplainer::handWrittenLines_data()
                "         Double check chip, or use -F to override this check." }
         << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChip 0x1e9406|ATmega168|ATmega8" };
     QTest::newRow("6.3 a chip the list lacks")
+        << QStringList { "avrdude: Device signature = 0x1e9516 (probably m328pb)",
+               "avrdude: Expected signature for ATmega8 is 1E 93 07" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChipNotListed 0x1e9516|m328pb|ATmega8" };
+    // The chip is named from the list's own signatures, whatever name avrdude guessed.
+    QTest::newRow("6.3 a chip the list has")
         << QStringList { "avrdude: Device signature = 0x1e950f (probably m328p)",
                "avrdude: Expected signature for ATmega8 is 1E 93 07" }
-        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChipNotListed 0x1e950f|m328p|ATmega8" };
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChip 0x1e950f|ATmega328P|ATmega8" };
+    QTest::newRow("7.1 a signature two parts share names the listed one")
+        << QStringList { "avrdude: Device signature = 0x1e950f (probably ATA6614Q)",
+               "avrdude error: expected signature for ATmega8 is 1E 93 07" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChip 0x1e950f|ATmega328P|ATmega8" };
+    QTest::newRow("an ATmega168PA read as an ATmega168")
+        << QStringList { "avrdude: Device signature = 0x1e940b (probably m168pa)",
+               "avrdude error: expected signature for ATmega168 is 1E 94 06" }
+        << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnOtherChip 0x1e940b|ATmega168PA|ATmega8" };
     QTest::newRow("8.x names the chip by its full name")
         << QStringList { "avrdude: device signature = 0x1e9502 (ATmega32, ATmega32A)",
                "avrdude error: expected signature for ATmega8 is 1E 93 07" }

@@ -143,7 +143,7 @@ void TestSettings::optionBoxesAndFuseFile()
 
 void TestSettings::newKeysOnlyWhenTheyMatter()
 {
-    // Boxes at their start values and no fuse file: the specification's five keys and no more.
+    // Boxes at their start values and no fuse file: the five original keys and no more.
     TSettings settings;
     {
         TIniFile ini(m_path);

@@ -67,7 +67,8 @@ QList<QStringList> TWindowTest::loggedRuns(const TAppFolder& folder)
 void TWindowTest::resetFakeAvrdude()
 {
     for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_FUSES", "FAKE_AVRDUDE_VERSION", "FAKE_AVRDUDE_LOG",
-             "FAKE_AVRDUDE_PROGRAMMERS" })
+             "FAKE_AVRDUDE_PROGRAMMERS",
+             "FAKE_AVRDUDE_SIGNATURE" })
         qunsetenv(name);
 }
 

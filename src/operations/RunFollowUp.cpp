@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "operations/RunFollowUp.h"
+
+#include "base/Devices.h"
+#include "base/ProgrammingClock.h"
+
+TRunFollowUp TRunFollowUp::ForRun(
+    const QList<TFailureExplainer::TLine>& hints, int bitClockUs, const std::optional<TChipSignature>& detected)
+{
+    TRunFollowUp offer;
+    bool noAnswer = detected && detected->outcome == TChipSignature::csNoAnswer;
+    for (const TFailureExplainer::TLine& line : hints) {
+        if (line.hint == TFailureExplainer::hnChipNoAnswer)
+            noAnswer = true;
+        if (line.hint == TFailureExplainer::hnOtherChip && line.args.size() > 1) {
+            const QString name = line.args[1];
+            for (int index = 0; index < DeviceCount; ++index) {
+                if (name == QLatin1String(Devices()[index].name)) {
+                    offer.kind = fuSelectChip;
+                    offer.deviceIndex = index;
+                    return offer;
+                }
+            }
+        }
+        // Not after a signature read itself: that would offer the same read again and again.
+        if (line.hint == TFailureExplainer::hnWrongSignature && !detected) {
+            offer.kind = fuReadSignature;
+            return offer;
+        }
+    }
+    if (noAnswer) {
+        if (const std::optional<int> slower = ProgrammingClock::NextSlower(bitClockUs)) {
+            offer.kind = fuSlowerClock;
+            offer.bitClockUs = *slower;
+        }
+    }
+    return offer;
+}
+
+QString TRunFollowUp::question() const
+{
+    switch (kind) {
+    case fuSlowerClock:
+        return tr("芯片没有应答。芯片的时钟很慢时（例如 128 kHz 振荡器或 CKDIV8），编程时钟必须更慢才能连上它。"
+                  "\n\n要把编程时钟改为 -B %1（%2）再试一次吗？")
+            .arg(bitClockUs)
+            .arg(ProgrammingClock::ClockText(bitClockUs));
+    case fuSelectChip:
+        return tr("编程器上的芯片是 %1。\n\n要在器件列表中选中 %1 吗？").arg(QLatin1String(Devices()[deviceIndex].name));
+    case fuReadSignature:
+        return tr("编程器上的芯片不是所选的器件。\n\n要读取芯片签名，并在器件列表中选中对应的器件吗？");
+    case fuNone:
+        break;
+    }
+    return QString();
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "operations/ChipSignature.h"
+#include "operations/FailureExplainer.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+/**
+ * What the program offers to do after a run, from what the run's hints and a signature read
+ * found: retry at a slower programming clock when the chip did not answer, select the chip found
+ * on the adapter when it is another one, read the signature when avrdude named none. The window
+ * asks with question() and, on yes, does it.
+ */
+class TRunFollowUp {
+    Q_DECLARE_TR_FUNCTIONS(TRunFollowUp)
+
+public:
+    enum TKind { fuNone, fuSlowerClock, fuSelectChip, fuReadSignature };
+
+    TKind kind = fuNone;
+    int bitClockUs = 0; // fuSlowerClock: the "-B" period to retry with
+    int deviceIndex = -1; // fuSelectChip: the device list index of the chip found
+
+    /**
+     * The offer for a run that ended with these hint lines, at this programming clock (0: the
+     * adapter's own), with the signature read's result when the run was one.
+     */
+    static TRunFollowUp ForRun(const QList<TFailureExplainer::TLine>& hints, int bitClockUs,
+        const std::optional<TChipSignature>& detected = std::nullopt);
+
+    /** The question to ask; empty for fuNone. */
+    QString question() const;
+};

@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/MainForm.h"
+#include "app/OutputConsole.h"
+#include "base/Devices.h"
+#include "operations/ChildProcess.h"
+#include "support/window/WindowTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+// Finding the chip on the adapter and reaching it, in the window against the fake avrdude: chips
+// with fewer fuse bytes, the device list narrowed by typing, the signature read, the offer after a
+// signature mismatch, the retry at a slower programming clock and the question before a clock
+// setting too slow for it.
+class TestChipFinding : public TWindowTest {
+    Q_OBJECT
+
+    std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder)
+    {
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = TWindowTest::makeForm(folder);
+        form->cbProgrammer->setCurrentIndex(1); // USBasp
+        form->cbProgrammerChange();
+        return form;
+    }
+
+    static void script(const TAppFolder& folder, const QByteArray& commands)
+    {
+        folder.write(QStringLiteral("run.txt"), commands);
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+    }
+
+    // The memories a run names with -U, in order: "lfuse:r", "signature:r", ...
+    static QStringList memories(const QStringList& run)
+    {
+        QStringList names;
+        for (int i = 0; i + 1 < run.size(); ++i) {
+            if (run[i] == QLatin1String("-U"))
+                names << run[i + 1].section(QLatin1Char(':'), 0, 1);
+        }
+        return names;
+    }
+
+    static QString valueOf(const QStringList& run, const char* option)
+    {
+        const int at = run.indexOf(QLatin1String(option));
+        return at >= 0 && at + 1 < run.size() ? run[at + 1] : QString();
+    }
+
+    QStringList questions() const
+    {
+        QStringList texts;
+        for (const TFakeDialogs::Message& message : m_dialogs->messages)
+            texts << message.text;
+        return texts;
+    }
+
+private slots:
+    void init() { resetFakeAvrdude(); }
+
+    void onlyTheBytesTheChipHas_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("ATtiny13A: two fuse bytes") << "ATtiny13A" << false
+                                                  << QStringList { "lfuse:r", "hfuse:r", "lock:r" }
+                                                  << QStringList { "lfuse:w", "hfuse:w", "lock:w" };
+        QTest::newRow("ATmega328P: an extended byte")
+            << "ATmega328P" << true << QStringList { "lfuse:r", "hfuse:r", "efuse:r", "lock:r" }
+            << QStringList { "lfuse:w", "hfuse:w", "efuse:w", "lock:w" };
+        QTest::newRow("ATmega8 after ATmega328P") << "ATmega8" << false
+                                                 << QStringList { "lfuse:r", "hfuse:r", "lock:r" }
+                                                 << QStringList { "lfuse:w", "hfuse:w", "lock:w" };
+    }
+
+    void onlyTheBytesTheChipHas()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, extended);
+        QFETCH(QStringList, read);
+        QFETCH(QStringList, written);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->show();
+        chooseDevice(*form, QStringLiteral("ATmega328P"));
+        chooseDevice(*form, device);
+
+        QCOMPARE(form->gbxExtByte->isVisible(), extended);
+        QCOMPARE(form->lbExt->isVisible(), extended);
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Label5"))->isVisible(), extended);
+        QVERIFY(form->gbxLowByte->isVisible() && form->gbxHighByte->isVisible() && form->gbxLockByte->isVisible());
+
+        form->sbnRead->click();
+        waitForEnd(*form);
+        form->sbnWrite->click();
+        waitForEnd(*form);
+        const QList<QStringList> runs = loggedRuns(folder);
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(valueOf(runs[0], "-p"), QLatin1String(Devices()[form->cbMCU->currentIndex()].code));
+        QCOMPARE(memories(runs[0]), read);
+        QCOMPARE(memories(runs[1]), written);
+    }
+
+    void typingNarrowsTheDeviceList()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->cbMCU->lineEdit()->clear();
+        QTest::keyClicks(form->cbMCU->lineEdit(), QStringLiteral("328"));
+        QCompleter* completer = form->cbMCU->completer();
+        QStringList shown;
+        for (int row = 0; completer->setCurrentRow(row); ++row)
+            shown << completer->currentCompletion();
+        QCOMPARE(shown, (QStringList { "ATmega328", "ATmega328P" }));
+
+        // Picking one selects it as a click in the list does; text naming no chip goes back.
+        completer->popup()->setCurrentIndex(completer->completionModel()->index(1, 0));
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega328P"));
+        QCOMPARE(form->McuText(), QStringLiteral("ATmega328P"));
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 0)->text(), QStringLiteral("BODLEVEL0"));
+        form->cbMCU->lineEdit()->setText(QStringLiteral("tiny9"));
+        emit form->cbMCU->lineEdit()->editingFinished();
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega328P"));
+    }
+
+    void signatureReadSelectsTheChip_data()
+    {
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("ATmega328P") << QByteArray("1e950f") << "ATmega328P" << "芯片签名 1E 95 0F：ATmega328P，已在器件列表中选中。"
+                                    << 0;
+        QTest::newRow("shared by ATmega8 and ATmega8A: the common chip")
+            << QByteArray("1e9307") << "ATmega8" << "芯片签名 1E 93 07：ATmega8，已在器件列表中选中。" << 0;
+        QTest::newRow("a chip the list has not") << QByteArray("1e9999") << "ATmega88"
+                                                 << "芯片签名 1E 99 99：器件列表中没有这种芯片。" << 0;
+        QTest::newRow("no chip answers: offers a slower clock")
+            << QByteArray("000000") << "ATmega88" << "芯片签名 00 00 00：芯片没有应答。" << 1;
+    }
+
+    void signatureReadSelectsTheChip()
+    {
+        QFETCH(QByteArray, signature);
+        QFETCH(QString, selected);
+        QFETCH(QString, line);
+        QFETCH(int, questions);
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_SIGNATURE", signature);
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        m_dialogs->messageAnswers.enqueue(QMessageBox::No);
+        form->sbnDetect->click();
+        waitForEnd(*form);
+
+        const QList<QStringList> runs = loggedRuns(folder);
+        QCOMPARE(runs.size(), 1);
+        QVERIFY(runs[0].contains(QStringLiteral("-F")));
+        QCOMPARE(memories(runs[0]), QStringList { "signature:r" });
+        QVERIFY(runs[0].last().endsWith(QStringLiteral("signature.hex:h")) || valueOf(runs[0], "-U").endsWith(":h"));
+        QCOMPARE(form->cbMCU->currentText(), selected);
+        QCOMPARE(form->mmOutput->lines().last(), line);
+        QCOMPARE(this->questions().size(), questions);
+        QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/signature.hex"))));
+    }
+
+    void mismatchOffersTheChipOnTheAdapter_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("yes selects it") << QByteArray("yes") << "ATmega168PA";
+        QTest::newRow("no leaves the list") << QByteArray("no") << "ATmega168";
+    }
+
+    void mismatchOffersTheChipOnTheAdapter()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, selected);
+        TAppFolder folder;
+        // avrdude 7.1's words for an ATmega168PA read as an ATmega168.
+        script(folder,
+            "err avrdude: Device signature = 0x1e940b (probably m168pa)\\n\n"
+            "err avrdude error: expected signature for ATmega168 is 1E 94 06\\n\n"
+            "exit 1\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega168"));
+        m_dialogs->messageAnswers.enqueue(answer == "yes" ? QMessageBox::Yes : QMessageBox::No);
+        form->sbnRead->click();
+        waitForEnd(*form);
+
+        QVERIFY2(form->mmOutput->lines().join('\n').contains(QStringLiteral("这是 ATmega168PA，不是所选的 ATmega168")),
+            qPrintable(form->mmOutput->lines().join('\n')));
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(questions()[0].contains(QStringLiteral("ATmega168PA")));
+        QCOMPARE(form->cbMCU->currentText(), selected);
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 0)->text(), QStringLiteral("BODLEVEL0"));
+    }
+
+    void mismatchWithoutASignatureOffersToReadIt()
+    {
+        TAppFolder folder;
+        // avrdude 8.x names the signature only with -v: the program reads it itself.
+        script(folder, "err avrdude error: expected signature for ATmega168 is 1E 94 06\\n\nexit 1\n");
+        qputenv("FAKE_AVRDUDE_SIGNATURE", "1e940b");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega168"));
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
+        form->sbnRead->click();
+        QTRY_COMPARE_WITH_TIMEOUT(loggedRuns(folder).size(), 2, 20000);
+        waitForEnd(*form);
+
+        QCOMPARE(questions().size(), 1);
+        QVERIFY(questions()[0].contains(QStringLiteral("要读取芯片签名")));
+        QCOMPARE(memories(loggedRuns(folder)[1]), QStringList { "signature:r" });
+        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega168PA"));
+    }
+
+    void noAnswerRetriesAtASlowerClock()
+    {
+        TAppFolder folder;
+        script(folder, "err avrdude error: program enable: target does not answer (0x01)\\n\nexit 1\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
+        m_dialogs->messageAnswers.enqueue(QMessageBox::No);
+        form->sbnRead->click();
+        QTRY_COMPARE_WITH_TIMEOUT(loggedRuns(folder).size(), 2, 20000);
+        waitForEnd(*form);
+
+        const QList<QStringList> runs = loggedRuns(folder);
+        QCOMPARE(valueOf(runs[0], "-B"), QString());
+        QCOMPARE(valueOf(runs[1], "-B"), QStringLiteral("8"));
+        QCOMPARE(memories(runs[1]), memories(runs[0]));
+        QCOMPARE(form->cbClock->currentData().toInt(), 8);
+        QCOMPARE(questions().size(), 2);
+        QVERIFY(questions()[0].contains(QStringLiteral("-B 8（125 kHz）")));
+        QVERIFY(questions()[1].contains(QStringLiteral("-B 32（31.25 kHz）")));
+
+        // The clock chosen is remembered.
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("bitclock=8"));
+        auto again = makeForm(folder);
+        QCOMPARE(again->cbClock->currentData().toInt(), 8);
+    }
+
+    void guardAsksBeforeAClockTooSlowForTheProgrammingClock_data()
+    {
+        QTest::addColumn<int>("bitClock");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<QString>("asked"); // part of the question, empty: none
+        // ATmega88: 0x63 is the 128 kHz oscillator with CKDIV8, 16 kHz; 0xE3 without, 128 kHz.
+        QTest::newRow("16 kHz at the adapter's clock") << 0 << 0x63 << "写入后 CPU 时钟为 16 kHz";
+        QTest::newRow("16 kHz names the -B that reaches it") << 8 << 0x63 << "-B 256（3.906 kHz）";
+        QTest::newRow("16 kHz at -B 512 is reached") << 512 << 0x63 << "";
+        QTest::newRow("128 kHz at -B 16 is too fast") << 16 << 0xE3 << "-B 32（31.25 kHz）";
+        QTest::newRow("the factory 1 MHz is never asked about") << 0 << 0x62 << "";
+    }
+
+    void guardAsksBeforeAClockTooSlowForTheProgrammingClock()
+    {
+        QFETCH(int, bitClock);
+        QFETCH(int, low);
+        QFETCH(QString, asked);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        form->cbClock->setCurrentIndex(form->cbClock->findData(bitClock));
+        form->SetFuseByte(QStringLiteral("ckbLow"), low);
+        form->sbnWrite->click();
+        waitForEnd(*form);
+
+        if (asked.isEmpty()) {
+            QCOMPARE(questions(), QStringList());
+            QCOMPARE(loggedRuns(folder).size(), 1);
+        } else {
+            QCOMPARE(questions().size(), 1);
+            QVERIFY2(questions()[0].contains(asked), qPrintable(questions()[0]));
+            QCOMPARE(loggedRuns(folder).size(), 0); // No is the default answer
+        }
+    }
+};
+
+QTEST_MAIN(TestChipFinding)
+#include "tst_chipfinding.moc"

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/Devices.h"
+#include "fuses/DeviceFacts.h"
+
+#include <QtTest>
+
+// Every chip of the device list against the part table of the avrdude installed on this machine
+// ("avrdude -p '*/At'", one tab-separated line per value): avrdude knows the part code, and the
+// signature, memory sizes, fuse bytes, boot section and (where avrdude's table has them, from 8.0)
+// factory bytes that the program took from avr-libc and the datasheets are the ones avrdude uses.
+class TestAvrdudeParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void device_data();
+    void device();
+
+private:
+    // part name -> key -> value; memory values under "memory/key".
+    QHash<QString, QHash<QString, QString>> m_parts;
+    QHash<QString, QString> m_partOfCode;
+};
+
+static quint32 Number(const QString& text)
+{
+    bool ok = false;
+    const quint32 value = text.trimmed().toUInt(&ok, 0);
+    return ok ? value : 0xFFFFFFFFu;
+}
+
+void TestAvrdudeParts::initTestCase()
+{
+    const QString avrdude = QStandardPaths::findExecutable(QStringLiteral("avrdude"));
+    if (avrdude.isEmpty())
+        QSKIP("no avrdude installed");
+    QProcess process;
+    process.start(avrdude, { QStringLiteral("-p"), QStringLiteral("*/At") });
+    QVERIFY(process.waitForFinished(60000));
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QStringList fields = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+        if (fields.size() == 4 && fields[0] == QLatin1String(".pt"))
+            m_parts[fields[1]][fields[2]] = fields[3];
+        else if (fields.size() == 5 && fields[0] == QLatin1String(".ptmm"))
+            m_parts[fields[1]][fields[2] + QLatin1Char('/') + fields[3]] = fields[4];
+    }
+    for (auto part = m_parts.cbegin(); part != m_parts.cend(); ++part) {
+        QString id = part->value(QStringLiteral("id"));
+        id.remove(QLatin1Char('"'));
+        if (!id.isEmpty())
+            m_partOfCode.insert(id, part.key());
+    }
+    QVERIFY2(m_partOfCode.size() > 100, "avrdude printed no part table");
+    if (!m_parts.value(m_partOfCode.value(QStringLiteral("m328p"))).contains(QStringLiteral("lfuse/initval")))
+        qInfo("this avrdude's part table has no factory bytes (initval, avrdude 8.0 and later): not compared");
+}
+
+void TestAvrdudeParts::device_data()
+{
+    QTest::addColumn<int>("index");
+    for (int index = 0; index < DeviceCount; ++index)
+        QTest::newRow(Devices()[index].name) << index;
+}
+
+void TestAvrdudeParts::device()
+{
+    QFETCH(int, index);
+    const TDevice& device = Devices()[index];
+    const TDeviceFacts* facts = DeviceFactsForCode(QLatin1String(device.code));
+    QVERIFY(facts);
+    QCOMPARE(facts->device, QLatin1String(device.name));
+    QCOMPARE(facts->signature, device.signature);
+
+    const QString partName = m_partOfCode.value(QLatin1String(device.code));
+    QVERIFY2(!partName.isEmpty(), "avrdude does not know this part code");
+    const QHash<QString, QString>& part = m_parts[partName];
+    QCOMPARE(partName.compare(QLatin1String(device.name), Qt::CaseInsensitive), 0);
+
+    const QStringList signature = part.value(QStringLiteral("signature")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QCOMPARE(signature.size(), 3);
+    QCOMPARE((Number(signature[0]) << 16) | (Number(signature[1]) << 8) | Number(signature[2]), device.signature);
+    QVERIFY2(part.value(QStringLiteral("prog_modes")).contains(QLatin1String("PM_ISP")), "not programmed over ISP");
+
+    QCOMPARE(Number(part.value(QStringLiteral("flash/size"))), quint32(facts->flashBytes));
+    QCOMPARE(Number(part.value(QStringLiteral("eeprom/size"))), quint32(facts->eepromBytes));
+
+    const char* const memories[FuseGroupCount] = { "lfuse", "hfuse", "efuse", "lock" };
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString memory = QLatin1String(memories[group]);
+        QCOMPARE(part.contains(memory + QStringLiteral("/size")), facts->hasByte[group]);
+        const QString initval = part.value(memory + QStringLiteral("/initval"));
+        if (group != fgLock && facts->hasByte[group] && !initval.isEmpty() && Number(initval) <= 0xFF)
+            QCOMPARE(Number(initval), quint32(facts->defaults[group]));
+    }
+
+    // The smallest boot section (BOOTSZ1..0 = 11), in bytes.
+    if (!facts->boot.empty()) {
+        QCOMPARE(Number(part.value(QStringLiteral("n_boot_sections"))), 4u);
+        QCOMPARE(Number(part.value(QStringLiteral("boot_section_size"))), quint32(facts->boot[3].words * 2));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAvrdudeParts)
+#include "tst_avrdudeparts.moc"
