@@ -28,7 +28,7 @@ import zipfile
 
 GUARD_SECONDS = 60  # hang guard for each wait, not a measurement
 WINDOW_TITLE = "QELTA 1.1"
-FUSES = {"lfuse": 0xE2, "hfuse": 0xDD, "efuse": 0xF9, "lock": 0x3F}
+FUSES = {"lfuse": 0xE2, "hfuse": 0xDD, "efuse": 0x01, "lock": 0x3F}  # ATmega88: its extended byte has BOOTSZ and BOOTRST only
 FLASH_NAME = "固件-한글 v2.hex"
 FLASH_IMAGE = b":020000040000FA\r\n:100000000C9434000C943E000C943E000C943E0082\r\n:00000001FF\r\n"
 
@@ -52,9 +52,10 @@ class WineSession:
             "DISPLAY": args.display,
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            # Wine's ANSI code page follows the locale: 1252, which has no Chinese.
-            "LANG": "en_US.UTF-8",
-            "LC_ALL": "en_US.UTF-8",
+            # Wine's ANSI code page follows the locale: C.UTF-8 gives 1252, which has no Chinese,
+            # and file names on the Unix side in UTF-8.
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
         })
 
     # ---- helpers ---------------------------------------------------------------------------
@@ -91,7 +92,8 @@ class WineSession:
         # READ lines come after the END of their run's arguments.
         if current and runs:
             runs[-1].extend(current)
-        return runs
+        # The version probe and the programmer list are the program's own questions, not the user's runs.
+        return [run for run in runs if run[:1] != ["ARG -?"] and run[:2] != ["ARG -c", "ARG ?"]]
 
     def screenshot(self, name):
         if not self.args.import_tool:
@@ -133,7 +135,7 @@ class WineSession:
 
     def write_config(self, language, flash):
         # UTF-8 with a byte order mark: the program's own form for names outside the ANSI code page.
-        text = f"[System]\r\nprogrammer=1\r\nmcu=6\r\nflash={windows_path(flash)}\r\nlanguage={language}\r\n"
+        text = f"[System]\r\nprogrammer=1\r\nmcu=5\r\nflash={windows_path(flash)}\r\nlanguage={language}\r\n"
         with open(os.path.join(self.app, "config.ini"), "wb") as f:
             f.write(b"\xef\xbb\xbf" + text.encode("utf-8"))
 
@@ -154,12 +156,17 @@ class WineSession:
         return process, window
 
     def key(self, window, keys):
-        self.xdotool("windowfocus", window, check=False)
+        # Without a window manager Wine takes the keyboard focus on a click: one into the console pane.
+        self.xdotool("mousemove", "--window", window, "250", "420", "click", "1")
         time.sleep(0.3)
         self.xdotool("key", "--clearmodifiers", keys)
 
     def wait_run(self, count):
-        return self.wait_for(f"avrdude run {count}", lambda: len(self.log_runs()) >= count and self.log_runs())
+        try:
+            return self.wait_for(f"avrdude run {count}", lambda: len(self.log_runs()) >= count and self.log_runs())
+        except SessionError:
+            self.screenshot(f"wine-failed-run-{count}.png")
+            raise
 
     def session(self, language, flash):
         self.write_config(language, flash)

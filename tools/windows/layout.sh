@@ -55,7 +55,7 @@ for binary in "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll "$folder"/bin/*.
             kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comdlg32.dll|\
             ws2_32.dll|winmm.dll|version.dll|netapi32.dll|userenv.dll|uxtheme.dll|dwmapi.dll|imm32.dll|\
             setupapi.dll|mpr.dll|shlwapi.dll|msvcrt.dll|d3d9.dll|d3d11.dll|dxgi.dll|dwrite.dll|d2d1.dll|\
-            wtsapi32.dll|authz.dll|crypt32.dll|cfgmgr32.dll|ntdll.dll|api-ms-win-*) ;;
+            wtsapi32.dll|authz.dll|crypt32.dll|cfgmgr32.dll|ntdll.dll|shcore.dll|hid.dll|api-ms-win-*) ;;
             *) missing="$missing $(basename "$binary"):$dll" ;;
         esac
     done
