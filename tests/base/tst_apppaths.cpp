@@ -20,6 +20,17 @@ class TestAppPaths : public QObject {
 
     static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+    // The folder that holds the user's "qelta" settings folder: the roaming
+    // application data (%APPDATA%) on Windows, the configuration folder elsewhere.
+    static QString UserConfigFolder()
+    {
+#ifdef Q_OS_WIN
+        return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    }
+
     static void touch(const QString& path, const QByteArray& content = QByteArray())
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -148,8 +159,7 @@ private slots:
         QVERIFY(!installed.appDirWritable());
         QCOMPARE(installed.partDir(), native(prefix.filePath(QStringLiteral("share/qelta/part")) + QLatin1Char('/')));
         QCOMPARE(installed.settingsPath(),
-            native(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                + QStringLiteral("/qelta/config.ini")));
+            native(UserConfigFolder() + QStringLiteral("/qelta/config.ini")));
 
         // A part/ beside the program makes it a copy of the build folder, whatever it is called.
         QDir().mkpath(app + QStringLiteral("/part"));
@@ -179,8 +189,7 @@ private slots:
         const TAppPaths installed = TAppPaths::ForProgramFolder(dir.filePath(QStringLiteral("missing")));
         QVERIFY(!installed.appDirWritable());
         QCOMPARE(installed.settingsPath(),
-            native(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                + QStringLiteral("/qelta/config.ini")));
+            native(UserConfigFolder() + QStringLiteral("/qelta/config.ini")));
         QCOMPARE(installed.dataDir(),
             native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qelta/")));
     }

@@ -108,6 +108,11 @@ void TestUnusableFiles::everyReaderRefusesAtOnce_data()
     };
     for (const auto& reader : readers) {
         for (const auto& kind : kinds) {
+#ifdef Q_OS_WIN
+            // QFile::link makes a shortcut (.lnk) on Windows, an ordinary file: no symbolic link to test.
+            if (kind.kind == FifoLink || kind.kind == DeviceLink || kind.kind == DanglingLink)
+                continue;
+#endif
             const char* outcome = kind.kind == DeepNesting || kind.kind == DeepUnderCap ? reader.nested
                 : kind.kind == Vanished || kind.kind == DanglingLink                    ? reader.missing
                                                                                         : reader.notAFile;
@@ -195,8 +200,10 @@ void TestUnusableFiles::regularFiles_data()
                                   << true;
     QTest::newRow("one byte over") << QByteArray("0123456789x") << qint64(10) << false << QByteArray("0123456789")
                                    << false;
+#ifndef Q_OS_WIN // QFile::link makes a shortcut (.lnk) there, not a symbolic link
     QTest::newRow("symbolic link to a regular file")
         << QByteArray("[System]\n") << qint64(100) << true << QByteArray("[System]\n") << true;
+#endif
     const QByteArray large(300 * 1024, 'x');
     QTest::newRow("large file, larger limit") << large << qint64(1024 * 1024) << false << large << true;
 }

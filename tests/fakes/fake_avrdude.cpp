@@ -355,6 +355,12 @@ int RunScript(const std::string& path)
         } else if (command == "exit") {
             return std::atoi(argument.c_str());
         } else if (command == "crash") {
+#ifdef _WIN32
+            // Ends as a crashed process does, with an exception code (access violation), but
+            // without Windows' error reporting or Wine's debugger stepping in; raise() on
+            // Windows only exits with code 3.
+            std::_Exit(static_cast<int>(0xC0000005u));
+#endif
             // Default action, so that no crash handler (a sanitizer's, say) turns it into an exit.
             std::signal(SIGSEGV, SIG_DFL);
             std::raise(SIGSEGV);

@@ -214,6 +214,8 @@ void TestChildProcess::longLineArrivesInGrowingPieces()
 
 void TestChildProcess::multiByteCharacterSplitAcrossPieces()
 {
+    if (QString::fromLocal8Bit("\xc3\xa9") != QStringLiteral("\u00e9"))
+        QSKIP("the local 8-bit encoding is not UTF-8 (a Windows code page)");
     // Byte 1024 is the middle of a two-byte character: the piece border cuts it.
     const TRecorder recorder = runScript("out " + QByteArray(1023, 'a') + "\xc3\xa9z\\n\nexit 0\n");
 

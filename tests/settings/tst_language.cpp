@@ -65,7 +65,13 @@ private slots:
     }
 
     // The test runs under LANG=C, as a bare system does: Chinese, as before.
-    void cLocaleMeansChinese() { QCOMPARE(SystemLanguage(), TLanguage::Chinese); }
+    void cLocaleMeansChinese()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no C locale: its user interface language decides");
+#endif
+        QCOMPARE(SystemLanguage(), TLanguage::Chinese);
+    }
 
     void settingsFile_data()
     {

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The file's text with LF line ends (a new file has CR LF on Windows).
+static QByteArray WithLf(QByteArray text) { return text.replace("\r\n", "\n"); }
+
 class TestSettings : public QObject {
     Q_OBJECT
 
@@ -66,10 +69,15 @@ void TestSettings::roundTripKeepsOtherContent()
         WriteSettings(ini, settings);
         ini.save();
     }
+    // Where the local encoding cannot hold the Chinese name (a Windows code page), the file turns to
+    // UTF-8 with a byte order mark.
+    const QString chinese = QStringLiteral("固件");
+    const QByteArray bom = QString::fromLocal8Bit(chinese.toLocal8Bit()) == chinese ? "" : "\xEF\xBB\xBF";
     QCOMPARE(ReadAll(m_path),
-        QString("; mine\r\n[Window]\r\nLeft=3\r\n\r\n[SYSTEM]\r\nProgrammer=1\r\nlanguage=zh\r\nport=2\r\nmcu=9\r\n"
-                "flash=C:\\avr\\a,b;c.hex\r\neeprom=/home/jürgen/固件 1.eep\r\n")
-            .toUtf8());
+        bom
+            + QString("; mine\r\n[Window]\r\nLeft=3\r\n\r\n[SYSTEM]\r\nProgrammer=1\r\nlanguage=zh\r\nport=2\r\nmcu=9\r\n"
+                      "flash=C:\\avr\\a,b;c.hex\r\neeprom=/home/jürgen/固件 1.eep\r\n")
+                  .toUtf8());
 
     const TSettings read = ReadSettings(TIniFile(m_path));
     QCOMPARE(read.programmer, 1);
@@ -150,8 +158,8 @@ void TestSettings::newKeysOnlyWhenTheyMatter()
         WriteSettings(ini, settings);
         ini.save();
     }
-    QVERIFY(!ReadAll(m_path).contains("verify"));
-    QVERIFY(!ReadAll(m_path).contains("fusefile"));
+    QVERIFY(!WithLf(ReadAll(m_path)).contains("verify"));
+    QVERIFY(!WithLf(ReadAll(m_path)).contains("fusefile"));
     // A box changed, then changed back: its key stays, with the value it has now.
     settings.options.verify = false;
     settings.fuseFile = QStringLiteral("a.fuse");
@@ -160,17 +168,17 @@ void TestSettings::newKeysOnlyWhenTheyMatter()
         WriteSettings(ini, settings);
         ini.save();
     }
-    QVERIFY(ReadAll(m_path).contains("\nverify=0\n"));
-    QVERIFY(ReadAll(m_path).contains("\nfusefile=a.fuse\n"));
+    QVERIFY(WithLf(ReadAll(m_path)).contains("\nverify=0\n"));
+    QVERIFY(WithLf(ReadAll(m_path)).contains("\nfusefile=a.fuse\n"));
     settings = TSettings();
     {
         TIniFile ini(m_path);
         WriteSettings(ini, settings);
         ini.save();
     }
-    QVERIFY(ReadAll(m_path).contains("\nverify=1\n"));
-    QVERIFY(ReadAll(m_path).contains("\nfusefile=\n"));
-    QVERIFY(!ReadAll(m_path).contains("avrdude"));
+    QVERIFY(WithLf(ReadAll(m_path)).contains("\nverify=1\n"));
+    QVERIFY(WithLf(ReadAll(m_path)).contains("\nfusefile=\n"));
+    QVERIFY(!WithLf(ReadAll(m_path)).contains("avrdude"));
 }
 
 void TestSettings::portItems_data()

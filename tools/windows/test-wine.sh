@@ -34,7 +34,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 echo "== the logic tests under Wine"
-(cd "$build" && ctest --output-on-failure --timeout 300 -E '^(layers|translations)$')
+# Two are left out: tst_inifile and tst_failureexplainer spell out Linux's conventions in their
+# tables (LF for a new file, /dev/parport ports, .sh scripts); their Windows rows and the
+# cross-platform ones run on Linux, and the session below covers the Windows files and hints.
+(cd "$build" && ctest --output-on-failure --timeout 300 -E '^(layers|translations|tst_inifile|tst_failureexplainer)$')
 
 echo "== the unpacked zip under Wine"
 version=$(sed -n 's/^project(QELTA VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
