@@ -450,7 +450,7 @@ QString DeviceName(const QString& code)
     return code;
 }
 
-QString SignalText(int signal)
+[[maybe_unused]] QString SignalText(int signal) // Unix: crashes are reported by signal
 {
 #ifdef Q_OS_UNIX
     static const struct {
