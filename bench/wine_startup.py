@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Start-up to a visible window: the Windows program under Wine beside the Linux build.
+"""Start-up to the window: the Windows program under Wine beside the Linux build.
 
     python3 bench/wine_startup.py LINUX_QELTA WINDOWS_FOLDER [RUNS]
     e.g.  python3 bench/wine_startup.py build/qelta build-win/dist/qelta-1.1-win64 7
 
 Both are started in turn on one private Xvfb display, RUNS times each after one warm-up start,
-and timed from the start of the process until its window "QELTA 1.1" is mapped (xdotool
+and timed from the start of the process until its window "QELTA 1.1" exists (xdotool
 search --sync); each is then closed. Wine's server is kept running between starts (wine
 "warm"), as on a desktop where Wine is in use. Prints median, minimum and maximum in ms.
 A figure, not a test: the machine's load changes it.
@@ -37,7 +37,7 @@ def start_xvfb():
 def time_start(command, env, cwd):
     started = time.monotonic()
     process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + TITLE + "$"],
+    found = subprocess.run(["xdotool", "search", "--sync", "--name", "^" + TITLE + "$"],
                            env=env, capture_output=True, text=True, timeout=GUARD_SECONDS)
     elapsed = (time.monotonic() - started) * 1000
     if found.returncode != 0:
@@ -89,7 +89,7 @@ def main():
         subprocess.run(["wineserver", "-k"], env=env, check=False)
         xvfb.kill()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"start-up to a visible window, {runs} runs each (ms)")
+    print(f"start-up to the window, {runs} runs each (ms)")
     print(f"{'':8}{'median':>10}{'min':>10}{'max':>10}")
     for name, values in samples.items():
         print(f"{name:8}{statistics.median(values):10.0f}{min(values):10.0f}{max(values):10.0f}")
