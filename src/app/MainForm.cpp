@@ -15,6 +15,7 @@
 #include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
 #include "operations/AvrdudeProgrammers.h"
+#include "operations/AvrdudeRun.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
 #include "operations/ChipSignature.h"
@@ -261,7 +262,8 @@ void TMainForm::CreateControls()
     btnStop->setVisible(false);
     btnProgram->setDefault(true);
 
-    JvCreateProcess1 = new TChildProcess(this);
+    AvrdudeRun = new TAvrdudeRun(this);
+    JvCreateProcess1 = AvrdudeRun->process();
     JvCreateProcess1->setObjectName(QStringLiteral("JvCreateProcess1"));
     JvCreateProcess2 = new TChildProcess(this);
     JvCreateProcess2->setObjectName(QStringLiteral("JvCreateProcess2"));
@@ -310,9 +312,9 @@ void TMainForm::ConnectHandlers()
             cbMCU->setEditText(McuText());
     });
 
-    connect(JvCreateProcess1, &TChildProcess::read, this,
+    connect(AvrdudeRun, &TAvrdudeRun::read, this,
         [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess1Read(s, startsOnNewLine); }); });
-    connect(JvCreateProcess1, &TChildProcess::terminated, this,
+    connect(AvrdudeRun, &TAvrdudeRun::finished, this,
         [this](int exitCode) { Guard([&] { JvCreateProcess1Terminate(exitCode); }); });
     connect(JvCreateProcess2, &TChildProcess::read, this,
         [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess2Read(s, startsOnNewLine); }); });
@@ -667,9 +669,7 @@ void TMainForm::BuildCommandLine(int kind)
 
     const TCommandLine line = ::BuildCommandLine(options, kind);
     FCmdLine = line.display;
-    FCmdProgram = line.program;
-    FCmdArguments = line.arguments;
-    FCmdFiles = line.files;
+    FCommand = line;
 }
 
 TCommandOptions TMainForm::CommandOptions() const
@@ -736,22 +736,12 @@ void TMainForm::StartOperation(int kind)
     if (kind == opDetect && !JvCreateProcess1->isRunning() && QFileInfo::exists(signatureFile)
         && !QFile::remove(signatureFile))
         throw QeltaError(CannotDeleteFileMessage(signatureFile, tr("无法删除")));
-    const bool busy = JvCreateProcess1->isRunning();
-    if (busy) {
-        JvCreateProcess1->setCommand(FCmdProgram, FCmdArguments);
-    } else {
-        // A file name avrdude could not open as it is (Windows) is passed under another name.
-        TCommandLine line;
-        line.arguments = FCmdArguments;
-        line.files = FCmdFiles;
-        JvCreateProcess1->setCommand(FCmdProgram, FAvrdudeFiles.prepare(line, FPaths.dataDir()));
-    }
+    const bool busy = AvrdudeRun->isRunning();
     try {
-        JvCreateProcess1->start();
+        AvrdudeRun->start(FCommand, TAvrdudeRun::Context(CommandOptions(), kind, FPaths.settingsPath()));
     } catch (const QeltaError& error) {
         if (busy)
             throw;
-        FAvrdudeFiles.finish();
         // avrdude could not be started at all: the box also says where it was looked for.
         ShowErrorBox(error.message(),
             TFailureExplainer::texts(TFailureExplainer::explainStartFailure(FAvrdude, FPaths.settingsPath())));
@@ -761,14 +751,6 @@ void TMainForm::StartOperation(int kind)
     // apply read-back files.
     if (readsBack)
         SetTag(JvCreateProcess1, 1);
-    FRun = TFinishedRun();
-    FRun.kind = kind;
-    FRun.programmerIndex = cbProgrammer->currentIndex();
-    FRun.portText = cbPort->currentText();
-    FRun.deviceCode = DeviceCode(cbMCU->currentIndex());
-    FRun.appDir = FAppDir;
-    FRun.dataDir = FPaths.dataDir();
-    FRun.settingsPath = FPaths.settingsPath();
     UpdateButtons();
     AddOutputLine(FCmdLine, true);
 }
@@ -841,7 +823,7 @@ void TMainForm::RunOperation(int kind)
     }
 }
 
-void TMainForm::btnStopClick() { JvCreateProcess1->stop(); }
+void TMainForm::btnStopClick() { AvrdudeRun->stop(); }
 
 void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
 {
@@ -854,7 +836,7 @@ void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
 void TMainForm::JvCreateProcess1Terminate(int exitCode)
 {
     UpdateButtons();
-    for (const QString& failure : FAvrdudeFiles.finish())
+    for (const QString& failure : AvrdudeRun->fileFailures())
         AddOutputLine(failure, false);
     // The hints come last, also when the read-back reports an error.
     try {
@@ -869,17 +851,10 @@ void TMainForm::JvCreateProcess1Terminate(int exitCode)
 
 QList<TFailureExplainer::TLine> TMainForm::AppendFailureHints()
 {
-    const TChildProcess::TExit exit = JvCreateProcess1->lastExit();
-    if (exit.stopped)
-        return {};
-    FRun.output = mmOutput->lines().mid(1); // below the command line
-    FRun.exitCode = exit.code;
-    FRun.crashed = exit.crashed;
-    FRun.driverStatus = FDriverStatus;
-    const QList<TFailureExplainer::TLine> hints = TFailureExplainer().explain(FRun);
+    // From the run's own record of avrdude's lines: the console may have let early ones go.
+    const QList<TFailureExplainer::TLine> hints = AvrdudeRun->hints(FDriverStatus);
     for (const QString& hint : TFailureExplainer::texts(hints))
         AddOutputLine(hint, false);
-    FRun.output.clear();
     return hints;
 }
 
@@ -887,7 +862,7 @@ void TMainForm::FinishRun(const QList<TFailureExplainer::TLine>& hints)
 {
     if (JvCreateProcess1->lastExit().stopped)
         return;
-    const int kind = FRun.kind;
+    const int kind = AvrdudeRun->context().kind;
     std::optional<TChipSignature> detected;
     if (kind == opDetect) {
         const QString path = DataFilePath(CommandOptions(), QLatin1String(SignatureFileName));
@@ -927,34 +902,17 @@ void TMainForm::ApplyFuseReadback(int exitCode)
     // its file held a number: a failed run never makes a risky setting look safe.
     const TChildProcess::TExit exit = JvCreateProcess1->lastExit();
     const bool runEndedWell = exitCode == 0 && !exit.stopped && !exit.crashed;
-    TFuseBytes fromChip;
-    // Every group is handled even when one file cannot be read; the first
-    // such error is reported once the flag is reset. An unreadable file is
-    // left in place rather than taken as a value.
-    QString firstError;
+    // The first file that cannot be read or deleted is reported once the flag is reset.
+    const TFuseReadback readback = CollectFuseReadback(FPaths.dataDir(), runEndedWell);
+    const TFuseBytes& fromChip = readback.fromChip;
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const QString path = ReadbackFilePath(FPaths, group);
-        try {
-            bool isNumber = false;
-            const std::optional<int> value = ReadbackFileValue(path, &isNumber);
-            if (!value)
-                continue;
-            if (runEndedWell && isNumber)
-                fromChip[group] = static_cast<std::uint8_t>(*value);
-            if (Tag(FuseGroupBox(group)) == 0)
-                SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *value);
-            QFile file(path);
-            if (!file.remove() && firstError.isEmpty())
-                firstError = CannotDeleteFileMessage(path, file.errorString());
-        } catch (const QeltaError& error) {
-            if (firstError.isEmpty())
-                firstError = error.message();
-        }
+        if (readback.values[group] && Tag(FuseGroupBox(group)) == 0)
+            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *readback.values[group]);
     }
     SetTag(JvCreateProcess1, 0);
 
     // What each byte read means, one console line each, in words for the device avrdude read.
-    const QString code = FRun.deviceCode;
+    const QString code = AvrdudeRun->context().deviceCode;
     const TDeviceFacts* facts = DeviceFactsForCode(code);
     for (int group = 0; group < FuseGroupCount; ++group) {
         if (!fromChip[group])
@@ -963,8 +921,8 @@ void TMainForm::ApplyFuseReadback(int exitCode)
         if (facts)
             AddOutputLine(TFuseMeaning::Line(*facts, group, fromChip), false);
     }
-    if (!firstError.isEmpty())
-        throw QeltaError(firstError);
+    if (!readback.firstError.isEmpty())
+        throw QeltaError(readback.firstError);
 }
 
 void TMainForm::AddOutputLine(const QString& text, bool clear) { mmOutput->addLine(text, clear); }

@@ -4,7 +4,7 @@
 #include "app/Dialogs.h"
 #include "base/AppPaths.h"
 #include "fuses/FuseWriteGuard.h"
-#include "operations/AvrdudeFiles.h"
+#include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
 
 #include <QMessageBox>
@@ -22,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class TAvrdudeProgrammerProbe;
+class TAvrdudeRun;
 class TAvrdudeVersionProbe;
 class TChildProcess;
 class TFilenameEdit;
@@ -203,6 +204,8 @@ public:
     QPushButton* btnRead = nullptr;
     QPushButton* btnExit = nullptr;
     QPushButton* btnStop = nullptr;
+    /** The avrdude run of the operation buttons; JvCreateProcess1 is its child process. */
+    TAvrdudeRun* AvrdudeRun = nullptr;
     TChildProcess* JvCreateProcess1 = nullptr;
     TChildProcess* JvCreateProcess2 = nullptr;
     /** Asks avrdude for its version in the background (a fuse write needs it). */
@@ -243,13 +246,9 @@ private:
     // No config.ini was found at start; the user has picked a programmer or started a run since.
     bool FFirstStart = false;
     bool FProgrammerTouched = false;
-    QString FCmdProgram;
-    QStringList FCmdArguments;
-    QList<TCommandLine::TFile> FCmdFiles; // where FCmdArguments name files
-    TAvrdudeFiles FAvrdudeFiles; // names avrdude can open for them (Windows)
+    // The last command line built: what BuildCommandLine made for the run to start.
+    TCommandLine FCommand;
     std::unique_ptr<TDialogs> FDialogs;
-    // The run in progress or last ended, as started: the failure hints describe it.
-    TFinishedRun FRun;
     // The status script's lines, kept when the install script's start empties FDriverOutput.
     QStringList FDriverStatus;
     QCheckBox* FFuseBoxes[4][8] = {};

@@ -33,6 +33,30 @@ QString ReadbackFilePath(const TAppPaths& paths, int group)
     return paths.dataDir() + QLatin1String(FuseGroups()[group].readbackFile);
 }
 
+TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell)
+{
+    TFuseReadback result;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString path = dataDir + QLatin1String(FuseGroups()[group].readbackFile);
+        try {
+            bool isNumber = false;
+            const std::optional<int> value = ReadbackFileValue(path, &isNumber);
+            if (!value)
+                continue;
+            result.values[group] = value;
+            if (runEndedWell && isNumber)
+                result.fromChip[group] = static_cast<std::uint8_t>(*value);
+            QFile file(path);
+            if (!file.remove() && result.firstError.isEmpty())
+                result.firstError = CannotDeleteFileMessage(path, file.errorString());
+        } catch (const QeltaError& error) {
+            if (result.firstError.isEmpty())
+                result.firstError = error.message();
+        }
+    }
+    return result;
+}
+
 std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
 {
     if (isNumber)

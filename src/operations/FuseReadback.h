@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "fuses/DeviceFacts.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 class TAppPaths;
@@ -48,3 +51,22 @@ void RemoveReadbackFiles(const TAppPaths& paths);
 
 /** The error text for a file that could not be deleted. */
 QString CannotDeleteFileMessage(const QString& path, const QString& reason);
+
+/** What the read-back files of a run held, as CollectFuseReadback found them. */
+struct TFuseReadback {
+    /** Per group the value its file held (ReadbackFileValue), nullopt when there was no file. */
+    std::array<std::optional<int>, FuseGroupCount> values;
+    /** The bytes that count as read from the chip: a run that ended well, a file avrdude wrote. */
+    TFuseBytes fromChip;
+    /** The first file that could not be read or deleted; empty when none. */
+    QString firstError;
+};
+
+/**
+ * Takes the read-back files out of the folder avrdude writes to (dataDir ends in a separator):
+ * reads each group's value, then deletes its file so that no later run applies it again. A byte
+ * counts as read from the chip only when runEndedWell and its file holds a byte as avrdude
+ * writes one: a failed run never makes a risky setting look safe. Every group is handled even
+ * when one file cannot be read; an unreadable file is left in place rather than taken as a value.
+ */
+TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell);
