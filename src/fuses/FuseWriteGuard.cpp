@@ -123,8 +123,8 @@ TFuseBytes TFuseWriteGuard::lastRead(const QString& avrdudeCode) const
     return avrdudeCode == m_device ? m_read : TFuseBytes {};
 }
 
-QStringList TFuseWriteGuard::consequences(const QString& avrdudeCode, const TFuseBytes& toWrite,
-    bool verifiesBeforeLock, std::optional<int> bitClockUs) const
+QStringList TFuseWriteGuard::consequences(
+    const QString& avrdudeCode, const TFuseBytes& toWrite, bool verifiesBeforeLock, std::optional<int> bitClockUs) const
 {
     const TDeviceFacts* facts = DeviceFactsForCode(avrdudeCode);
     if (!facts)
@@ -132,13 +132,13 @@ QStringList TFuseWriteGuard::consequences(const QString& avrdudeCode, const TFus
     return Consequences(*facts, toWrite, lastRead(avrdudeCode), verifiesBeforeLock, bitClockUs);
 }
 
-QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuseBytes& toWrite,
+QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::Risks(const TDeviceFacts& facts, const TFuseBytes& toWrite,
     const TFuseBytes& lastRead, bool verifiesBeforeLock, std::optional<int> bitClockUs)
 {
     const TFuseBytes factory = facts.factoryBytes();
     // The chip after the write: the bytes written, the others as read (or as they left the factory).
     const TFuseBytes writing = Filled(Filled(toWrite, lastRead), factory);
-    QStringList sentences;
+    QList<TRisk> risks;
 
     for (const TRiskyBit& risky : kRiskyBits) {
         if (!Writes(facts, toWrite, QLatin1String(risky.name)))
@@ -151,7 +151,7 @@ QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuse
         if (!risky.readable && read && read->id == written->id)
             sentence
                 += tr("上次从芯片读出的值也是这样，但能用串行编程器读出的芯片不会处于这种状态：那次读出的值不可信。");
-        sentences << sentence;
+        risks.append({ QLatin1String(risky.name), sentence });
     }
 
     const bool clockWritten = Writes(facts, toWrite, QStringLiteral("CKSEL0"))
@@ -166,37 +166,44 @@ QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuse
             const TClockFacts& clock = facts.clock[std::size_t(index)];
             const QString range = TFuseMeaning::ClockRange(clock, CkoptProgrammed(facts, writing));
             if (clock.reserved) {
-                sentences << tr("时钟选择 CKSEL=%1 SUT=%2 是数据手册标为保留的值：写入后芯片可能不再起振，"
-                                "无法再编程；只有高压编程器能恢复。")
-                                 .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index));
+                risks.append({ QStringLiteral("CKSEL"),
+                    tr("时钟选择 CKSEL=%1 SUT=%2 是数据手册标为保留的值：写入后芯片可能不再起振，"
+                       "无法再编程；只有高压编程器能恢复。")
+                        .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index)) });
             } else if (clock.untyped) {
-                sentences << tr("时钟选择 CKSEL=%1 SUT=%2 的含义本程序没有收录（见数据手册 %3）：如果它需要芯片外的"
-                                "晶振或时钟信号，接上之前芯片无法再编程。")
-                                 .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index),
-                                     clock.source);
+                risks.append({ QStringLiteral("CKSEL"),
+                    tr("时钟选择 CKSEL=%1 SUT=%2 的含义本程序没有收录（见数据手册 %3）：如果它需要芯片外的"
+                       "晶振或时钟信号，接上之前芯片无法再编程。")
+                        .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index),
+                            clock.source) });
             } else if (clock.kind == QLatin1String("lowFreqCrystal")) {
-                sentences << tr("时钟源将改为外部低频晶体：XTAL1 和 XTAL2 之间必须接 %1 手表晶体；"
-                                "没有它，接上之前芯片无法再编程。")
-                                 .arg(range);
+                risks.append({ QStringLiteral("CKSEL"),
+                    tr("时钟源将改为外部低频晶体：XTAL1 和 XTAL2 之间必须接 %1 手表晶体；"
+                       "没有它，接上之前芯片无法再编程。")
+                        .arg(range) });
             } else if (clock.kind == QLatin1String("externalRc")) {
-                sentences << tr("时钟源将改为外部 RC 振荡器：XTAL1 上必须接 RC 网络（%1）；"
-                                "没有它，接上之前芯片无法再编程。")
-                                 .arg(range);
+                risks.append({ QStringLiteral("CKSEL"),
+                    tr("时钟源将改为外部 RC 振荡器：XTAL1 上必须接 RC 网络（%1）；"
+                       "没有它，接上之前芯片无法再编程。")
+                        .arg(range) });
             } else if (clock.kind == QLatin1String("externalClock")) {
-                sentences << (range.isEmpty() ? tr("时钟源将改为外部时钟：XTAL1 上必须输入时钟信号；"
-                                                   "没有它，接上之前芯片无法再编程。")
-                                              : tr("时钟源将改为外部时钟：XTAL1 上必须输入 %1 的时钟信号；"
-                                                   "没有它，接上之前芯片无法再编程。")
-                                                    .arg(range));
+                risks.append({ QStringLiteral("CKSEL"),
+                    (range.isEmpty() ? tr("时钟源将改为外部时钟：XTAL1 上必须输入时钟信号；"
+                                          "没有它，接上之前芯片无法再编程。")
+                                     : tr("时钟源将改为外部时钟：XTAL1 上必须输入 %1 的时钟信号；"
+                                          "没有它，接上之前芯片无法再编程。")
+                                           .arg(range)) });
             } else if (clock.resonatorOnly
                 && (clock.frequencyCkopt.isEmpty() || CkoptProgrammed(facts, writing) == false)) {
-                sentences << tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的陶瓷谐振器；"
-                                "没有它，接上之前芯片无法再编程。")
-                                 .arg(range);
+                risks.append({ QStringLiteral("CKSEL"),
+                    tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的陶瓷谐振器；"
+                       "没有它，接上之前芯片无法再编程。")
+                        .arg(range) });
             } else {
-                sentences << tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的石英晶体或陶瓷谐振器；"
-                                "没有它，接上之前芯片无法再编程。")
-                                 .arg(range);
+                risks.append({ QStringLiteral("CKSEL"),
+                    tr("时钟源将改为外部晶振：XTAL1 和 XTAL2 之间必须接 %1 的石英晶体或陶瓷谐振器；"
+                       "没有它，接上之前芯片无法再编程。")
+                        .arg(range) });
             }
         }
     }
@@ -219,15 +226,17 @@ QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuse
                 ? QStringLiteral("-B %1（%2）").arg(*bitClockUs).arg(ProgrammingClock::ClockText(*bitClockUs))
                 : tr("编程器自己的时钟（约 %1）").arg(ProgrammingClock::ClockText(0));
             if (const std::optional<int> enough = ProgrammingClock::FastestReaching(hz)) {
-                sentences << tr("写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，现在的编程时钟 %2 "
-                                "太快，写入后芯片将不再应答；之后请把编程时钟选为 -B %3（%4）或更慢。")
-                                 .arg(cpu, current)
-                                 .arg(*enough)
-                                 .arg(ProgrammingClock::ClockText(*enough));
+                risks.append({ QStringLiteral("CLOCK"),
+                    tr("写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，现在的编程时钟 %2 "
+                       "太快，写入后芯片将不再应答；之后请把编程时钟选为 -B %3（%4）或更慢。")
+                        .arg(cpu, current)
+                        .arg(*enough)
+                        .arg(ProgrammingClock::ClockText(*enough)) });
             } else {
-                sentences << tr("写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，本程序能选的最慢编程时钟"
-                                "也太快，写入后芯片将不再应答；只有高压编程器能恢复。")
-                                 .arg(cpu);
+                risks.append({ QStringLiteral("CLOCK"),
+                    tr("写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，本程序能选的最慢编程时钟"
+                       "也太快，写入后芯片将不再应答；只有高压编程器能恢复。")
+                        .arg(cpu) });
             }
         }
     }
@@ -248,9 +257,18 @@ QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuse
                               "可能不能再读出、校验或编程；只有芯片擦除能解除。");
             if (verifiesBeforeLock)
                 sentence += tr("编程会先校验 FLASH 和 EEPROM，之后才写入加密位。");
-            sentences << sentence;
+            risks.append({ QStringLiteral("LB"), sentence });
         }
     }
+    return risks;
+}
+
+QStringList TFuseWriteGuard::Consequences(const TDeviceFacts& facts, const TFuseBytes& toWrite,
+    const TFuseBytes& lastRead, bool verifiesBeforeLock, std::optional<int> bitClockUs)
+{
+    QStringList sentences;
+    for (const TRisk& risk : Risks(facts, toWrite, lastRead, verifiesBeforeLock, bitClockUs))
+        sentences << risk.sentence;
     return sentences;
 }
 

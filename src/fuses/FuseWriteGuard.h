@@ -39,6 +39,20 @@ public:
     QStringList consequences(const QString& avrdudeCode, const TFuseBytes& toWrite, bool verifiesBeforeLock,
         std::optional<int> bitClockUs = std::nullopt) const;
 
+    /**
+     * One consequence and the setting it is about: "RSTDISBL", "SPIEN", "DWEN", "WDTON", "CKSEL"
+     * (a clock source that needs parts outside the chip), "CLOCK" (a CPU clock the programming
+     * clock no longer reaches) or "LB" (lock bits). A production job names the ids it allows.
+     */
+    struct TRisk {
+        QString id;
+        QString sentence;
+    };
+
+    /** The consequences with their settings, in the order Consequences lists them. */
+    static QList<TRisk> Risks(const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead,
+        bool verifiesBeforeLock, std::optional<int> bitClockUs = std::nullopt);
+
     /** The same, for given facts and last-read bytes; no programming clock given, none is checked. */
     static QStringList Consequences(const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead,
         bool verifiesBeforeLock, std::optional<int> bitClockUs = std::nullopt);
