@@ -170,11 +170,17 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
     TCommandBuilder builder(line);
 
     builder.option("-p", DeviceCode(options.mcuIndex));
-    if (options.programmerIndex != 0) {
+    if (!options.programmerId.isEmpty()) {
+        builder.option("-c", options.programmerId);
+        if (!options.portArgument.isEmpty())
+            builder.option("-P", options.portArgument);
+    } else if (options.programmerIndex != 0) {
         builder.option("-c", QStringLiteral("usbasp"));
+        if (!options.portArgument.isEmpty())
+            builder.option("-P", options.portArgument);
     } else {
         builder.option("-c", QStringLiteral("pony-stk200"));
-        builder.option("-P", PortArgument(options.portText));
+        builder.option("-P", options.portArgument.isEmpty() ? PortArgument(options.portText) : options.portArgument);
     }
     if (options.bitClockUs > 0)
         builder.option("-B", QString::number(options.bitClockUs));
@@ -190,6 +196,8 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
 
     switch (kind) {
     case opProgram:
+        if (!options.signatureFile.isEmpty())
+            builder.fileTransfer(QStringLiteral("signature:r:"), options.signatureFile, "h");
         if (options.flash)
             builder.fileTransfer(QStringLiteral("flash:w:"), options.flashText, "a");
         if (EepromNamed(options))

@@ -51,6 +51,12 @@ struct TCommandOptions {
     bool noVcc = false; // ckbNoVCC
     bool passSafemodeOff = true; // whether a fuse write passes "-u" (see NeedsSafemodeOff)
     int bitClockUs = 0; // cbClock: the programming clock's period for "-B"; 0 passes none
+    // A production job's adapter: avrdude's programmer id instead of the one programmerIndex
+    // stands for, and the "-P" value as is (a USBasp's "usb:SERIAL"); empty for the window's.
+    QString programmerId;
+    QString portArgument;
+    // When set, a Program run first reads the chip's signature into this file (avrdude's "h").
+    QString signatureFile;
 };
 
 /**

@@ -101,6 +101,24 @@ void TestCommandLine::buildsLine_data()
         << int(opProgram) << headText + " -U flash:w:\"/home/user/fw.hex\":a"
         << head + QStringList { "-U", "flash:w:/home/user/fw.hex:a" };
 
+    // A production lane: its own adapter id and port, the signature read first.
+    QTest::newRow("lane, stk500 over the network, signature first") << With([](TCommandOptions& o) {
+        o.programmerId = "stk500v1";
+        o.portArgument = "net:127.0.0.1:5001";
+        o.signatureFile = "/tmp/lane1/signature.hex";
+        o.fuse = o.lock = false;
+    }) << int(opProgram)
+        << avrdude
+            + " -p m8 -c stk500v1 -P net:127.0.0.1:5001 -U signature:r:\"/tmp/lane1/signature.hex\":h"
+              " -U flash:w:\"/home/user/fw.hex\":a"
+        << QStringList { "-p", "m8", "-c", "stk500v1", "-P", "net:127.0.0.1:5001", "-U",
+               "signature:r:/tmp/lane1/signature.hex:h", "-U", "flash:w:/home/user/fw.hex:a" };
+    QTest::newRow("lane, USBasp by serial number keeps its case") << With([](TCommandOptions& o) {
+        o.programmerIndex = 1;
+        o.portArgument = "usb:QeLtA01";
+    }) << int(opErase) << avrdude + " -p m8 -c usbasp -P usb:QeLtA01 -e"
+        << QStringList { "-p", "m8", "-c", "usbasp", "-P", "usb:QeLtA01", "-e" };
+
     const auto blankEeprom = [](TCommandOptions& o) {
         o.eepromText = " \t ";
         o.fuse = o.lock = false;
