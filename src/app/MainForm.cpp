@@ -4,6 +4,7 @@
 #include "app/AppIcon.h"
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
+#include "app/ProductionWindow.h"
 #include "app/Tag.h"
 #include "base/Devices.h"
 #include "base/Error.h"
@@ -27,6 +28,7 @@
 #include "settings/PortDriver.h"
 #include "settings/Settings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -271,6 +273,15 @@ void TMainForm::CreateControls()
     SetTag(JvCreateProcess2, 0);
     AvrdudeVersionProbe = new TAvrdudeVersionProbe(AvrdudePath(FAppDir), this);
 
+    // Production runs live in a window of their own; the main window offers it by shortcut and
+    // in its context menu, so that its own layout stays as it is.
+    actProduction = new QAction(tr("批量生产(&M)…"), this);
+    actProduction->setObjectName(QStringLiteral("actProduction"));
+    actProduction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    actProduction->setShortcutContext(Qt::WindowShortcut);
+    addAction(actProduction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     // Tab order: the window's children in their order, each group box's
     // controls top to bottom, the bit boxes from bit 0 up.
     QList<QWidget*> order { edFlash, edEeprom, cbProgrammer, cbPort, cbClock, cbMCU };
@@ -306,6 +317,7 @@ void TMainForm::ConnectHandlers()
     on(sbnSave, &QToolButton::clicked, &TMainForm::sbnSaveClick);
     on(sbnLoad, &QToolButton::clicked, &TMainForm::sbnLoadClick);
     on(sbnDetect, &QToolButton::clicked, &TMainForm::sbnDetectClick);
+    on(actProduction, &QAction::triggered, &TMainForm::actProductionClick);
     // Text typed into the device list that names no chip goes back to the chip selected.
     connect(cbMCU->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (cbMCU->currentText() != McuText())
@@ -792,6 +804,15 @@ void TMainForm::sbnDetectClick()
 {
     FPaths.createDataFolder();
     StartOperation(opDetect);
+}
+
+void TMainForm::actProductionClick()
+{
+    if (!FProductionWindow)
+        FProductionWindow = new TProductionWindow(FAppDir, QString(), this);
+    FProductionWindow->show();
+    FProductionWindow->raise();
+    FProductionWindow->activateWindow();
 }
 
 void TMainForm::RunOperation(int kind)

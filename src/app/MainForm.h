@@ -27,6 +27,8 @@ class TAvrdudeVersionProbe;
 class TChildProcess;
 class TFilenameEdit;
 class TOutputConsole;
+class TProductionWindow;
+class QAction;
 struct TCommandOptions;
 struct TPartBit;
 
@@ -102,6 +104,8 @@ public:
     void sbnWriteClick();
     /** Reads the chip's signature and selects the chip of the device list it belongs to. */
     void sbnDetectClick();
+    /** Opens the production window (chip after chip from a job file), or raises it. */
+    void actProductionClick();
     void btnStopClick();
     void JvCreateProcess1Read(const QString& s, bool startsOnNewLine);
     void JvCreateProcess1Terminate(int exitCode);
@@ -208,6 +212,8 @@ public:
     TAvrdudeRun* AvrdudeRun = nullptr;
     TChildProcess* JvCreateProcess1 = nullptr;
     TChildProcess* JvCreateProcess2 = nullptr;
+    /** Opens the production window: Ctrl+Shift+P, or the window's context menu. */
+    QAction* actProduction = nullptr;
     /** Asks avrdude for its version in the background (a fuse write needs it). */
     TAvrdudeVersionProbe* AvrdudeVersionProbe = nullptr;
     /** Asks avrdude for its programmers at the very first start; null otherwise. */
@@ -256,6 +262,8 @@ private:
     bool FClosing = false;
     /** Bytes read from the chip since start, and the write question built on them. */
     TFuseWriteGuard FFuseGuard;
+    /** The production window, made when first opened. */
+    TProductionWindow* FProductionWindow = nullptr;
     /** Above 0 while the program sets many boxes at once: their labels' words wait until the end. */
     int FToolTipHold = 0;
 };

@@ -1,16 +1,57 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
+#include "app/ProductionWindow.h"
+#include "production/ProduceCommand.h"
 #include "settings/Language.h"
 
 #include <QApplication>
 #include <QDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <cstdio>
+
+// The program is a window program; run from a console for "--produce", it writes its lines
+// there unless they are redirected already.
+static void UseParentConsole()
+{
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN)
+        return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+        SetConsoleOutputCP(CP_UTF8);
+    }
+}
+#endif
+
+static QString AppDir()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // A production job from the command line runs without a window.
+    if (TProduceCommand::Wanted(arguments)) {
+#ifdef Q_OS_WIN
+        UseParentConsole();
+#endif
+        QCoreApplication app(argc, argv);
+        const TAppPaths paths = TAppPaths::ForProgramFolder(AppDir());
+        const TTranslation translation(ChooseLanguage(paths.settingsSourcePath()));
+        return TProduceCommand::Run(QCoreApplication::arguments(), AppDir());
+    }
+
     QApplication app(argc, argv);
     // The language is settled before anything is built: config.ini's
     // "language" key, else the system's language. The window keeps it.
-    const QString appDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    const QString appDir = AppDir();
     // Where config.ini lives for this program folder and user, decided once
     // for the language and the window.
     const TAppPaths paths = TAppPaths::ForProgramFolder(appDir);
@@ -21,6 +62,15 @@ int main(int argc, char* argv[])
     // Not the display name, which Qt would append to the window's caption.
     QApplication::setApplicationName(QStringLiteral(QELTA_APP_ID));
     QApplication::setDesktopFileName(QStringLiteral(QELTA_APP_ID));
+
+    // "--production [JOB]" (the menu entry's production action) opens the production window alone.
+    const int production = QCoreApplication::arguments().indexOf(QStringLiteral("--production"));
+    if (production > 0) {
+        const QStringList rest = QCoreApplication::arguments().mid(production + 1);
+        TProductionWindow window(appDir, rest.isEmpty() ? QString() : rest.first());
+        window.show();
+        return app.exec();
+    }
     TMainForm MainForm(paths, nullptr);
     MainForm.show();
     return app.exec();

@@ -5,13 +5,20 @@ can talk to it with "-c stk500v1 -P net:127.0.0.1:PORT". Used to record avrdude'
 chip-level failures no hardware is at hand for.
 
 Usage: stk500_target.py PORT MODE
+       stk500_target.py PORT line CHIPS_FILE [FAILING]
   good       an ATmega8 that keeps what is written
   nochip     every answer from the chip reads 0x00 (nothing connected)
   nochipff   every answer from the chip reads 0xff
   othersig   an ATmega88 instead (signature 1e 93 0a)
   noprog     the programmer cannot put the chip into programming mode
   badverify  writes are lost: everything reads back 0xff
+
+"line" is a production line: every connection is a new chip (a jig that swaps chips), good but
+for the chip numbers FAILING lists ("3,5": those lose their writes); after each connection one
+JSON line goes to CHIPS_FILE with the chip's number, its EEPROM's first 64 bytes, whether its
+FLASH holds anything and its fuse bytes.
 """
+import json
 import socket
 import sys
 
@@ -19,18 +26,32 @@ OK, FAILED, NODEVICE, INSYNC, EOP = 0x10, 0x11, 0x13, 0x14, 0x20
 PARAMS = {0x80: 2, 0x81: 1, 0x82: 18, 0x84: 50, 0x85: 50, 0x86: 1, 0x87: 1, 0x89: 1, 0x90: 3, 0x98: 0}
 
 
-def serve(port, mode):
-    sig = [0x1E, 0x93, 0x0A] if mode == "othersig" else [0x1E, 0x93, 0x07]
-    fuses = {"l": 0xE1, "h": 0xD9, "e": 0xFF, "lock": 0x3F}
-    memory = {"F": bytearray(b"\xff" * 8192), "E": bytearray(b"\xff" * 512)}
-    address = 0
-
+def serve(port, mode, chips_file=None, failing=()):
     server = socket.socket()
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", port))
     server.listen(1)
     print("ready", flush=True)
-    conn, _ = server.accept()
+    if chips_file is None:
+        conn, _ = server.accept()
+        session(conn, mode)
+        return
+    number = 0
+    while True:
+        conn, _ = server.accept()
+        number += 1
+        chip = session(conn, "badverify" if number in failing else "good")
+        conn.close()
+        with open(chips_file, "a") as out:
+            out.write(json.dumps({"chip": number, "eeprom": chip["E"][:64].hex(),
+                                  "flash": any(b != 0xFF for b in chip["F"]), "fuses": chip["fuses"]}) + "\n")
+
+
+def session(conn, mode):
+    sig = [0x1E, 0x93, 0x0A] if mode == "othersig" else [0x1E, 0x93, 0x07]
+    fuses = {"l": 0xE1, "h": 0xD9, "e": 0xFF, "lock": 0x3F}
+    memory = {"F": bytearray(b"\xff" * 8192), "E": bytearray(b"\xff" * 512)}
+    address = 0
     buf = bytearray()
 
     def need(n):
@@ -135,7 +156,12 @@ def serve(port, mode):
                 answer()
     except (EOFError, ConnectionResetError, BrokenPipeError):
         pass
+    return {"F": memory["F"], "E": memory["E"], "fuses": fuses}
 
 
 if __name__ == "__main__":
-    serve(int(sys.argv[1]), sys.argv[2])
+    if len(sys.argv) > 3:
+        serve(int(sys.argv[1]), sys.argv[2], sys.argv[3],
+              {int(n) for n in sys.argv[4].split(",") if n} if len(sys.argv) > 4 else set())
+    else:
+        serve(int(sys.argv[1]), sys.argv[2])

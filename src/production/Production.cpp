@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "production/Production.h"
+
+#include "base/Devices.h"
+#include "base/Error.h"
+#include "base/SafeFile.h"
+#include "operations/AvrdudeRun.h"
+#include "operations/ChipSignature.h"
+#include "production/IntelHex.h"
+#include "production/ProductionLog.h"
+#include "production/SerialNumber.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// How often an adapter is asked whether a chip sits in it (wait=detect).
+constexpr int PollIntervalMs = 300;
+
+QString FirstErrorLine(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("error"), Qt::CaseInsensitive)
+            || line.contains(QLatin1String("can't"), Qt::CaseInsensitive)
+            || line.contains(QLatin1String("mismatch"), Qt::CaseInsensitive))
+            return line.trimmed();
+    }
+    return QString();
+}
+
+} // namespace
+
+struct TProduction::TLane {
+    enum TActivity { acNone, acChip, acPoll };
+    int index = 0; // from 0
+    QString dir; // the lane's own folder for avrdude's files, ending in a separator
+    TAvrdudeRun* run = nullptr;
+    QTimer pollTimer;
+    TActivity activity = acNone;
+    bool waitingForRemoval = false;
+    TLaneStatus status;
+    QString flashFile, eepromFile;
+    std::array<std::optional<quint8>, 4> fuses;
+    QDateTime chipTime;
+    QElapsedTimer avrdudeClock;
+    double ownMs = 0;
+};
+
+TProduction::TProduction(TProductionJob job, QObject* parent)
+    : QObject(parent)
+    , m_job(std::move(job))
+{
+    for (int i = 0; i < m_job.lanePorts.size(); ++i) {
+        auto lane = std::make_unique<TLane>();
+        lane->index = i;
+        lane->status.port = m_job.lanePorts[i];
+        lane->dir = QDir::toNativeSeparators(m_work.filePath(QStringLiteral("lane%1").arg(i + 1)) + QLatin1Char('/'));
+        lane->run = new TAvrdudeRun(this);
+        lane->pollTimer.setSingleShot(true);
+        lane->pollTimer.setInterval(PollIntervalMs);
+        TLane* l = lane.get();
+        connect(lane->run, &TAvrdudeRun::finished, this, [this, l] {
+            if (l->activity == TLane::acChip)
+                runFinished(*l);
+            else
+                pollFinished(*l);
+        });
+        connect(&lane->pollTimer, &QTimer::timeout, this, [this, l] { startPoll(*l, l->waitingForRemoval); });
+        m_lanes.push_back(std::move(lane));
+    }
+}
+
+TProduction::~TProduction()
+{
+    // A child still running is killed with its run; the lanes' timers go with them.
+    for (auto& lane : m_lanes) {
+        lane->pollTimer.stop();
+        if (lane->run->isRunning())
+            lane->run->stop();
+    }
+}
+
+void TProduction::start(std::optional<int> count)
+{
+    if (m_running)
+        throw QeltaError(tr("生产已在进行。"));
+    if (!m_work.isValid())
+        throw QeltaError(tr("无法建立临时文件夹：%1").arg(m_work.errorString()));
+    for (auto& lane : m_lanes) {
+        if (!QDir().mkpath(lane->dir))
+            throw QeltaError(tr("无法建立文件夹“%1”。").arg(lane->dir));
+    }
+    // Everything that can refuse the batch comes before the first chip.
+    if (m_job.serial.enabled) {
+        const QString source = m_job.serial.inEeprom ? m_job.options.eepromText : m_job.options.flashText;
+        m_serialImage = std::make_unique<TIntelHex>(source.isEmpty() ? TIntelHex() : TIntelHex::ReadFile(source));
+        m_pool = std::make_unique<TSerialPool>(m_job.serial.statePath, m_job.serial.start, m_job.serial.step,
+            m_job.serial.last);
+        m_pool->load();
+        m_skipped = m_pool->skipped();
+    }
+    m_log = std::make_unique<TProductionLog>(m_job.logPath);
+    m_log->open();
+
+    m_count = count;
+    m_started = m_passed = m_failed = 0;
+    m_stopping = m_exhausted = false;
+    m_error.clear();
+    m_running = true;
+    m_clock.start();
+    for (auto& lane : m_lanes) {
+        lane->status = TLaneStatus { lane->status.port };
+        next(*lane);
+    }
+}
+
+void TProduction::stop()
+{
+    if (!m_running)
+        return;
+    m_stopping = true;
+    for (auto& lane : m_lanes) {
+        if (lane->pollTimer.isActive()) {
+            lane->pollTimer.stop();
+            setState(*lane, lsDone);
+        } else if (lane->activity == TLane::acPoll && lane->run->isRunning()) {
+            lane->run->stop(); // no number is involved in a poll
+        }
+    }
+    checkFinished();
+}
+
+void TProduction::stopNow()
+{
+    stop();
+    for (auto& lane : m_lanes) {
+        if (lane->activity == TLane::acChip && lane->run->isRunning())
+            lane->run->stop();
+    }
+}
+
+TProduction::TLaneStatus TProduction::laneStatus(int lane) const { return m_lanes.at(std::size_t(lane))->status; }
+
+double TProduction::chipsPerHour() const
+{
+    const qint64 ms = m_clock.isValid() ? m_clock.elapsed() : 0;
+    return ms > 0 ? (m_passed + m_failed) * 3600000.0 / double(ms) : 0.0;
+}
+
+void TProduction::setState(TLane& lane, TLaneState state)
+{
+    lane.status.state = state;
+    emit laneChanged(lane.index);
+}
+
+void TProduction::next(TLane& lane)
+{
+    lane.activity = TLane::acNone;
+    if (m_stopping || m_exhausted || (m_count && m_started >= *m_count)) {
+        setState(lane, lsDone);
+        checkFinished();
+        return;
+    }
+    if (m_job.detect)
+        startPoll(lane, false);
+    else
+        startChip(lane);
+}
+
+QString TProduction::prepareImage(TLane& lane, quint64 serial)
+{
+    TIntelHex image = *m_serialImage;
+    image.write(m_job.serial.address, EncodeSerial(serial, m_job.serial.layout));
+    const QString path = lane.dir + (m_job.serial.inEeprom ? QStringLiteral("eeprom.hex") : QStringLiteral("flash.hex"));
+    QFile file(path);
+    const QByteArray text = image.toText();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
+        throw QeltaError(tr("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    return path;
+}
+
+void TProduction::startChip(TLane& lane)
+{
+    QElapsedTimer own;
+    own.start();
+    ++m_started;
+    lane.status.serial.reset();
+    if (m_pool) {
+        std::optional<quint64> serial;
+        try {
+            serial = m_pool->take();
+        } catch (const QeltaError& e) {
+            --m_started;
+            fail(e.message());
+            setState(lane, lsDone);
+            checkFinished();
+            return;
+        }
+        if (!serial) {
+            // The last number is used up: this lane is done, the others finish their chips.
+            --m_started;
+            m_exhausted = true;
+            setState(lane, lsDone);
+            checkFinished();
+            return;
+        }
+        lane.status.serial = serial;
+    }
+
+    TCommandOptions options = m_job.options;
+    options.portText = lane.status.port;
+    options.portArgument = TProductionJob::PortArgumentFor(lane.status.port);
+    options.dataDir = lane.dir;
+    options.signatureFile = lane.dir + QLatin1String(SignatureFileName);
+    QFile::remove(options.signatureFile);
+    try {
+        if (lane.status.serial) {
+            const QString image = prepareImage(lane, *lane.status.serial);
+            (m_job.serial.inEeprom ? options.eepromText : options.flashText) = image;
+        }
+        lane.flashFile = options.flash ? options.flashText : QString();
+        lane.eepromFile = options.eeprom ? options.eepromText : QString();
+        const auto fuses = WrittenFuseBytes(options, opProgram);
+        for (int group = 0; group < FuseGroupCount; ++group)
+            lane.fuses[std::size_t(group)] = fuses[std::size_t(group)];
+        lane.activity = TLane::acChip;
+        lane.chipTime = QDateTime::currentDateTime();
+        lane.run->start(BuildCommandLine(options, opProgram), TAvrdudeRun::Context(options, opProgram, QString()));
+    } catch (const QeltaError& e) {
+        // avrdude cannot be started at all (or its file not written): every chip would fail the same way.
+        lane.activity = TLane::acNone;
+        if (lane.status.serial) {
+            try {
+                m_pool->failed(*lane.status.serial);
+            } catch (const QeltaError&) {
+            }
+        }
+        --m_started;
+        fail(e.message());
+        setState(lane, lsDone);
+        checkFinished();
+        return;
+    }
+    lane.avrdudeClock.start();
+    lane.ownMs = double(own.nsecsElapsed()) / 1e6;
+    setState(lane, lsProgramming);
+}
+
+void TProduction::runFinished(TLane& lane)
+{
+    QElapsedTimer own;
+    own.start();
+    const double seconds = double(lane.avrdudeClock.nsecsElapsed()) / 1e9;
+    lane.activity = TLane::acNone;
+
+    TChipResult result;
+    result.lane = lane.index + 1;
+    result.serial = lane.status.serial;
+    result.passed = lane.run->endedWell();
+    result.seconds = seconds;
+    result.exitCode = lane.run->exit().code;
+    const TFileRead signature = ReadRegularFile(lane.dir + QLatin1String(SignatureFileName), 256);
+    if (signature.status == TFileReadStatus::Ok) {
+        if (const std::optional<std::uint32_t> bytes = TChipSignature::Parse(signature.data))
+            result.signature = SignatureText(*bytes);
+    }
+    if (!result.passed) {
+        if (lane.run->exit().stopped) {
+            result.message = tr("已停止");
+        } else {
+            const QStringList hints = TFailureExplainer::texts(lane.run->hints());
+            result.message = FirstErrorLine(lane.run->lines());
+            if (!hints.isEmpty())
+                result.message = hints.first() + (result.message.isEmpty() ? QString() : QStringLiteral(" (") + result.message + QLatin1Char(')'));
+        }
+    }
+
+    // The number is used for good only when its chip passed; a failed chip's goes to the next one.
+    if (m_pool && result.serial) {
+        try {
+            if (result.passed)
+                m_pool->passed(*result.serial);
+            else
+                m_pool->failed(*result.serial);
+        } catch (const QeltaError& e) {
+            fail(e.message());
+        }
+    }
+
+    TProductionRow row;
+    row.time = lane.chipTime;
+    row.lane = result.lane;
+    row.serial = result.serial;
+    row.signature = result.signature;
+    row.passed = result.passed;
+    row.seconds = seconds;
+    row.flashSha256 = TProductionLog::Sha256OfFile(lane.flashFile);
+    row.eepromSha256 = TProductionLog::Sha256OfFile(lane.eepromFile);
+    row.fuses = lane.fuses;
+    row.exitCode = result.exitCode;
+    row.message = result.message;
+    try {
+        m_log->append(row);
+    } catch (const QeltaError& e) {
+        fail(e.message());
+    }
+
+    (result.passed ? m_passed : m_failed) += 1;
+    (result.passed ? lane.status.passed : lane.status.failed) += 1;
+    lane.status.lastPassed = result.passed;
+    result.ownMs = lane.ownMs + double(own.nsecsElapsed()) / 1e6;
+    emit chipFinished(result);
+
+    if (m_job.detect && !m_stopping)
+        startPoll(lane, true);
+    else
+        next(lane);
+}
+
+void TProduction::startPoll(TLane& lane, bool waitingForRemoval)
+{
+    if (m_stopping) {
+        next(lane);
+        return;
+    }
+    TCommandOptions options = m_job.options;
+    options.portText = lane.status.port;
+    options.portArgument = TProductionJob::PortArgumentFor(lane.status.port);
+    options.dataDir = lane.dir;
+    options.verify = true;
+    options.erase = true;
+    QFile::remove(DataFilePath(options, QLatin1String(SignatureFileName)));
+    lane.waitingForRemoval = waitingForRemoval;
+    lane.activity = TLane::acPoll;
+    try {
+        lane.run->start(BuildCommandLine(options, opDetect), TAvrdudeRun::Context(options, opDetect, QString()));
+    } catch (const QeltaError& e) {
+        lane.activity = TLane::acNone;
+        fail(e.message());
+        setState(lane, lsDone);
+        checkFinished();
+        return;
+    }
+    if (lane.status.state != (waitingForRemoval ? lsWaitingForRemoval : lsWaitingForChip))
+        setState(lane, waitingForRemoval ? lsWaitingForRemoval : lsWaitingForChip);
+}
+
+void TProduction::pollFinished(TLane& lane)
+{
+    lane.activity = TLane::acNone;
+    const TChipSignature found = TChipSignature::FromFile(lane.dir + QLatin1String(SignatureFileName));
+    const bool present = lane.run->endedWell()
+        && (found.outcome == TChipSignature::csFound || found.outcome == TChipSignature::csNotListed);
+    if (m_stopping) {
+        next(lane);
+        return;
+    }
+    if (lane.waitingForRemoval) {
+        if (present)
+            lane.pollTimer.start();
+        else
+            next(lane);
+        return;
+    }
+    if (present) {
+        if (m_exhausted || (m_count && m_started >= *m_count))
+            next(lane);
+        else
+            startChip(lane);
+    } else {
+        lane.pollTimer.start();
+    }
+}
+
+void TProduction::fail(const QString& error)
+{
+    if (m_error.isEmpty())
+        m_error = error;
+    stopNow();
+}
+
+void TProduction::checkFinished()
+{
+    if (!m_running)
+        return;
+    for (const auto& lane : m_lanes) {
+        if (lane->status.state != lsDone)
+            return;
+    }
+    m_running = false;
+    QMetaObject::invokeMethod(this, &TProduction::finished, Qt::QueuedConnection);
+}

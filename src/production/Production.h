@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "production/ProductionJob.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TAvrdudeRun;
+class TIntelHex;
+class TProductionLog;
+class TSerialPool;
+
+/** One chip of a batch, as it ended. */
+struct TChipResult {
+    int lane = 0; // from 1
+    std::optional<quint64> serial;
+    QString signature; // "1E 93 07", empty when none was read
+    bool passed = false;
+    double seconds = 0; // avrdude's run
+    double ownMs = 0; // the program's own time for the chip: images, state file, log
+    int exitCode = 0;
+    QString message; // the hint, or avrdude's first error line
+};
+
+/**
+ * Runs a production job: chip after chip on every lane at once, each lane its own avrdude run,
+ * each chip its own serial number from one pool, one log row per chip. Works without a window;
+ * the production window and "qelta --produce" both drive it.
+ *
+ * Stop lets the chips being programmed finish and starts no new ones; stopNow ends them at
+ * once (they count as failed and their numbers go to later chips). Either way no number is
+ * left half used.
+ */
+class TProduction : public QObject {
+    Q_OBJECT
+
+public:
+    enum TLaneState { lsIdle, lsWaitingForChip, lsProgramming, lsWaitingForRemoval, lsDone };
+    Q_ENUM(TLaneState)
+
+    struct TLaneStatus {
+        QString port;
+        TLaneState state = lsIdle;
+        std::optional<quint64> serial; // the number of the chip being programmed, or of the last one
+        std::optional<bool> lastPassed;
+        int passed = 0;
+        int failed = 0;
+    };
+
+    explicit TProduction(TProductionJob job, QObject* parent = nullptr);
+    ~TProduction() override;
+
+    const TProductionJob& job() const { return m_job; }
+
+    /**
+     * Opens the log and the serial state and starts every lane; at most count chips in all
+     * (none: until stopped, or the last serial number is reached). Throws QeltaError when the
+     * batch cannot start; nothing is programmed then.
+     */
+    void start(std::optional<int> count = std::nullopt);
+    void stop();
+    void stopNow();
+    bool isRunning() const { return m_running; }
+
+    int laneCount() const { return int(m_lanes.size()); }
+    TLaneStatus laneStatus(int lane) const; // lane from 0
+    int passed() const { return m_passed; }
+    int failed() const { return m_failed; }
+    /** Chips per hour since the start, passed and failed alike. */
+    double chipsPerHour() const;
+    /** Numbers a killed earlier batch had handed out that are not given again (they may be in a chip). */
+    const QList<quint64>& skippedSerials() const { return m_skipped; }
+    /** Why the batch ended early (the log or the state file failed); empty otherwise. */
+    const QString& error() const { return m_error; }
+
+signals:
+    void laneChanged(int lane);
+    void chipFinished(const TChipResult& result);
+    void finished();
+
+private:
+    struct TLane;
+    void next(TLane& lane);
+    void startChip(TLane& lane);
+    void startPoll(TLane& lane, bool waitingForRemoval);
+    void runFinished(TLane& lane);
+    void pollFinished(TLane& lane);
+    void chipFinishedOn(TLane& lane);
+    void setState(TLane& lane, TLaneState state);
+    void fail(const QString& error);
+    void checkFinished();
+    QString prepareImage(TLane& lane, quint64 serial);
+
+    TProductionJob m_job;
+    std::vector<std::unique_ptr<TLane>> m_lanes;
+    std::unique_ptr<TSerialPool> m_pool;
+    std::unique_ptr<TProductionLog> m_log;
+    std::unique_ptr<TIntelHex> m_serialImage; // the image the number is merged into
+    QString m_imageSuffix;
+    QTemporaryDir m_work;
+    QList<quint64> m_skipped;
+    std::optional<int> m_count;
+    int m_started = 0;
+    int m_passed = 0;
+    int m_failed = 0;
+    bool m_running = false;
+    bool m_stopping = false;
+    bool m_exhausted = false;
+    QElapsedTimer m_clock;
+    QString m_error;
+};

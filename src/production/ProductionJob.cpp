@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "production/ProductionJob.h"
+
+#include "base/Devices.h"
+#include "base/Error.h"
+#include "base/ProgrammingClock.h"
+#include "base/SafeFile.h"
+#include "fuses/DeviceFacts.h"
+#include "fuses/FuseFile.h"
+#include "fuses/FuseWriteGuard.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace {
+
+constexpr qint64 MaxJobBytes = 256 * 1024;
+
+// The keys each section may hold; any other is a typing error worth stopping for, since a
+// misspelt "verify" would otherwise program a whole batch without verifying it.
+const QHash<QString, QStringList>& KnownKeys()
+{
+    static const QHash<QString, QStringList> keys {
+        { QStringLiteral("job"),
+            { "programmer", "port", "mcu", "flash", "eeprom", "verify", "erase", "fuses", "wait", "log", "bitclock",
+                "avrdude", "allow_risky" } },
+        { QStringLiteral("serial"), { "memory", "address", "size", "format", "start", "step", "last", "state" } },
+        { QStringLiteral("lanes"), {} },
+    };
+    return keys;
+}
+
+struct TValue {
+    QString text;
+    int line = 0;
+};
+
+/** The job file as sections of keys with their line numbers; the rules of the program's settings file. */
+class TJobFile {
+    Q_DECLARE_TR_FUNCTIONS(TProductionJob)
+
+public:
+    explicit TJobFile(const QString& path)
+        : m_path(path)
+    {
+        const TFileRead file = ReadRegularFile(path, MaxJobBytes + 1);
+        if (file.status == TFileReadStatus::Missing)
+            throw QeltaError(tr("作业文件“%1”不存在。").arg(QDir::toNativeSeparators(path)));
+        if (file.status == TFileReadStatus::NotRegular)
+            throw QeltaError(tr("作业文件“%1”不是普通文件。").arg(QDir::toNativeSeparators(path)));
+        if (file.status == TFileReadStatus::Failed)
+            throw QeltaError(tr("无法读取作业文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.error));
+        if (!file.complete)
+            throw QeltaError(tr("作业文件“%1”太大，不像是作业文件。").arg(QDir::toNativeSeparators(path)));
+        QByteArray data = file.data;
+        const bool bom = data.startsWith("\xEF\xBB\xBF");
+        if (bom)
+            data.remove(0, 3);
+        const QString text = bom ? QString::fromUtf8(data) : QString::fromLocal8Bit(data);
+        QString section;
+        int number = 0;
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            ++number;
+            line = line.trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                section = line.mid(1, line.size() - 2).trimmed().toLower();
+                if (!KnownKeys().contains(section))
+                    throw error(number, tr("没有 [%1] 这一节（可用的是 [Job]、[Serial] 和 [Lanes]）。").arg(line.mid(1, line.size() - 2)));
+                m_sections << section;
+                continue;
+            }
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals <= 0 || section.isEmpty())
+                throw error(number, tr("这一行既不是“[节]”也不是“键=值”。"));
+            const QString key = line.left(equals).trimmed().toLower();
+            QString value = line.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+                && value.back() == value.front())
+                value = value.mid(1, value.size() - 2);
+            const bool lane = section == QLatin1String("lanes") && QRegularExpression(QStringLiteral("^lane[1-8]$")).match(key).hasMatch();
+            if (!lane && !KnownKeys()[section].contains(key)) {
+                throw error(number,
+                    section == QLatin1String("lanes") ? tr("[Lanes] 里只能有 lane1 到 lane8。")
+                                                      : tr("[%1] 里没有“%2”这个键。").arg(SectionName(section), key));
+            }
+            if (m_values.contains(section + QLatin1Char('/') + key))
+                throw error(number, tr("“%1”已在第 %2 行给出。").arg(key).arg(m_values[section + QLatin1Char('/') + key].line));
+            m_values.insert(section + QLatin1Char('/') + key, { value, number });
+        }
+    }
+
+    static QString SectionName(const QString& section)
+    {
+        return section == QLatin1String("job") ? QStringLiteral("Job")
+            : section == QLatin1String("serial") ? QStringLiteral("Serial")
+                                                 : QStringLiteral("Lanes");
+    }
+
+    bool hasSection(const QString& section) const { return m_sections.contains(section); }
+
+    std::optional<TValue> value(const QString& section, const QString& key) const
+    {
+        const auto it = m_values.constFind(section + QLatin1Char('/') + key);
+        if (it == m_values.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+
+    QString text(const QString& section, const QString& key, const QString& def = QString()) const
+    {
+        const auto v = value(section, key);
+        return v ? v->text : def;
+    }
+
+    QeltaError error(int line, const QString& what) const
+    {
+        return QeltaError(tr("作业文件“%1”第 %2 行：%3").arg(QDir::toNativeSeparators(m_path)).arg(line).arg(what));
+    }
+
+    QeltaError error(const QString& section, const QString& key, const QString& what) const
+    {
+        const auto v = value(section, key);
+        if (v)
+            return error(v->line, QStringLiteral("%1=%2：").arg(key, v->text) + what);
+        return QeltaError(tr("作业文件“%1”：[%2] 缺少“%3”：%4")
+                              .arg(QDir::toNativeSeparators(m_path), SectionName(section), key, what));
+    }
+
+    /** A whole number (decimal or 0x hex) within the range, or def when the key is missing. */
+    quint64 number(const QString& section, const QString& key, quint64 def, quint64 min, quint64 max) const
+    {
+        const auto v = value(section, key);
+        if (!v)
+            return def;
+        bool ok = false;
+        const QString t = v->text;
+        const quint64 n = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16)
+                                                                                  : t.toULongLong(&ok, 10);
+        if (!ok || n < min || n > max)
+            throw error(section, key, tr("应为 %1 到 %2 的整数。").arg(min).arg(max));
+        return n;
+    }
+
+    bool flag(const QString& section, const QString& key, bool def) const
+    {
+        const auto v = value(section, key);
+        if (!v)
+            return def;
+        const QString t = v->text.toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("true"))
+            return true;
+        if (t == QLatin1String("0") || t == QLatin1String("no") || t == QLatin1String("false"))
+            return false;
+        throw error(section, key, tr("应为 1 或 0。"));
+    }
+
+private:
+    QString m_path;
+    QStringList m_sections;
+    QHash<QString, TValue> m_values;
+};
+
+QString FromJobFolder(const QString& jobPath, const QString& name)
+{
+    if (name.isEmpty())
+        return name;
+    const QString path = QDir::isAbsolutePath(name) ? name : QFileInfo(jobPath).absoluteDir().filePath(name);
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+bool IsLptPort(const QString& port) { return QRegularExpression(QStringLiteral("^lpt[1-3]$"), QRegularExpression::CaseInsensitiveOption).match(port).hasMatch(); }
+
+} // namespace
+
+QString TProductionJob::PortArgumentFor(const QString& port)
+{
+    if (port.isEmpty() || port.compare(QLatin1String("usb"), Qt::CaseInsensitive) == 0)
+        return port.toLower();
+    // A parallel port by its name as the window lists it; anything else (usb:SERIAL, a device
+    // path, net:HOST:PORT) goes to avrdude as written: a USBasp's serial number keeps its case.
+    return IsLptPort(port) ? PortArgument(port) : port;
+}
+
+TProductionJob TProductionJob::Load(const QString& path, const QString& appDir)
+{
+    const TJobFile file(path);
+    const QString job = QStringLiteral("job");
+    const QString serial = QStringLiteral("serial");
+    if (!file.hasSection(job))
+        throw QeltaError(tr("作业文件“%1”没有 [Job] 一节。").arg(QDir::toNativeSeparators(path)));
+
+    TProductionJob result;
+    result.path = QFileInfo(path).absoluteFilePath();
+    TCommandOptions& o = result.options;
+    o.appDir = appDir;
+    o.avrdude = AvrdudeProgram(appDir, file.text(job, QStringLiteral("avrdude")));
+    o.progress = false; // one line per chip: avrdude's progress bars are of no use in a log
+    o.delay = false;
+
+    // The adapter: config.ini's index (0 parallel STK200, 1 USBasp) or avrdude's programmer id.
+    const QString programmer = file.text(job, QStringLiteral("programmer"), QStringLiteral("0"));
+    if (programmer == QLatin1String("0") || programmer.compare(QLatin1String("pony-stk200"), Qt::CaseInsensitive) == 0) {
+        o.programmerIndex = 0;
+        result.programmerText = QStringLiteral("STK200/300 (LPT)");
+    } else if (programmer == QLatin1String("1") || programmer.compare(QLatin1String("usbasp"), Qt::CaseInsensitive) == 0) {
+        o.programmerIndex = 1;
+        result.programmerText = QStringLiteral("USBasp");
+    } else if (QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_.+-]*$")).match(programmer).hasMatch()) {
+        o.programmerIndex = 1; // not the parallel adapter: no parallel-port hints for it
+        o.programmerId = programmer;
+        result.programmerText = programmer;
+    } else {
+        throw file.error(job, QStringLiteral("programmer"), tr("应为 0（并口 STK200/300）、1（USBasp）或 avrdude 的编程器名。"));
+    }
+
+    // The chip: an index of the device list or its name ("ATmega88") or avrdude's code ("m88").
+    const QString mcu = file.text(job, QStringLiteral("mcu"));
+    if (mcu.isEmpty())
+        throw file.error(job, QStringLiteral("mcu"), tr("要编程哪种芯片？"));
+    bool isIndex = false;
+    const int index = mcu.toInt(&isIndex);
+    o.mcuIndex = -1;
+    if (isIndex) {
+        if (index >= 0 && index < DeviceCount)
+            o.mcuIndex = index;
+    } else {
+        const QStringList names = DeviceNames();
+        for (int i = 0; i < names.size() && o.mcuIndex < 0; ++i) {
+            if (names[i].compare(mcu, Qt::CaseInsensitive) == 0)
+                o.mcuIndex = i;
+        }
+        if (o.mcuIndex < 0)
+            o.mcuIndex = DeviceIndexForCode(mcu.toLower());
+    }
+    if (o.mcuIndex < 0)
+        throw file.error(job, QStringLiteral("mcu"), tr("器件列表里没有这种芯片。"));
+    const TDeviceFacts* facts = DeviceFactsForCode(DeviceCode(o.mcuIndex));
+
+    // The images.
+    o.flashText = FromJobFolder(path, file.text(job, QStringLiteral("flash")));
+    o.eepromText = FromJobFolder(path, file.text(job, QStringLiteral("eeprom")));
+    o.flash = !o.flashText.isEmpty();
+    o.eeprom = !o.eepromText.isEmpty();
+    for (const char* key : { "flash", "eeprom" }) {
+        const QString name = QString::fromLatin1(key) == QLatin1String("flash") ? o.flashText : o.eepromText;
+        if (!name.isEmpty() && !QFileInfo(name).isFile())
+            throw file.error(job, QLatin1String(key), tr("文件“%1”不存在。").arg(name));
+    }
+    o.verify = file.flag(job, QStringLiteral("verify"), true);
+    o.erase = file.flag(job, QStringLiteral("erase"), true);
+    const quint64 bitClock = file.number(job, QStringLiteral("bitclock"), 0, 0, 1000000);
+    if (bitClock != 0 && !ProgrammingClock::IsChoice(int(bitClock)))
+        throw file.error(job, QStringLiteral("bitclock"), tr("不是程序提供的编程时钟之一。"));
+    o.bitClockUs = int(bitClock);
+
+    // Fuse and lock bytes: those of the .fuse file the chip has; none without one.
+    o.fuse = o.lock = false;
+    result.fusesPath = FromJobFolder(path, file.text(job, QStringLiteral("fuses")));
+    if (!result.fusesPath.isEmpty()) {
+        std::array<std::optional<std::uint8_t>, 4> bytes;
+        try {
+            bytes = ReadFuseFile(result.fusesPath);
+        } catch (const QeltaError& e) {
+            throw file.error(job, QStringLiteral("fuses"), e.message());
+        }
+        for (int group = 0; group < FuseGroupCount; ++group) {
+            const bool chipHasIt = facts ? facts->hasByte[group] : true;
+            o.groupPresent[group] = chipHasIt && bytes[group].has_value();
+            o.fuseBytes[group] = bytes[group].value_or(0xFF);
+        }
+        o.fuse = o.groupPresent[fgLow] || o.groupPresent[fgHigh] || o.groupPresent[fgExt];
+        o.lock = o.groupPresent[fgLock];
+        if (!o.fuse && !o.lock)
+            throw file.error(job, QStringLiteral("fuses"), tr("文件里没有这种芯片的熔丝位或加密位。"));
+    }
+    if (!o.flash && !o.eeprom && !o.fuse && !o.lock && !file.hasSection(serial))
+        throw QeltaError(tr("作业文件“%1”什么也不写：请给出 flash、eeprom 或 fuses。").arg(QDir::toNativeSeparators(path)));
+
+    // Risky settings must be named one by one.
+    for (const QString& name : file.text(job, QStringLiteral("allow_risky")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        result.allowRisky << name.trimmed().toUpper();
+    if (facts) {
+        const QList<TFuseWriteGuard::TRisk> risks = TFuseWriteGuard::Risks(*facts, WrittenFuseBytes(o, opProgram),
+            TFuseBytes {}, VerifiesBeforeLock(o, opProgram), o.bitClockUs);
+        for (const TFuseWriteGuard::TRisk& risk : risks) {
+            if (!result.allowRisky.contains(risk.id)) {
+                throw file.error(job, QStringLiteral("fuses"),
+                    tr("%1 要让作业写入它，请在 [Job] 里加上 allow_risky=%2。").arg(risk.sentence, risk.id));
+            }
+        }
+    }
+
+    const QString wait = file.text(job, QStringLiteral("wait"), QStringLiteral("none")).toLower();
+    if (wait != QLatin1String("none") && wait != QLatin1String("detect"))
+        throw file.error(job, QStringLiteral("wait"), tr("应为 none（一片接一片）或 detect（等芯片放上）。"));
+    result.detect = wait == QLatin1String("detect");
+
+    const QString log = file.text(job, QStringLiteral("log"));
+    result.logPath = FromJobFolder(path,
+        log.isEmpty() ? QFileInfo(path).completeBaseName() + QStringLiteral(".csv") : log);
+    if (!QFileInfo(QFileInfo(result.logPath).absolutePath()).isDir())
+        throw file.error(job, QStringLiteral("log"), tr("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(QFileInfo(result.logPath).absolutePath())));
+
+    // The serial number.
+    TSerialSettings& s = result.serial;
+    s.enabled = file.hasSection(serial);
+    if (s.enabled) {
+        const QString memory = file.text(serial, QStringLiteral("memory"), QStringLiteral("eeprom")).toLower();
+        if (memory != QLatin1String("eeprom") && memory != QLatin1String("flash"))
+            throw file.error(serial, QStringLiteral("memory"), tr("应为 eeprom 或 flash。"));
+        s.inEeprom = memory == QLatin1String("eeprom");
+        s.layout.size = int(file.number(serial, QStringLiteral("size"), 2, 1, 8));
+        const QString format = file.text(serial, QStringLiteral("format"), QStringLiteral("le")).toLower();
+        if (format == QLatin1String("le"))
+            s.layout.format = TSerialFormat::LittleEndian;
+        else if (format == QLatin1String("be"))
+            s.layout.format = TSerialFormat::BigEndian;
+        else if (format == QLatin1String("ascii"))
+            s.layout.format = TSerialFormat::AsciiDecimal;
+        else
+            throw file.error(serial, QStringLiteral("format"), tr("应为 le、be 或 ascii。"));
+        const int memorySize = facts ? (s.inEeprom ? facts->eepromBytes : facts->flashBytes) : 0;
+        const quint64 maxAddress = memorySize > 0 ? quint64(memorySize - s.layout.size) : 0xFFFFFFFFull;
+        s.address = quint32(file.number(serial, QStringLiteral("address"), 0, 0, maxAddress));
+        constexpr quint64 any = std::numeric_limits<quint64>::max();
+        s.start = file.number(serial, QStringLiteral("start"), 1, 0, any);
+        s.step = file.number(serial, QStringLiteral("step"), 1, 1, any);
+        if (file.value(serial, QStringLiteral("last")))
+            s.last = file.number(serial, QStringLiteral("last"), 0, s.start, any);
+        if (!SerialFits(s.start, s.layout))
+            throw file.error(serial, QStringLiteral("start"), tr("放不进 %1 个字节。").arg(s.layout.size));
+        if (s.last && !SerialFits(*s.last, s.layout))
+            throw file.error(serial, QStringLiteral("last"), tr("放不进 %1 个字节。").arg(s.layout.size));
+        const QString state = file.text(serial, QStringLiteral("state"));
+        s.statePath = FromJobFolder(path, state.isEmpty() ? QFileInfo(path).completeBaseName() + QStringLiteral(".serial") : state);
+        if (!s.inEeprom && !o.flash)
+            throw file.error(serial, QStringLiteral("memory"), tr("序列号要写进 FLASH，但 [Job] 没有给出 flash 文件。"));
+        if (!s.inEeprom)
+            o.flash = true;
+        else
+            o.eeprom = true;
+    }
+
+    // The lanes: one adapter each, or the one "port" names.
+    if (file.hasSection(QStringLiteral("lanes"))) {
+        for (int lane = 1; lane <= MaxLanes; ++lane) {
+            const QString key = QStringLiteral("lane%1").arg(lane);
+            const QString port = file.text(QStringLiteral("lanes"), key).trimmed();
+            if (port.isEmpty())
+                continue;
+            for (const QString& other : std::as_const(result.lanePorts)) {
+                if (PortArgumentFor(other) == PortArgumentFor(port))
+                    throw file.error(QStringLiteral("lanes"), key, tr("这个端口已经给了另一条通道。"));
+            }
+            if (o.programmerIndex == 0 && o.programmerId.isEmpty() && !IsLptPort(port))
+                throw file.error(QStringLiteral("lanes"), key, tr("并口编程器的端口应为 LPT1、LPT2 或 LPT3。"));
+            result.lanePorts << port;
+        }
+        if (result.lanePorts.isEmpty())
+            throw QeltaError(tr("作业文件“%1”：[Lanes] 里没有通道。").arg(QDir::toNativeSeparators(path)));
+    } else {
+        QString port = file.text(job, QStringLiteral("port"));
+        bool portIndex = false;
+        const int n = port.toInt(&portIndex);
+        if (portIndex) {
+            const QStringList items = PortItems(o.programmerIndex);
+            if (n < 0 || n >= items.size())
+                throw file.error(job, QStringLiteral("port"), tr("没有这个端口。"));
+            port = items[n];
+        }
+        if (port.isEmpty())
+            port = o.programmerIndex == 0 && o.programmerId.isEmpty() ? QStringLiteral("LPT1") : QStringLiteral("usb");
+        if (o.programmerIndex == 0 && o.programmerId.isEmpty() && !IsLptPort(port))
+            throw file.error(job, QStringLiteral("port"), tr("并口编程器的端口应为 LPT1、LPT2 或 LPT3。"));
+        result.lanePorts << port;
+    }
+    return result;
+}

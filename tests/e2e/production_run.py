@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Production runs from the command line, with the real avrdude and pretend programmers.
+
+Every lane is a pretend STK500 programmer on a local TCP port (tests/data/avrdude/
+stk500_target.py in "line" mode): each avrdude connection is a new ATmega8, as in a jig that
+swaps chips, and the target records what each chip ended up holding. The program runs
+"qelta --produce JOB" as a workshop would; what it did is judged from the chips, the CSV log,
+the serial number state file and its exit code.
+
+Cases: a batch on three lanes with a chip that fails; a kill in the middle and a restart; a job
+that cannot run. Python standard library only.
+"""
+
+import argparse
+import csv
+import io
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+GUARD_SECONDS = 120  # bounds a wait that normally ends far sooner
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def intel_hex(address, data):
+    """One data record per 16 bytes and the end record."""
+    lines = []
+    for offset in range(0, len(data), 16):
+        chunk = data[offset:offset + 16]
+        a = address + offset
+        record = bytes([len(chunk), a >> 8 & 0xFF, a & 0xFF, 0]) + chunk
+        lines.append(":" + record.hex().upper() + "%02X" % (-sum(record) & 0xFF))
+    lines.append(":00000001FF")
+    return "\r\n".join(lines) + "\r\n"
+
+
+class Lines:
+    """The pretend programmers of one batch."""
+
+    def __init__(self, args, work, count, failing=None):
+        self.targets = []
+        self.procs = []
+        for lane in range(count):
+            port = free_port()
+            chips = os.path.join(work, "lane%d-chips.jsonl" % (lane + 1))
+            fail = ",".join(str(n) for n in (failing or {}).get(lane + 1, []))
+            proc = subprocess.Popen([sys.executable, args.target, str(port), "line", chips, fail],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            check(proc.stdout.readline().strip() == "ready", "pretend programmer did not start")
+            self.targets.append((port, chips))
+            self.procs.append(proc)
+
+    def chips(self, lane):
+        path = self.targets[lane - 1][1]
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def close(self):
+        for proc in self.procs:
+            proc.kill()
+            proc.wait()
+
+
+def write_job(work, lines, name="job.ini", extra_serial="", lanes=None):
+    ports = lanes or ["net:127.0.0.1:%d" % port for port, _ in lines.targets]
+    job = os.path.join(work, name)
+    with open(job, "w", encoding="utf-8") as f:
+        f.write("; a batch of test boards\n[Job]\nprogrammer=stk500v1\nmcu=ATmega8\nflash=firmware.hex\n"
+                "verify=1\nerase=1\nwait=none\nlog=boards.csv\navrdude=%s\n\n" % AVRDUDE)
+        f.write("[Serial]\nmemory=eeprom\naddress=0x10\nsize=4\nformat=le\nstart=1000\nstep=1\n"
+                "state=boards.serial\n%s\n" % extra_serial)
+        f.write("[Lanes]\n" + "".join("lane%d=%s\n" % (i + 1, p) for i, p in enumerate(ports)))
+    return job
+
+
+def read_log(work):
+    with open(os.path.join(work, "boards.csv"), "rb") as f:
+        data = f.read()
+    check(data.startswith(b"\xef\xbb\xbf"), "the log starts with a UTF-8 byte order mark")
+    check(data.endswith(b"\r\n"), "the log ends with a whole row")
+    rows = list(csv.reader(io.StringIO(data[3:].decode("utf-8"), newline="")))
+    check(rows[0][:5] == ["time", "lane", "serial", "signature", "result"], "header row: %r" % rows[0])
+    for row in rows[1:]:
+        check(len(row) == len(rows[0]), "every row has every column: %r" % row)
+    return [dict(zip(rows[0], row)) for row in rows[1:]]
+
+
+def serial_in_chip(chip):
+    return int.from_bytes(bytes.fromhex(chip["eeprom"])[0x10:0x14], "little")
+
+
+def produce(args, job, *extra, timeout=GUARD_SECONDS):
+    return subprocess.run([args.qelta, "--produce", job, *extra], capture_output=True, text=True,
+                          timeout=timeout, env=ENV)
+
+
+def batch_on_three_lanes(args, work):
+    lines = Lines(args, work, 3, failing={2: [2]})
+    try:
+        job = write_job(work, lines)
+        run = produce(args, job, "--count", "7")
+        print(run.stdout, run.stderr)
+        check(run.returncode == 1, "a failed chip makes exit code 1, got %d" % run.returncode)
+        check(len([l for l in run.stdout.splitlines() if l.startswith(("通道", "lane", "Lane"))]) == 7,
+              "one line per chip")
+        rows = read_log(work)
+        check(len(rows) == 7, "one row per chip: %d" % len(rows))
+        passed = [r for r in rows if r["result"] == "pass"]
+        failed = [r for r in rows if r["result"] == "fail"]
+        check(len(failed) == 1 and failed[0]["lane"] == "2", "the one failing chip is lane 2's: %r" % failed)
+        check(failed[0]["exit_code"] != "0" and failed[0]["message"], "the failure says why: %r" % failed[0])
+        serials = [int(r["serial"]) for r in passed]
+        check(len(set(serials)) == len(serials), "no number twice: %r" % serials)
+        check(sorted(serials) == list(range(1000, 1006)),
+              "the failed chip's number went to a later chip: %r" % sorted(serials))
+        check(all(r["signature"] == "1E 93 07" for r in rows), "the signature of every chip")
+        check(len({r["flash_sha256"] for r in rows}) == 1 and len(rows[0]["flash_sha256"]) == 64, "FLASH hash")
+        check(len({r["eeprom_sha256"] for r in passed}) == len(passed), "each chip's EEPROM image is its own")
+        # The numbers are in the chips: each lane's chips in the order of its rows.
+        for lane in (1, 2, 3):
+            chips = lines.chips(lane)
+            lane_rows = [r for r in rows if r["lane"] == str(lane)]
+            check(len(chips) == len(lane_rows), "lane %d: a chip per row" % lane)
+            for chip, row in zip(chips, lane_rows):
+                if row["result"] == "pass":
+                    check(serial_in_chip(chip) == int(row["serial"]), "lane %d chip %d holds %s"
+                          % (lane, chip["chip"], row["serial"]))
+                    check(chip["flash"], "the firmware is in the chip")
+        with open(os.path.join(work, "boards.serial")) as f:
+            state = f.read()
+        check("1006" in state, "the state file goes on at 1006: %s" % state)
+        print("batch on three lanes: %d passed, %d failed, numbers %s" % (len(passed), len(failed), sorted(serials)))
+    finally:
+        lines.close()
+
+
+def kill_and_restart(args, work):
+    lines = Lines(args, work, 2)
+    try:
+        job = write_job(work, lines)
+        proc = subprocess.Popen([args.qelta, "--produce", job], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, env=ENV, start_new_session=True)
+        deadline = time.monotonic() + GUARD_SECONDS
+        while time.monotonic() < deadline:
+            if os.path.exists(os.path.join(work, "boards.csv")) and len(read_log(work)) >= 3:
+                break
+            time.sleep(0.05)
+        # Killed like a pulled power cord: the program and its avrdude runs, mid-chip.
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        before = read_log(work)
+        check(len(before) >= 3, "the batch got going before the kill")
+        run = produce(args, job, "--count", "4")
+        print(run.stdout, run.stderr)
+        check(run.returncode == 0, "the restart programs its chips: %d" % run.returncode)
+        rows = read_log(work)
+        check(len(rows) == len(before) + 4, "the restart's rows follow the old ones")
+        serials = [int(r["serial"]) for r in rows if r["result"] == "pass"]
+        check(len(set(serials)) == len(serials), "no number given twice to passing chips: %r" % serials)
+        in_chips = [serial_in_chip(c) for lane in (1, 2) for c in lines.chips(lane)
+                    if bytes.fromhex(c["eeprom"])[0x10:0x14] != b"\xff" * 4]
+        check(len(in_chips) == len(set(in_chips)), "no two chips hold the same number: %r" % sorted(in_chips))
+        print("kill and restart: %d rows before the kill, numbers %s" % (len(before), sorted(serials)))
+    finally:
+        lines.close()
+
+
+def bad_job(args, work):
+    lines = Lines(args, work, 1)
+    try:
+        job = write_job(work, lines, name="bad.ini", extra_serial="size=9\n")
+        with open(job, encoding="utf-8") as f:
+            text = f.read().replace("size=4\n", "")
+        with open(job, "w", encoding="utf-8") as f:
+            f.write(text)
+        run = produce(args, job)
+        check(run.returncode == 2, "a job that cannot run exits with 2: %d" % run.returncode)
+        check("size" in run.stderr and "bad.ini" in run.stderr, "the message names the key and the file: %s"
+              % run.stderr)
+        check(not lines.chips(1), "nothing was programmed")
+        check(not os.path.exists(os.path.join(work, "boards.csv")), "no log was started")
+        print("bad job:", run.stderr.strip())
+    finally:
+        lines.close()
+
+
+def main():
+    global AVRDUDE, ENV
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qelta", required=True)
+    parser.add_argument("--avrdude", required=True)
+    parser.add_argument("--target", required=True)
+    parser.add_argument("--work-dir", required=True)
+    args = parser.parse_args()
+    AVRDUDE = args.avrdude
+    ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    ENV.pop("DISPLAY", None)  # no window is needed, and none may be asked for
+    for case in (batch_on_three_lanes, kill_and_restart, bad_job):
+        work = os.path.join(args.work_dir, case.__name__)
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        with open(os.path.join(work, "firmware.hex"), "w") as f:
+            f.write(intel_hex(0, bytes(range(64))))
+        case(args, work)
+    print("production runs: all cases passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
