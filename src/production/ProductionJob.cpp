@@ -25,13 +25,22 @@ constexpr qint64 MaxJobBytes = 256 * 1024;
 // misspelt "verify" would otherwise program a whole batch without verifying it.
 const QHash<QString, QStringList>& KnownKeys()
 {
-    static const QHash<QString, QStringList> keys {
-        { QStringLiteral("job"),
-            { "programmer", "port", "mcu", "flash", "eeprom", "verify", "erase", "fuses", "wait", "log", "bitclock",
-                "avrdude", "allow_risky" } },
-        { QStringLiteral("serial"), { "memory", "address", "size", "format", "start", "step", "last", "state" } },
-        { QStringLiteral("lanes"), {} },
-    };
+    static const QHash<QString, QStringList> keys = [] {
+        const auto list = [](std::initializer_list<const char*> names) {
+            QStringList result;
+            for (const char* name : names)
+                result << QString::fromLatin1(name);
+            return result;
+        };
+        return QHash<QString, QStringList> {
+            { QStringLiteral("job"),
+                list({ "programmer", "port", "mcu", "flash", "eeprom", "verify", "erase", "fuses", "wait", "log",
+                    "bitclock", "avrdude", "allow_risky" }) },
+            { QStringLiteral("serial"),
+                list({ "memory", "address", "size", "format", "start", "step", "last", "state" }) },
+            { QStringLiteral("lanes"), QStringList() },
+        };
+    }();
     return keys;
 }
 

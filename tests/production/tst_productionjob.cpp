@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "production/ProductionJob.h"
+
+#include "base/Error.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestProductionJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void readsAWorkshopJob();
+    void chipByIndexNameOrCode_data();
+    void chipByIndexNameOrCode();
+    void refusesWhatCannotRun_data();
+    void refusesWhatCannotRun();
+    void riskyFuseSettingsMustBeNamed();
+
+private:
+    QString job(const QByteArray& text);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestProductionJob::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    WriteAll(m_dir->filePath(QStringLiteral("fw.hex")), ":00000001FF\r\n");
+    WriteAll(m_dir->filePath(QStringLiteral("ee.hex")), ":00000001FF\r\n");
+}
+
+QString TestProductionJob::job(const QByteArray& text)
+{
+    const QString path = m_dir->filePath(QStringLiteral("job.ini"));
+    WriteAll(path, text);
+    return path;
+}
+
+void TestProductionJob::readsAWorkshopJob()
+{
+    const QString path = job("; boards for the lab\r\n"
+                             "[Job]\r\nprogrammer=1\r\nmcu=ATmega88\r\nflash=fw.hex\r\neeprom=\"ee.hex\"\r\n"
+                             "verify=0\r\nwait=detect\r\n\r\n"
+                             "[Serial]\r\nmemory=eeprom\r\naddress=0x1F0\r\nsize=6\r\nformat=ascii\r\n"
+                             "start=42\r\nstep=2\r\nlast=999998\r\n"
+                             "[Lanes]\r\nlane1=usb:QeLtA01\r\nlane3=usb:0002\r\n");
+    const TProductionJob j = TProductionJob::Load(path, QStringLiteral("/opt/qelta/"));
+    QCOMPARE(j.options.programmerIndex, 1);
+    QCOMPARE(j.options.mcuIndex, 5);
+    QCOMPARE(j.options.flashText, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("fw.hex"))));
+    QCOMPARE(j.options.eepromText, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("ee.hex"))));
+    QVERIFY(!j.options.verify);
+    QVERIFY(j.options.erase);
+    QVERIFY(!j.options.fuse && !j.options.lock);
+    QVERIFY(j.detect);
+    QCOMPARE(j.logPath, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("job.csv"))));
+    QVERIFY(j.serial.enabled && j.serial.inEeprom);
+    QCOMPARE(j.serial.address, 0x1F0u);
+    QCOMPARE(j.serial.layout.size, 6);
+    QCOMPARE(j.serial.start, 42u);
+    QCOMPARE(j.serial.step, 2u);
+    QCOMPARE(j.serial.last, std::optional<quint64>(999998));
+    QCOMPARE(j.serial.statePath, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("job.serial"))));
+    QCOMPARE(j.lanePorts, QStringList({ "usb:QeLtA01", "usb:0002" }));
+    QCOMPARE(TProductionJob::PortArgumentFor(j.lanePorts[0]), QStringLiteral("usb:QeLtA01"));
+}
+
+void TestProductionJob::chipByIndexNameOrCode_data()
+{
+    QTest::addColumn<QByteArray>("mcu");
+    QTest::addColumn<int>("index");
+    QTest::newRow("index") << QByteArray("0") << 0;
+    QTest::newRow("name, any case") << QByteArray("atmega88") << 5;
+    QTest::newRow("avrdude's code") << QByteArray("m8") << 0;
+    QTest::newRow("a chip of today") << QByteArray("ATmega328P") << -2;
+}
+
+void TestProductionJob::chipByIndexNameOrCode()
+{
+    QFETCH(QByteArray, mcu);
+    QFETCH(int, index);
+    const TProductionJob j
+        = TProductionJob::Load(job("[Job]\nprogrammer=usbasp\nflash=fw.hex\nmcu=" + mcu + "\n"), QString());
+    if (index >= 0)
+        QCOMPARE(j.options.mcuIndex, index);
+    else
+        QCOMPARE(DeviceCode(j.options.mcuIndex), QStringLiteral("m328p"));
+    QCOMPARE(j.lanePorts, QStringList { QStringLiteral("usb") });
+}
+
+void TestProductionJob::refusesWhatCannotRun_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("named"); // what the message must name
+
+    const QByteArray head = "[Job]\nprogrammer=0\nmcu=ATmega8\nflash=fw.hex\n";
+    QTest::newRow("misspelt key") << head + "verfy=1\n" << "verfy";
+    QTest::newRow("line of the misspelt key") << head + "verfy=1\n" << "5";
+    QTest::newRow("unknown section") << head + "[Serials]\n" << "Serials";
+    QTest::newRow("key twice") << head + "mcu=ATmega16\n" << "mcu";
+    QTest::newRow("no such chip") << QByteArray("[Job]\nmcu=ATmega9999\nflash=fw.hex\n") << "mcu";
+    QTest::newRow("missing flash file") << QByteArray("[Job]\nmcu=m8\nflash=gone.hex\n") << "gone.hex";
+    QTest::newRow("wait") << head + "wait=sometimes\n" << "wait";
+    QTest::newRow("serial size") << head + "[Serial]\nsize=9\n" << "size";
+    QTest::newRow("serial format") << head + "[Serial]\nformat=bcd\n" << "format";
+    QTest::newRow("start does not fit") << head + "[Serial]\nsize=1\nstart=256\n" << "start";
+    QTest::newRow("last below start") << head + "[Serial]\nstart=10\nlast=9\n" << "last";
+    QTest::newRow("address beyond the EEPROM") << head + "[Serial]\naddress=511\nsize=2\n" << "address";
+    QTest::newRow("lane port twice") << head + "[Lanes]\nlane1=LPT1\nlane2=lpt1\n" << "lane2";
+    QTest::newRow("lane 9") << head + "[Lanes]\nlane9=LPT1\n" << "lane9";
+    QTest::newRow("parallel adapter on USB") << head + "[Lanes]\nlane1=usb\n" << "lane1";
+    QTest::newRow("log folder missing") << head + "log=nowhere/boards.csv\n" << "nowhere";
+    QTest::newRow("not a job") << QByteArray("just some text\n") << "1";
+}
+
+void TestProductionJob::refusesWhatCannotRun()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, named);
+    const QString path = job(text);
+    try {
+        TProductionJob::Load(path, QString());
+        QFAIL("the job was taken");
+    } catch (const QeltaError& e) {
+        QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+    }
+}
+
+// A batch never asks: each setting the write guard would ask about is refused until named.
+void TestProductionJob::riskyFuseSettingsMustBeNamed()
+{
+    // ATmega8: RSTDISBL programmed (high byte bit 7 = 0) and lock mode 3.
+    WriteAll(m_dir->filePath(QStringLiteral("risky.fuse")),
+        "<fuse><lowbyte>225</lowbyte><highbyte>89</highbyte><lockbyte>60</lockbyte></fuse>");
+    const QByteArray head = "[Job]\nmcu=ATmega8\nflash=fw.hex\nfuses=risky.fuse\n";
+    for (const QByteArray& allowed : { QByteArray(), QByteArray("allow_risky=LB\n") }) {
+        try {
+            TProductionJob::Load(job(head + allowed), QString());
+            QFAIL("risky settings were taken unnamed");
+        } catch (const QeltaError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("allow_risky=RSTDISBL")), qPrintable(e.message()));
+        }
+    }
+    const TProductionJob j = TProductionJob::Load(job(head + "allow_risky=rstdisbl, LB\n"), QString());
+    QVERIFY(j.options.fuse && j.options.lock);
+    QCOMPARE(int(j.options.fuseBytes[fgHigh]), 89);
+    QVERIFY(!j.options.groupPresent[fgExt]); // the ATmega8 has no extended byte
+}
+
+QTEST_GUILESS_MAIN(TestProductionJob)
+#include "tst_productionjob.moc"
