@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+/** What the production log records about one chip. */
+struct TProductionRow {
+    QDateTime time; // written in ISO 8601 with its offset from UTC
+    int lane = 0;
+    std::optional<quint64> serial; // none: the run gives no serial numbers
+    QString signature;
+    bool passed = false;
+    double seconds = 0;
+    QString flashSha256; // of the file written to flash; empty when none
+    QString eepromSha256;
+    std::array<std::optional<quint8>, 4> fuses; // low, high, extended, lock; empty when not written
+    int exitCode = 0; // avrdude's
+    QString message;
+};
+
+/**
+ * The production log: a CSV file (RFC 4180, UTF-8 with a byte-order mark so that spreadsheets
+ * take it for UTF-8, CR LF line ends), one row per chip, appended to across runs.
+ *
+ * Each row goes to the file in one write call on a file opened for appending, and is synced
+ * to the disk before append() returns: a killed program leaves no half row, and a row that
+ * could not be written whole (a full disk) is cut off again. A row torn by a power failure is
+ * cut off when the log is next opened.
+ */
+class TProductionLog {
+    Q_DECLARE_TR_FUNCTIONS(TProductionLog)
+
+public:
+    /** The first row of every log (after the byte-order mark), without its line end. */
+    static constexpr char Header[] = "time,lane,serial,signature,result,seconds,flash_sha256,eeprom_sha256,"
+                                     "lfuse,hfuse,efuse,lock,exit_code,message";
+
+    explicit TProductionLog(QString path);
+
+    /**
+     * Opens the log for appending. A new or empty file gets the byte-order mark and the header
+     * row; a file whose last row is torn (a power failure cut it short) is cut back to just
+     * after its last whole row. Throws QeltaError when the folder does not exist (naming it),
+     * when the file is not a production log (its first row is not the header), cannot be opened,
+     * or ends in more than 1 MiB that is no whole row (that is left to a person).
+     */
+    void open();
+
+    /** Appends the row (opening the log first when needed). Throws QeltaError when it could not be written whole. */
+    void append(const TProductionRow& row);
+
+    /** The row as the log holds it, line end included. */
+    static QByteArray FormatRow(const TProductionRow& row);
+
+    /** The file's SHA-256 in lower-case hex; empty for an empty path. Throws QeltaError naming the file when it can't be read. */
+    static QString Sha256OfFile(const QString& path);
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    QFile m_file;
+};
