@@ -110,7 +110,9 @@ void TProduction::start(std::optional<int> count)
     m_running = true;
     m_clock.start();
     for (auto& lane : m_lanes) {
-        lane->status = TLaneStatus { lane->status.port };
+        const QString port = lane->status.port;
+        lane->status = TLaneStatus();
+        lane->status.port = port;
         next(*lane);
     }
 }

@@ -96,7 +96,7 @@ public:
             const bool lane = section == QLatin1String("lanes") && QRegularExpression(QStringLiteral("^lane[1-8]$")).match(key).hasMatch();
             if (!lane && !KnownKeys()[section].contains(key)) {
                 throw error(number,
-                    section == QLatin1String("lanes") ? tr("[Lanes] 里只能有 lane1 到 lane8。")
+                    section == QLatin1String("lanes") ? tr("[Lanes] 里没有“%1”：只能有 lane1 到 lane8。").arg(key)
                                                       : tr("[%1] 里没有“%2”这个键。").arg(SectionName(section), key));
             }
             if (m_values.contains(section + QLatin1Char('/') + key))

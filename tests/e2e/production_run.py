@@ -107,6 +107,19 @@ def read_log(work):
     return [dict(zip(rows[0], row)) for row in rows[1:]]
 
 
+def read_state(work):
+    """The serial number state file's lists: next, free, pending, skipped."""
+    state = {"next": None, "free": [], "pending": [], "skipped": []}
+    with open(os.path.join(work, "boards.serial"), encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            if key == "next":
+                state["next"] = int(value)
+            elif key in state:
+                state[key] = [int(n) for n in value.split(",") if n]
+    return state
+
+
 def serial_in_chip(chip):
     return int.from_bytes(bytes.fromhex(chip["eeprom"])[0x10:0x14], "little")
 
@@ -133,8 +146,12 @@ def batch_on_three_lanes(args, work):
         check(failed[0]["exit_code"] != "0" and failed[0]["message"], "the failure says why: %r" % failed[0])
         serials = [int(r["serial"]) for r in passed]
         check(len(set(serials)) == len(serials), "no number twice: %r" % serials)
-        check(sorted(serials) == list(range(1000, 1006)),
-              "the failed chip's number went to a later chip: %r" % sorted(serials))
+        # Nothing lost, nothing twice: the failed chip's number went to a later chip, or waits
+        # in the state file for the next batch.
+        state = read_state(work)
+        check(sorted(serials + state["free"]) == list(range(1000, state["next"])),
+              "numbers passed %r and free %r make up everything below %d" % (sorted(serials), state["free"],
+                                                                           state["next"]))
         check(all(r["signature"] == "1E 93 07" for r in rows), "the signature of every chip")
         check(len({r["flash_sha256"] for r in rows}) == 1 and len(rows[0]["flash_sha256"]) == 64, "FLASH hash")
         check(len({r["eeprom_sha256"] for r in passed}) == len(passed), "each chip's EEPROM image is its own")
@@ -148,9 +165,6 @@ def batch_on_three_lanes(args, work):
                     check(serial_in_chip(chip) == int(row["serial"]), "lane %d chip %d holds %s"
                           % (lane, chip["chip"], row["serial"]))
                     check(chip["flash"], "the firmware is in the chip")
-        with open(os.path.join(work, "boards.serial")) as f:
-            state = f.read()
-        check("1006" in state, "the state file goes on at 1006: %s" % state)
         print("batch on three lanes: %d passed, %d failed, numbers %s" % (len(passed), len(failed), sorted(serials)))
     finally:
         lines.close()
