@@ -53,6 +53,17 @@
     </message>
 </context>
 <context>
+    <name>SerialNumber</name>
+    <message>
+        <source>序列号的长度应为 1 到 8 个字节，而不是 %1 个</source>
+        <translation>A serial number is 1 to 8 bytes long, not %1</translation>
+    </message>
+    <message>
+        <source>序列号 %1 放不进 %2 个字节</source>
+        <translation>The serial number %1 does not fit into %2 bytes</translation>
+    </message>
+</context>
+<context>
     <name>TAppPaths</name>
     <message>
         <source>无法创建文件夹 &quot;%1&quot;：%2</source>
@@ -794,6 +805,85 @@
     </message>
 </context>
 <context>
+    <name>TIntelHex</name>
+    <message>
+        <source>Intel HEX 文本超过 %1 MiB</source>
+        <translation>The Intel HEX text is larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>第 %1 行：记录没有以“:”开头</source>
+        <translation>Line %1: the record does not start with &quot;:&quot;</translation>
+    </message>
+    <message>
+        <source>第 %1 行第 %2 个字符不是十六进制数字</source>
+        <translation>Line %1, character %2 is not a hexadecimal digit</translation>
+    </message>
+    <message>
+        <source>第 %1 行：十六进制数字的个数是奇数</source>
+        <translation>Line %1: an odd number of hexadecimal digits</translation>
+    </message>
+    <message>
+        <source>第 %1 行：记录太短</source>
+        <translation>Line %1: the record is too short</translation>
+    </message>
+    <message>
+        <source>第 %1 行：长度不符（记录说有 %2 个数据字节，实有 %3 个）</source>
+        <translation>Line %1: wrong length (the record says %2 data bytes, it has %3)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：校验和错误（应为 %2）</source>
+        <translation>Line %1: wrong checksum (should be %2)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：类型 %2 的记录应有 %3 个数据字节，而不是 %4 个</source>
+        <translation>Line %1: a record of type %2 has %3 data bytes, not %4</translation>
+    </message>
+    <message>
+        <source>第 %1 行：地址超出 4 GiB</source>
+        <translation>Line %1: the address is beyond 4 GiB</translation>
+    </message>
+    <message>
+        <source>第 %1 行：同一地址先前已给出不同的值</source>
+        <translation>Line %1: the same address was given another value before</translation>
+    </message>
+    <message>
+        <source>第 %1 行：起始地址与先前给出的不同</source>
+        <translation>Line %1: the start address differs from the one given before</translation>
+    </message>
+    <message>
+        <source>第 %1 行：未知的记录类型 %2</source>
+        <translation>Line %1: unknown record type %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行之后缺少文件结束记录（:00000001FF）</source>
+        <translation>The end-of-file record (:00000001FF) is missing after line %1</translation>
+    </message>
+    <message>
+        <source>找不到 Intel HEX 文件“%1”</source>
+        <translation>The Intel HEX file &quot;%1&quot; was not found</translation>
+    </message>
+    <message>
+        <source>无法读取 Intel HEX 文件“%1”：它不是普通文件</source>
+        <translation>Cannot read the Intel HEX file &quot;%1&quot;: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法读取 Intel HEX 文件“%1”：%2</source>
+        <translation>Cannot read the Intel HEX file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Intel HEX 文件“%1”超过 %2 MiB</source>
+        <translation>The Intel HEX file &quot;%1&quot; is larger than %2 MiB</translation>
+    </message>
+    <message>
+        <source>Intel HEX 文件“%1”：%2</source>
+        <translation>Intel HEX file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>写入的字节超出 4 GiB 地址范围</source>
+        <translation>The bytes written go beyond the 4 GiB address range</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
         <source>熔丝位设置</source>
@@ -987,12 +1077,391 @@
         <source>无法删除</source>
         <translation>cannot be deleted</translation>
     </message>
+    <message>
+        <source>批量生产(&amp;M)…</source>
+        <translation>Production Runs…</translation>
+    </message>
 </context>
 <context>
     <name>TOutputConsole</name>
     <message>
         <source>（已省略较早的 %1 行输出）</source>
         <translation>(%1 earlier lines of output left out)</translation>
+    </message>
+</context>
+<context>
+    <name>TProduceCommand</name>
+    <message>
+        <source>--count 应为正整数。</source>
+        <translation>--count takes a positive whole number.</translation>
+    </message>
+    <message>
+        <source>用法：qelta --produce 作业文件 [--count 片数]</source>
+        <translation>Usage: qelta --produce JOB [--count N]</translation>
+    </message>
+    <message>
+        <source>通道 %1</source>
+        <translation>Lane %1</translation>
+    </message>
+    <message>
+        <source>序列号 %1</source>
+        <translation>Serial %1</translation>
+    </message>
+    <message>
+        <source>无序列号</source>
+        <translation>no serial</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>正在停止：等正在编程的芯片完成（再按一次 Ctrl+C 立即停止）。</source>
+        <translation>Stopping: the chips being programmed finish first (press Ctrl+C again to stop at once).</translation>
+    </message>
+    <message>
+        <source>序列号 %1 在上次中断时已交给一片芯片，不再使用。</source>
+        <translation>Serial %1 was in a chip when the last batch was cut off; it is not used again.</translation>
+    </message>
+    <message>
+        <source>合计：%1 片通过，%2 片失败。</source>
+        <translation>Total: %1 passed, %2 failed.</translation>
+    </message>
+</context>
+<context>
+    <name>TProduction</name>
+    <message>
+        <source>生产已在进行。</source>
+        <translation>A batch is running already.</translation>
+    </message>
+    <message>
+        <source>无法建立临时文件夹：%1</source>
+        <translation>Cannot create a temporary folder: %1</translation>
+    </message>
+    <message>
+        <source>无法建立文件夹“%1”。</source>
+        <translation>Cannot create the folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>无法写入文件“%1”：%2</source>
+        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>stopped</translation>
+    </message>
+</context>
+<context>
+    <name>TProductionJob</name>
+    <message>
+        <source>作业文件“%1”不存在。</source>
+        <translation>The job file &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”不是普通文件。</source>
+        <translation>The job file &quot;%1&quot; is not a regular file.</translation>
+    </message>
+    <message>
+        <source>无法读取作业文件“%1”：%2</source>
+        <translation>Cannot read the job file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”太大，不像是作业文件。</source>
+        <translation>The job file &quot;%1&quot; is too large to be a job file.</translation>
+    </message>
+    <message>
+        <source>没有 [%1] 这一节（可用的是 [Job]、[Serial] 和 [Lanes]）。</source>
+        <translation>There is no section [%1] (there are [Job], [Serial] and [Lanes]).</translation>
+    </message>
+    <message>
+        <source>这一行既不是“[节]”也不是“键=值”。</source>
+        <translation>This line is neither &quot;[Section]&quot; nor &quot;key=value&quot;.</translation>
+    </message>
+    <message>
+        <source>[Lanes] 里没有“%1”：只能有 lane1 到 lane8。</source>
+        <translation>[Lanes] has no &quot;%1&quot;: only lane1 to lane8.</translation>
+    </message>
+    <message>
+        <source>[%1] 里没有“%2”这个键。</source>
+        <translation>[%1] has no key &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>“%1”已在第 %2 行给出。</source>
+        <translation>&quot;%1&quot; was given on line %2 already.</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”第 %2 行：%3</source>
+        <translation>Job file &quot;%1&quot;, line %2: %3</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”：[%2] 缺少“%3”：%4</source>
+        <translation>Job file &quot;%1&quot;: [%2] lacks &quot;%3&quot;: %4</translation>
+    </message>
+    <message>
+        <source>应为 %1 到 %2 的整数。</source>
+        <translation>expected a whole number from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>应为 1 或 0。</source>
+        <translation>expected 1 or 0.</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”没有 [Job] 一节。</source>
+        <translation>The job file &quot;%1&quot; has no [Job] section.</translation>
+    </message>
+    <message>
+        <source>应为 0（并口 STK200/300）、1（USBasp）或 avrdude 的编程器名。</source>
+        <translation>expected 0 (parallel STK200/300), 1 (USBasp) or an avrdude programmer id.</translation>
+    </message>
+    <message>
+        <source>要编程哪种芯片？</source>
+        <translation>which chip is to be programmed?</translation>
+    </message>
+    <message>
+        <source>器件列表里没有这种芯片。</source>
+        <translation>the device list has no such chip.</translation>
+    </message>
+    <message>
+        <source>文件“%1”不存在。</source>
+        <translation>the file &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>不是程序提供的编程时钟之一。</source>
+        <translation>not one of the programming clocks QELTA offers.</translation>
+    </message>
+    <message>
+        <source>文件里没有这种芯片的熔丝位或加密位。</source>
+        <translation>the file has no fuse or lock byte this chip has.</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”什么也不写：请给出 flash、eeprom 或 fuses。</source>
+        <translation>The job file &quot;%1&quot; writes nothing: give flash, eeprom or fuses.</translation>
+    </message>
+    <message>
+        <source>%1 要让作业写入它，请在 [Job] 里加上 allow_risky=%2。</source>
+        <translation>%1 For the job to write this, add allow_risky=%2 to [Job].</translation>
+    </message>
+    <message>
+        <source>应为 none（一片接一片）或 detect（等芯片放上）。</source>
+        <translation>expected none (chip after chip) or detect (wait for a chip).</translation>
+    </message>
+    <message>
+        <source>文件夹“%1”不存在。</source>
+        <translation>the folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>应为 eeprom 或 flash。</source>
+        <translation>expected eeprom or flash.</translation>
+    </message>
+    <message>
+        <source>应为 le、be 或 ascii。</source>
+        <translation>expected le, be or ascii.</translation>
+    </message>
+    <message>
+        <source>放不进 %1 个字节。</source>
+        <translation>does not fit into %1 bytes.</translation>
+    </message>
+    <message>
+        <source>序列号要写进 FLASH，但 [Job] 没有给出 flash 文件。</source>
+        <translation>the serial number goes into FLASH, but [Job] names no flash file.</translation>
+    </message>
+    <message>
+        <source>这个端口已经给了另一条通道。</source>
+        <translation>this port belongs to another lane already.</translation>
+    </message>
+    <message>
+        <source>并口编程器的端口应为 LPT1、LPT2 或 LPT3。</source>
+        <translation>a parallel-port adapter&apos;s port is LPT1, LPT2 or LPT3.</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”：[Lanes] 里没有通道。</source>
+        <translation>Job file &quot;%1&quot;: [Lanes] has no lane.</translation>
+    </message>
+    <message>
+        <source>没有这个端口。</source>
+        <translation>there is no such port.</translation>
+    </message>
+</context>
+<context>
+    <name>TProductionLog</name>
+    <message>
+        <source>生产记录的文件夹“%1”不存在</source>
+        <translation>The folder of the production log &quot;%1&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>无法打开生产记录“%1”：它不是普通文件</source>
+        <translation>Cannot open the production log &quot;%1&quot;: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法打开生产记录“%1”：%2</source>
+        <translation>Cannot open the production log &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>“%1”不是生产记录：它的第一行不是生产记录的表头</source>
+        <translation>&quot;%1&quot; is not a production log: its first line is not the log&apos;s header</translation>
+    </message>
+    <message>
+        <source>无法写入生产记录“%1”：%2</source>
+        <translation>Cannot write the production log &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法读取生产记录“%1”：%2</source>
+        <translation>Cannot read the production log &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>生产记录“%1”末尾有 %2 字节不成完整的行，请检查该文件</source>
+        <translation>The production log &quot;%1&quot; ends in %2 bytes that are no whole row; please look at the file</translation>
+    </message>
+    <message>
+        <source>无法截去生产记录“%1”末尾不完整的一行：%2</source>
+        <translation>Cannot cut the torn last row off the production log &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>%2 字节中只写入了 %1 字节</source>
+        <translation>only %1 of %2 bytes could be written</translation>
+    </message>
+    <message>
+        <source>找不到文件“%1”</source>
+        <translation>The file &quot;%1&quot; was not found</translation>
+    </message>
+    <message>
+        <source>无法读取“%1”：它不是普通文件</source>
+        <translation>Cannot read &quot;%1&quot;: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法读取“%1”：%2</source>
+        <translation>Cannot read &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>文件“%1”超过 %2 MiB</source>
+        <translation>The file &quot;%1&quot; is larger than %2 MiB</translation>
+    </message>
+</context>
+<context>
+    <name>TProductionWindow</name>
+    <message>
+        <source>QELTA 批量生产</source>
+        <translation>QELTA Production Runs</translation>
+    </message>
+    <message>
+        <source>作业文件：</source>
+        <translation>Job file:</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)…</source>
+        <translation>&amp;Open…</translation>
+    </message>
+    <message>
+        <source>片数（0 为不限）：</source>
+        <translation>Chips (0: no limit):</translation>
+    </message>
+    <message>
+        <source>开始(&amp;T)</source>
+        <translation>S&amp;tart</translation>
+    </message>
+    <message>
+        <source>停止(&amp;S)</source>
+        <translation>&amp;Stop</translation>
+    </message>
+    <message>
+        <source>打开作业文件</source>
+        <translation>Open a job file</translation>
+    </message>
+    <message>
+        <source>作业文件 (*.ini);;所有文件 (*)</source>
+        <translation>Job files (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>芯片 %1</source>
+        <translation>Chip %1</translation>
+    </message>
+    <message>
+        <source>编程器 %1</source>
+        <translation>Adapter %1</translation>
+    </message>
+    <message>
+        <source>熔丝 %1</source>
+        <translation>Fuses %1</translation>
+    </message>
+    <message>
+        <source>序列号写入 %1 0x%2，从 %3 起</source>
+        <translation>Serial number in %1 at 0x%2, from %3</translation>
+    </message>
+    <message>
+        <source>等芯片放上再编程</source>
+        <translation>waits for each chip</translation>
+    </message>
+    <message>
+        <source>一片接一片</source>
+        <translation>chip after chip</translation>
+    </message>
+    <message>
+        <source>通道 %1 · %2</source>
+        <translation>Lane %1 · %2</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>通过 %1 · 失败 %2</source>
+        <translation>Passed %1 · Failed %2</translation>
+    </message>
+    <message>
+        <source>编程中</source>
+        <translation>Programming</translation>
+    </message>
+    <message>
+        <source>放上芯片</source>
+        <translation>Insert chip</translation>
+    </message>
+    <message>
+        <source>通过，取下</source>
+        <translation>PASS, remove</translation>
+    </message>
+    <message>
+        <source>失败，取下</source>
+        <translation>FAIL, remove</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>合计 %1 片 · 通过 %2 · 失败 %3 · 良率 %4 · 每小时 %5 片</source>
+        <translation>%1 chips · %2 passed · %3 failed · yield %4 · %5 chips per hour</translation>
+    </message>
+    <message>
+        <source>序列号 %1 在上次中断时已交给一片芯片，不再使用。</source>
+        <translation>Serial %1 was in a chip when the last batch was cut off; it is not used again.</translation>
+    </message>
+    <message>
+        <source>通道 %1</source>
+        <translation>Lane %1</translation>
+    </message>
+    <message>
+        <source>序列号 %1</source>
+        <translation>Serial %1</translation>
+    </message>
+    <message>
+        <source>无序列号</source>
+        <translation>no serial</translation>
+    </message>
+    <message>
+        <source>立即停止(&amp;S)</source>
+        <translation>&amp;Stop now</translation>
     </message>
 </context>
 <context>
@@ -1020,6 +1489,77 @@ Select %1 in the device list?</translation>
         <translation>The chip on the adapter is not the selected device.
 
 Read the chip&apos;s signature and select its device in the device list?</translation>
+    </message>
+</context>
+<context>
+    <name>TSerialPool</name>
+    <message>
+        <source>序列号的步长不能为 0</source>
+        <translation>The serial number step cannot be 0</translation>
+    </message>
+    <message>
+        <source>序列号状态文件“%1”正由另一个程序使用</source>
+        <translation>The serial number state file &quot;%1&quot; is in use by another program</translation>
+    </message>
+    <message>
+        <source>无法锁定序列号状态文件“%1”</source>
+        <translation>Cannot lock the serial number state file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>无法读取序列号状态文件“%1”：它不是普通文件</source>
+        <translation>Cannot read the serial number state file &quot;%1&quot;: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法读取序列号状态文件“%1”：%2</source>
+        <translation>Cannot read the serial number state file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>序列号状态文件“%1”太大，不像是状态文件</source>
+        <translation>The serial number state file &quot;%1&quot; is too large to be a state file</translation>
+    </message>
+    <message>
+        <source>序列号 %1 不在待定列表中</source>
+        <translation>The serial number %1 is not pending</translation>
+    </message>
+    <message>
+        <source>序列号状态文件“%1”第 %2 行：%3</source>
+        <translation>Serial number state file &quot;%1&quot;, line %2: %3</translation>
+    </message>
+    <message>
+        <source>不是“名称=值”的形式</source>
+        <translation>not of the form &quot;name=value&quot;</translation>
+    </message>
+    <message>
+        <source>未知的名称“%1”</source>
+        <translation>unknown name &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>“%1”出现了两次</source>
+        <translation>&quot;%1&quot; appears twice</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的序列号</source>
+        <translation>&quot;%1&quot; is not a valid serial number</translation>
+    </message>
+    <message>
+        <source>号码 %1 在第 %2 行已经出现过</source>
+        <translation>the number %1 appeared on line %2 already</translation>
+    </message>
+    <message>
+        <source>序列号状态文件“%1”缺少“next=”一行</source>
+        <translation>The serial number state file &quot;%1&quot; lacks its &quot;next=&quot; line</translation>
+    </message>
+    <message>
+        <source>号码 %1 不小于 next（%2），不可能已经发出</source>
+        <translation>the number %1 is not below next (%2), so it cannot have been handed out</translation>
+    </message>
+    <message>
+        <source># QELTA 的序列号状态：next 是从未发出的最小号码；free 是芯片失败后收回、将再发出的号码；pending 是正在编程的芯片的号码；skipped 是运行中断时仍待定、永不再用的号码。生产进行中请勿修改。</source>
+        <translation># QELTA serial number state: next is the lowest number never handed out; free holds numbers back from failed chips, handed out again; pending the numbers of chips being programmed; skipped the numbers pending when a batch was cut off, never used again. Do not change it during a batch.</translation>
+    </message>
+    <message>
+        <source>无法写入序列号状态文件“%1”：%2</source>
+        <translation>Cannot write the serial number state file &quot;%1&quot;: %2</translation>
     </message>
 </context>
 </TS>
