@@ -1079,7 +1079,7 @@
     </message>
     <message>
         <source>批量生产(&amp;M)…</source>
-        <translation>Production Runs…</translation>
+        <translation>Production &amp;Runs…</translation>
     </message>
 </context>
 <context>
