@@ -32,6 +32,8 @@ struct TChipResult {
     QString message; // the hint, or avrdude's first error line
 };
 
+Q_DECLARE_METATYPE(TChipResult)
+
 /**
  * Runs a production job: chip after chip on every lane at once, each lane its own avrdude run,
  * each chip its own serial number from one pool, one log row per chip. Works without a window;

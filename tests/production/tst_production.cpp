@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "production/Production.h"
+
+#include "support/TestFiles.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+/**
+ * The batch engine with the fake avrdude: the lanes, the serial numbers as the state file keeps
+ * them, stopping, and waiting for chips. Real chips and the real avrdude are in the end-to-end
+ * test (tests/e2e/production_run.py).
+ */
+class TestProduction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lanesShareOneRowOfNumbers();
+    void stopLetsTheChipsInTheAdaptersFinish();
+    void stopNowGivesTheNumbersBack();
+    void detectWaitsForEachChipAndItsRemoval();
+    void avrdudeMissingEndsTheBatch();
+
+private:
+    TProductionJob job(const QByteArray& extra = QByteArray());
+    void useScript(const QByteArray& script);
+    QString state() const { return QString::fromUtf8(ReadAll(m_dir->filePath(QStringLiteral("job.serial")))); }
+    QList<QByteArray> logRows() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestProduction::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    WriteAll(m_dir->filePath(QStringLiteral("fw.hex")), ":0400000001020304F2\r\n:00000001FF\r\n");
+}
+
+void TestProduction::cleanup()
+{
+    for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_SIGNATURE" })
+        qunsetenv(name);
+    m_dir.reset();
+}
+
+TProductionJob TestProduction::job(const QByteArray& extra)
+{
+    const QString path = m_dir->filePath(QStringLiteral("job.ini"));
+    WriteAll(path,
+        "[Job]\nprogrammer=usbasp\nmcu=ATmega8\nflash=fw.hex\navrdude=" QELTA_FAKE_AVRDUDE "\n" + extra
+            + "[Serial]\nsize=2\nstart=1\n[Lanes]\nlane1=usb:A\nlane2=usb:B\n");
+    return TProductionJob::Load(path, m_dir->path() + QLatin1Char('/'));
+}
+
+void TestProduction::useScript(const QByteArray& script)
+{
+    const QString path = m_dir->filePath(QStringLiteral("script"));
+    WriteAll(path, script);
+    qputenv("FAKE_AVRDUDE_SCRIPT", path.toLocal8Bit());
+}
+
+QList<QByteArray> TestProduction::logRows() const
+{
+    QList<QByteArray> rows = ReadAll(m_dir->filePath(QStringLiteral("job.csv"))).split('\n');
+    rows.removeFirst(); // header
+    rows.removeAll(QByteArray());
+    return rows;
+}
+
+void TestProduction::lanesShareOneRowOfNumbers()
+{
+    TProduction production(job());
+    QSignalSpy chips(&production, &TProduction::chipFinished);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start(5);
+    QVERIFY(finished.wait(30000));
+
+    QCOMPARE(chips.size(), 5);
+    QList<quint64> serials;
+    QSet<int> lanes;
+    for (const auto& args : chips) {
+        const TChipResult r = args.at(0).value<TChipResult>();
+        QVERIFY(r.passed);
+        serials << *r.serial;
+        lanes << r.lane;
+    }
+    std::sort(serials.begin(), serials.end());
+    QCOMPARE(serials, QList<quint64>({ 1, 2, 3, 4, 5 }));
+    QCOMPARE(lanes, QSet<int>({ 1, 2 }));
+    QCOMPARE(production.passed(), 5);
+    QCOMPARE(production.laneStatus(0).passed + production.laneStatus(1).passed, 5);
+    QCOMPARE(logRows().size(), 5);
+    QVERIFY(state().contains(QLatin1String("next=6")));
+}
+
+void TestProduction::stopLetsTheChipsInTheAdaptersFinish()
+{
+    useScript("sleep 300\nexit 0\n");
+    TProduction production(job());
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start();
+    QCOMPARE(production.laneStatus(0).state, TProduction::lsProgramming);
+    production.stop();
+    QVERIFY(production.isRunning());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(production.passed(), 2);
+    QCOMPARE(production.failed(), 0);
+    QVERIFY2(state().contains(QLatin1String("next=3")) && state().contains(QLatin1String("pending=\n")),
+        qPrintable(state()));
+}
+
+void TestProduction::stopNowGivesTheNumbersBack()
+{
+    useScript("sleep 10000\nexit 0\n");
+    TProduction production(job());
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start();
+    production.stop();
+    production.stopNow();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(production.failed(), 2);
+    const QList<QByteArray> rows = logRows();
+    QCOMPARE(rows.size(), 2);
+    for (const QByteArray& row : rows)
+        QVERIFY2(row.contains(",fail,"), row.constData());
+    // Nobody's chip holds them: the next batch gives them out again.
+    QVERIFY2(state().contains(QLatin1String("free=1,2")), qPrintable(state()));
+}
+
+void TestProduction::detectWaitsForEachChipAndItsRemoval()
+{
+    QList<TProduction::TLaneState> seen;
+    TProduction production(job("wait=detect\n"));
+    QVERIFY(production.job().detect);
+    connect(&production, &TProduction::laneChanged, this, [&](int lane) {
+        if (lane == 0 && (seen.isEmpty() || seen.last() != production.laneStatus(0).state))
+            seen << production.laneStatus(0).state;
+    });
+    QSignalSpy chips(&production, &TProduction::chipFinished);
+    production.start();
+    QTest::qWait(700); // polls find no chip
+    QCOMPARE(chips.size(), 0);
+    QCOMPARE(production.laneStatus(0).state, TProduction::lsWaitingForChip);
+
+    qputenv("FAKE_AVRDUDE_SIGNATURE", "1e9307"); // chips go in
+    QTRY_VERIFY_WITH_TIMEOUT(chips.size() >= 2, 20000);
+    QTest::qWait(700); // they stay in: nothing more is programmed
+    QCOMPARE(chips.size(), 2);
+    QCOMPARE(production.laneStatus(0).state, TProduction::lsWaitingForRemoval);
+
+    qunsetenv("FAKE_AVRDUDE_SIGNATURE"); // taken out
+    QTRY_COMPARE_WITH_TIMEOUT(production.laneStatus(0).state, TProduction::lsWaitingForChip, 20000);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.stop();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(chips.size(), 2);
+    QCOMPARE(seen.mid(0, 4),
+        QList<TProduction::TLaneState>({ TProduction::lsWaitingForChip, TProduction::lsProgramming,
+            TProduction::lsWaitingForRemoval, TProduction::lsWaitingForChip }));
+    QCOMPARE(seen.last(), TProduction::lsDone);
+}
+
+void TestProduction::avrdudeMissingEndsTheBatch()
+{
+    TProductionJob j = job();
+    j.options.avrdude = m_dir->filePath(QStringLiteral("no-avrdude"));
+    TProduction production(j);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!production.error().isEmpty());
+    QCOMPARE(production.passed() + production.failed(), 0);
+    QVERIFY2(state().contains(QLatin1String("free=1")), qPrintable(state()));
+}
+
+QTEST_GUILESS_MAIN(TestProduction)
+#include "tst_production.moc"
