@@ -164,6 +164,33 @@ def main():
             [v / 1e3 for v in explainer["real_time"]], "ms", "< 1" if arg == 0 else "",
             "explain() over a failed run's console lines: " + what)
 
+    # Production runs: a batch against the avrdude stand-in taking 1 s per chip.
+    production = os.path.join(build, "bench", "qelta_bench_production")
+    if os.path.exists(production):
+        def batch(lanes, chips):
+            samples = {}
+            for _ in range(max(1, runs // 2)):
+                output = subprocess.run([production, "--lanes", str(lanes), "--chips", str(chips)], check=True,
+                                        capture_output=True, text=True, timeout=GUARD_SECONDS).stdout
+                for item in output.split():
+                    key, value = item.split("=")
+                    samples.setdefault(key, []).append(float(value))
+            return samples
+        one = batch(1, 4)
+        four = batch(4, 8)
+        eight = batch(8, 32)
+        row("production: own time per chip", one["own_ms_median"] + four["own_ms_median"] + eight["own_ms_median"],
+            "ms", "<= 20", "images, state file, log row, spawn; beside avrdude's 1 s (1, 4 and 8 lanes)")
+        row("  slowest chip", one["own_ms_max"] + four["own_ms_max"] + eight["own_ms_max"], "ms", "", "same")
+        row("  4 lanes, 8 chips", four["wall_s"], "s", "< 3", "start to end of the batch")
+        row("  8 lanes vs 1 lane, chips per hour",
+            [e / statistics.median(one["chips_per_hour"]) for e in eight["chips_per_hour"]], "x", ">= 7",
+            "8 lanes, 32 chips over 1 lane, 4 chips")
+        row("  memory per lane", [(e - statistics.median(one["hwm_mib"])) / 7 for e in eight["hwm_mib"]], "MiB",
+            "<= 5", "VmHWM, 8 lanes minus 1 lane, over 7")
+    else:
+        print("production not measured: qelta_bench_production is missing", file=sys.stderr)
+
     load_after = os.getloadavg()[0]
     header = ("figure", "median", "min", "max", "unit", "target", "how")
     table = [header]

@@ -66,6 +66,7 @@ TProductionWindow::TProductionWindow(const QString& appDir, const QString& jobPa
     m_error->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_error);
+    m_error->hide();
 
     m_laneGrid = new QGridLayout;
     layout->addLayout(m_laneGrid);
@@ -115,6 +116,12 @@ TProductionWindow::~TProductionWindow() = default;
 
 QString TProductionWindow::errorText() const { return m_error->text(); }
 
+void TProductionWindow::setError(const QString& text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
 void TProductionWindow::chooseJob()
 {
     const QString path = QFileDialog::getOpenFileName(
@@ -129,13 +136,13 @@ bool TProductionWindow::openJob(const QString& path)
         return false;
     m_jobPath = path;
     m_jobEdit->setText(QDir::toNativeSeparators(path));
-    m_error->clear();
+    setError(QString());
     try {
         m_job = TProductionJob::Load(path, m_appDir);
     } catch (const QeltaError& e) {
         m_job.reset();
         m_summary->clear();
-        m_error->setText(e.message());
+        setError(e.message());
         buildLanes(0);
         updateButtons();
         return false;
@@ -206,26 +213,35 @@ void TProductionWindow::showLane(int lane)
     }
     const TProduction::TLaneStatus status = m_production->laneStatus(lane);
     view.serial->setText(status.serial ? QString::number(*status.serial) : QStringLiteral("—"));
-    view.counts->setText(tr("通过 %1 · 失败 %2").arg(status.passed).arg(status.failed));
+    // The light keeps the last chip's result while the next one is programmed: in a jig that
+    // swaps chips at once, that is the result people look up for.
+    QString doing;
     switch (status.state) {
     case TProduction::lsProgramming:
-        Paint(view.light, "#f9a825", tr("编程中"));
+        doing = tr("编程中");
         break;
     case TProduction::lsWaitingForChip:
-        Paint(view.light, "#1e88e5", tr("放上芯片"));
+        doing = tr("放上芯片");
         break;
     case TProduction::lsWaitingForRemoval:
-        if (status.lastPassed)
-            Paint(view.light, *status.lastPassed ? "#2e7d32" : "#c62828", *status.lastPassed ? tr("通过，取下") : tr("失败，取下"));
+        doing = tr("取下芯片");
+        break;
+    case TProduction::lsDone:
+        doing = tr("已停止");
         break;
     case TProduction::lsIdle:
-    case TProduction::lsDone:
-        if (status.lastPassed)
-            Paint(view.light, *status.lastPassed ? "#2e7d32" : "#c62828", *status.lastPassed ? tr("通过") : tr("失败"));
-        else
-            Paint(view.light, "#9e9e9e", status.state == TProduction::lsDone ? tr("已停止") : tr("就绪"));
         break;
     }
+    if (status.lastPassed)
+        Paint(view.light, *status.lastPassed ? "#2e7d32" : "#c62828", *status.lastPassed ? tr("通过") : tr("失败"));
+    else if (status.state == TProduction::lsProgramming)
+        Paint(view.light, "#f9a825", doing);
+    else if (status.state == TProduction::lsWaitingForChip)
+        Paint(view.light, "#1e88e5", doing);
+    else
+        Paint(view.light, "#9e9e9e", doing.isEmpty() ? tr("就绪") : doing);
+    const QString counts = tr("通过 %1 · 失败 %2").arg(status.passed).arg(status.failed);
+    view.counts->setText(doing.isEmpty() ? counts : doing + QStringLiteral(" · ") + counts);
 }
 
 void TProductionWindow::showTotals()
@@ -260,7 +276,7 @@ void TProductionWindow::startBatch()
         const int count = spnCount->value();
         m_production->start(count > 0 ? std::optional<int>(count) : std::nullopt);
     } catch (const QeltaError& e) {
-        m_error->setText(e.message());
+        setError(e.message());
         m_production.reset();
         updateButtons();
         return;
@@ -302,7 +318,7 @@ void TProductionWindow::chipFinished(const TChipResult& r)
 void TProductionWindow::batchFinished()
 {
     if (m_production && !m_production->error().isEmpty())
-        m_error->setText(m_production->error());
+        setError(m_production->error());
     showTotals();
     updateButtons();
 }

@@ -48,6 +48,7 @@ protected:
 private:
     struct TLaneView;
     void chooseJob();
+    void setError(const QString& text);
     void buildLanes(int count);
     void showLane(int lane);
     void showTotals();
