@@ -19,7 +19,7 @@ set -euo pipefail
 seconds=${1:-30}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QELTA_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=${QELTA_FUZZ_TARGETS:-"outputlineassembler integertext inifile partdescription fusefile"}
+targets=${QELTA_FUZZ_TARGETS:-"outputlineassembler integertext inifile partdescription fusefile intelhex"}
 
 if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
     generator=()

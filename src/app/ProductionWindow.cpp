@@ -242,6 +242,9 @@ void TProductionWindow::showLane(int lane)
         Paint(view.light, "#9e9e9e", doing.isEmpty() ? tr("就绪") : doing);
     const QString counts = tr("通过 %1 · 失败 %2").arg(status.passed).arg(status.failed);
     view.counts->setText(doing.isEmpty() ? counts : doing + QStringLiteral(" · ") + counts);
+    view.counts->setToolTip(status.note);
+    if (!status.note.isEmpty())
+        m_log->appendPlainText(tr("通道 %1：%2").arg(lane + 1).arg(status.note));
 }
 
 void TProductionWindow::showTotals()

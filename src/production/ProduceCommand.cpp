@@ -111,6 +111,10 @@ int TProduceCommand::Run(const QStringList& arguments, const QString& appDir, st
     std::signal(SIGTERM, previousTerm);
     if (result == exCannotRun)
         return result;
+    for (int lane = 0; lane < production->laneCount(); ++lane) {
+        if (!production->laneStatus(lane).note.isEmpty())
+            Print(err, tr("通道 %1：%2").arg(lane + 1).arg(production->laneStatus(lane).note));
+    }
     Print(out,
         tr("合计：%1 片通过，%2 片失败。").arg(production->passed()).arg(production->failed()));
     if (!production->error().isEmpty()) {

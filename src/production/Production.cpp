@@ -45,6 +45,7 @@ struct TProduction::TLane {
     QDateTime chipTime;
     QElapsedTimer avrdudeClock;
     double ownMs = 0;
+    int failuresInARow = 0;
 };
 
 TProduction::TProduction(TProductionJob job, QObject* parent)
@@ -110,6 +111,7 @@ void TProduction::start(std::optional<int> count)
     m_running = true;
     m_clock.start();
     for (auto& lane : m_lanes) {
+        lane->failuresInARow = 0;
         const QString port = lane->status.port;
         lane->status = TLaneStatus();
         lane->status.port = port;
@@ -314,6 +316,13 @@ void TProduction::runFinished(TLane& lane)
     result.ownMs = lane.ownMs + double(own.nsecsElapsed()) / 1e6;
     emit chipFinished(result);
 
+    lane.failuresInARow = result.passed ? 0 : lane.failuresInARow + 1;
+    if (!m_job.detect && lane.failuresInARow >= MaxFailuresInARow && !m_stopping) {
+        lane.status.note = tr("连续 %1 片失败，这条通道已停下：请检查它的编程器、连线和夹具。").arg(lane.failuresInARow);
+        setState(lane, lsDone);
+        checkFinished();
+        return;
+    }
     if (m_job.detect && !m_stopping)
         startPoll(lane, true);
     else

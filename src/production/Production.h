@@ -57,7 +57,14 @@ public:
         std::optional<bool> lastPassed;
         int passed = 0;
         int failed = 0;
+        QString note; // why the lane stopped on its own, empty otherwise
     };
+
+    /**
+     * A lane that programs chip after chip stops on its own after this many failures in a row:
+     * a pulled cable or an empty jig would otherwise fail chip after chip at full speed.
+     */
+    static constexpr int MaxFailuresInARow = 3;
 
     explicit TProduction(TProductionJob job, QObject* parent = nullptr);
     ~TProduction() override;

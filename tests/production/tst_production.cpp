@@ -24,6 +24,7 @@ private slots:
     void stopNowGivesTheNumbersBack();
     void detectWaitsForEachChipAndItsRemoval();
     void avrdudeMissingEndsTheBatch();
+    void aLaneThatOnlyFailsStopsOnItsOwn();
 
 private:
     TProductionJob job(const QByteArray& extra = QByteArray());
@@ -176,6 +177,24 @@ void TestProduction::avrdudeMissingEndsTheBatch()
     QVERIFY(!production.error().isEmpty());
     QCOMPARE(production.passed() + production.failed(), 0);
     QVERIFY2(state().contains(QLatin1String("free=1")), qPrintable(state()));
+}
+
+// A pulled cable: chip after chip fails at once. The lane stops after a few rather than filling the
+// log with failures at full speed; the numbers all wait for the next chips.
+void TestProduction::aLaneThatOnlyFailsStopsOnItsOwn()
+{
+    useScript("err avrdude error: cannot find USB device with vid=0x16c0 pid=0x5dc\\n\nexit 1\n");
+    TProduction production(job());
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(production.failed(), 2 * TProduction::MaxFailuresInARow);
+    QVERIFY(production.error().isEmpty());
+    for (int lane = 0; lane < 2; ++lane)
+        QVERIFY(!production.laneStatus(lane).note.isEmpty());
+    QVERIFY2(state().contains(QLatin1String("next=3")) && state().contains(QLatin1String("free=1,2")),
+        qPrintable(state()));
+    QVERIFY(logRows().first().contains("USBasp"));
 }
 
 QTEST_GUILESS_MAIN(TestProduction)
