@@ -122,6 +122,8 @@ void TestProduction::stopNowGivesTheNumbersBack()
     QSignalSpy finished(&production, &TProduction::finished);
     production.start();
     production.stop();
+    // Ended in the middle of programming, not while avrdude is still being started.
+    QTest::qWait(500);
     production.stopNow();
     QVERIFY(finished.wait(30000));
     QCOMPARE(production.failed(), 2);

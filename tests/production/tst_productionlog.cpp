@@ -164,6 +164,11 @@ private slots:
     {
         QFETCH(QDate, date);
         QFETCH(QByteArray, time);
+#ifdef Q_OS_WIN
+        // Windows takes its time zone from the system settings; TZ does not bring summer time.
+        if (date.month() == 7)
+            QSKIP("TZ sets no summer time on Windows");
+#endif
         const QByteArray savedZone = qgetenv("TZ");
         qputenv("TZ", "Europe/Berlin");
         TProductionRow row = PlainRow(QString());

@@ -276,6 +276,11 @@ private slots:
         QFETCH(bool, diskFull);
         if (diskFull && !TFileSizeLimit::available())
             QSKIP("no file size limit here");
+#ifdef Q_OS_WIN
+        // Windows does not let a folder go while the pool holds its lock file open.
+        if (!diskFull)
+            QSKIP("a folder in use cannot be removed on Windows");
+#endif
         QTemporaryDir top;
         const QString folder = top.filePath(QStringLiteral("line 1"));
         QVERIFY(QDir().mkpath(folder));
