@@ -809,7 +809,7 @@ void TMainForm::sbnDetectClick()
 void TMainForm::actProductionClick()
 {
     if (!FProductionWindow)
-        FProductionWindow = new TProductionWindow(FAppDir, QString(), this);
+        FProductionWindow = new TProductionWindow(FAppDir, QString(), FAvrdude, this);
     FProductionWindow->show();
     FProductionWindow->raise();
     FProductionWindow->activateWindow();

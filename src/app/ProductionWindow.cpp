@@ -39,9 +39,11 @@ void Paint(QLabel* light, const char* color, const QString& text)
 
 } // namespace
 
-TProductionWindow::TProductionWindow(const QString& appDir, const QString& jobPath, QWidget* parent)
+TProductionWindow::TProductionWindow(
+    const QString& appDir, const QString& jobPath, const QString& avrdudeSetting, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_appDir(appDir)
+    , m_avrdudeSetting(avrdudeSetting)
 {
     setObjectName(QStringLiteral("ProductionWindow"));
     setWindowTitle(tr("QELTA 批量生产"));
@@ -138,7 +140,7 @@ bool TProductionWindow::openJob(const QString& path)
     m_jobEdit->setText(QDir::toNativeSeparators(path));
     setError(QString());
     try {
-        m_job = TProductionJob::Load(path, m_appDir);
+        m_job = TProductionJob::Load(path, m_appDir, m_avrdudeSetting);
     } catch (const QeltaError& e) {
         m_job.reset();
         m_summary->clear();

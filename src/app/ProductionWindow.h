@@ -23,8 +23,12 @@ class TProductionWindow : public QWidget {
     Q_OBJECT
 
 public:
-    /** appDir: the program's folder (its bin/avrdude); jobPath: a job to open at once, or empty. */
-    explicit TProductionWindow(const QString& appDir, const QString& jobPath = QString(), QWidget* parent = nullptr);
+    /**
+     * appDir: the program's folder; avrdudeSetting: the "avrdude" key of its settings (the
+     * avrdude jobs run unless they name another); jobPath: a job to open at once, or empty.
+     */
+    explicit TProductionWindow(const QString& appDir, const QString& jobPath = QString(),
+        const QString& avrdudeSetting = QString(), QWidget* parent = nullptr);
     ~TProductionWindow() override;
 
     /** Opens a job: true when it can run; otherwise the window says why. */
@@ -57,6 +61,7 @@ private:
     void updateButtons();
 
     QString m_appDir;
+    QString m_avrdudeSetting;
     QString m_jobPath;
     std::optional<TProductionJob> m_job;
     std::unique_ptr<TProduction> m_production;

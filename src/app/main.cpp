@@ -2,7 +2,10 @@
 #include "app/MainForm.h"
 #include "app/ProductionWindow.h"
 #include "production/ProduceCommand.h"
+#include "base/Error.h"
+#include "settings/IniFile.h"
 #include "settings/Language.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +29,16 @@ static void UseParentConsole()
 }
 #endif
 
+// The "avrdude" key of the program's settings: production jobs run the avrdude the window does.
+static QString AvrdudeSetting(const TAppPaths& paths)
+{
+    try {
+        return ReadSettings(TIniFile(paths.settingsSourcePath())).avrdude;
+    } catch (const QeltaError&) {
+        return QString();
+    }
+}
+
 static QString AppDir()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -45,7 +58,7 @@ int main(int argc, char* argv[])
         QCoreApplication app(argc, argv);
         const TAppPaths paths = TAppPaths::ForProgramFolder(AppDir());
         const TTranslation translation(ChooseLanguage(paths.settingsSourcePath()));
-        return TProduceCommand::Run(QCoreApplication::arguments(), AppDir());
+        return TProduceCommand::Run(QCoreApplication::arguments(), AppDir(), AvrdudeSetting(paths));
     }
 
     QApplication app(argc, argv);
@@ -67,7 +80,7 @@ int main(int argc, char* argv[])
     const int production = QCoreApplication::arguments().indexOf(QStringLiteral("--production"));
     if (production > 0) {
         const QStringList rest = QCoreApplication::arguments().mid(production + 1);
-        TProductionWindow window(appDir, rest.isEmpty() ? QString() : rest.first());
+        TProductionWindow window(appDir, rest.isEmpty() ? QString() : rest.first(), AvrdudeSetting(paths));
         window.show();
         return app.exec();
     }

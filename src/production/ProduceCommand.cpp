@@ -28,7 +28,8 @@ void Print(std::FILE* stream, const QString& line)
 
 bool TProduceCommand::Wanted(const QStringList& arguments) { return arguments.contains(QStringLiteral("--produce")); }
 
-int TProduceCommand::Run(const QStringList& arguments, const QString& appDir, std::FILE* out, std::FILE* err)
+int TProduceCommand::Run(
+    const QStringList& arguments, const QString& appDir, const QString& avrdudeSetting, std::FILE* out, std::FILE* err)
 {
     QString jobPath;
     std::optional<int> count;
@@ -56,7 +57,7 @@ int TProduceCommand::Run(const QStringList& arguments, const QString& appDir, st
 
     std::unique_ptr<TProduction> production;
     try {
-        production = std::make_unique<TProduction>(TProductionJob::Load(jobPath, appDir));
+        production = std::make_unique<TProduction>(TProductionJob::Load(jobPath, appDir, avrdudeSetting));
     } catch (const QeltaError& e) {
         Print(err, e.message());
         return exCannotRun;

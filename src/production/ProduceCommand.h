@@ -23,8 +23,9 @@ public:
 
     /**
      * Runs the job the arguments name (a QCoreApplication must exist) and returns the exit
-     * code. appDir: the program's folder, ending in a separator.
+     * code. appDir: the program's folder, ending in a separator; avrdudeSetting: the "avrdude"
+     * key of the program's settings (see TProductionJob::Load).
      */
-    static int Run(const QStringList& arguments, const QString& appDir, std::FILE* out = stdout,
-        std::FILE* err = stderr);
+    static int Run(const QStringList& arguments, const QString& appDir, const QString& avrdudeSetting = QString(),
+        std::FILE* out = stdout, std::FILE* err = stderr);
 };

@@ -197,7 +197,7 @@ QString TProductionJob::PortArgumentFor(const QString& port)
     return IsLptPort(port) ? PortArgument(port) : port;
 }
 
-TProductionJob TProductionJob::Load(const QString& path, const QString& appDir)
+TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, const QString& avrdudeSetting)
 {
     const TJobFile file(path);
     const QString job = QStringLiteral("job");
@@ -209,7 +209,7 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir)
     result.path = QFileInfo(path).absoluteFilePath();
     TCommandOptions& o = result.options;
     o.appDir = appDir;
-    o.avrdude = AvrdudeProgram(appDir, file.text(job, QStringLiteral("avrdude")));
+    o.avrdude = AvrdudeProgram(appDir, file.text(job, QStringLiteral("avrdude"), avrdudeSetting));
     o.progress = false; // one line per chip: avrdude's progress bars are of no use in a log
     o.delay = false;
 

@@ -57,8 +57,9 @@ public:
     static QString PortArgumentFor(const QString& port);
 
     /**
-     * Reads and checks a job. appDir is the program's folder (its bin/avrdude is the default
-     * avrdude). Throws QeltaError when the job cannot run.
+     * Reads and checks a job. appDir is the program's folder; avrdudeSetting the "avrdude" key
+     * of the program's own settings, the avrdude a job runs unless it names another (empty:
+     * the program folder's bin/avrdude). Throws QeltaError when the job cannot run.
      */
-    static TProductionJob Load(const QString& path, const QString& appDir);
+    static TProductionJob Load(const QString& path, const QString& appDir, const QString& avrdudeSetting = QString());
 };

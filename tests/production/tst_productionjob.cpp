@@ -49,8 +49,10 @@ void TestProductionJob::readsAWorkshopJob()
                              "[Serial]\r\nmemory=eeprom\r\naddress=0x1F0\r\nsize=6\r\nformat=ascii\r\n"
                              "start=42\r\nstep=2\r\nlast=999998\r\n"
                              "[Lanes]\r\nlane1=usb:QeLtA01\r\nlane3=usb:0002\r\n");
-    const TProductionJob j = TProductionJob::Load(path, QStringLiteral("/opt/qelta/"));
+    const TProductionJob j = TProductionJob::Load(path, QStringLiteral("/opt/qelta/"), QStringLiteral("/opt/avr/avrdude"));
     QCOMPARE(j.options.programmerIndex, 1);
+    // The avrdude the program's settings name, as the window runs it.
+    QCOMPARE(j.options.avrdude, QDir::toNativeSeparators(QStringLiteral("/opt/avr/avrdude")));
     QCOMPARE(j.options.mcuIndex, 5);
     QCOMPARE(j.options.flashText, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("fw.hex"))));
     QCOMPARE(j.options.eepromText, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("ee.hex"))));
