@@ -1131,6 +1131,10 @@
         <source>合计：%1 片通过，%2 片失败。</source>
         <translation>Total: %1 passed, %2 failed.</translation>
     </message>
+    <message>
+        <source>通道 %1：%2</source>
+        <translation>Lane %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TProduction</name>
@@ -1153,6 +1157,10 @@
     <message>
         <source>已停止</source>
         <translation>stopped</translation>
+    </message>
+    <message>
+        <source>连续 %1 片失败，这条通道已停下：请检查它的编程器、连线和夹具。</source>
+        <translation>%1 chips in a row failed; this lane has stopped: check its adapter, wiring and jig.</translation>
     </message>
 </context>
 <context>
@@ -1420,14 +1428,6 @@
         <translation>Insert chip</translation>
     </message>
     <message>
-        <source>通过，取下</source>
-        <translation>PASS, remove</translation>
-    </message>
-    <message>
-        <source>失败，取下</source>
-        <translation>FAIL, remove</translation>
-    </message>
-    <message>
         <source>通过</source>
         <translation>PASS</translation>
     </message>
@@ -1462,6 +1462,14 @@
     <message>
         <source>立即停止(&amp;S)</source>
         <translation>&amp;Stop now</translation>
+    </message>
+    <message>
+        <source>取下芯片</source>
+        <translation>Remove chip</translation>
+    </message>
+    <message>
+        <source>通道 %1：%2</source>
+        <translation>Lane %1: %2</translation>
     </message>
 </context>
 <context>
