@@ -1162,6 +1162,10 @@
         <source>连续 %1 片失败，这条通道已停下：请检查它的编程器、连线和夹具。</source>
         <translation>%1 chips in a row failed; this lane has stopped: check its adapter, wiring and jig.</translation>
     </message>
+    <message>
+        <source>avrdude 用了 %1 秒还没有结束，已停止：编程器可能已断开。</source>
+        <translation>avrdude had not finished after %1 s and was stopped: the adapter may have been disconnected.</translation>
+    </message>
 </context>
 <context>
     <name>TProductionJob</name>

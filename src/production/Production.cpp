@@ -46,6 +46,8 @@ struct TProduction::TLane {
     QElapsedTimer avrdudeClock;
     double ownMs = 0;
     int failuresInARow = 0;
+    QTimer watchdog; // ends a run that takes far too long
+    bool timedOut = false;
 };
 
 TProduction::TProduction(TProductionJob job, QObject* parent)
@@ -68,6 +70,13 @@ TProduction::TProduction(TProductionJob job, QObject* parent)
                 pollFinished(*l);
         });
         connect(&lane->pollTimer, &QTimer::timeout, this, [this, l] { startPoll(*l, l->waitingForRemoval); });
+        lane->watchdog.setSingleShot(true);
+        connect(&lane->watchdog, &QTimer::timeout, this, [l] {
+            if (l->activity == TLane::acChip && l->run->isRunning()) {
+                l->timedOut = true;
+                l->run->stop();
+            }
+        });
         m_lanes.push_back(std::move(lane));
     }
 }
@@ -108,6 +117,7 @@ void TProduction::start(std::optional<int> count)
     m_started = m_passed = m_failed = 0;
     m_stopping = m_exhausted = false;
     m_error.clear();
+    m_slowestPassMs = 0;
     m_running = true;
     m_clock.start();
     for (auto& lane : m_lanes) {
@@ -247,6 +257,9 @@ void TProduction::startChip(TLane& lane)
         return;
     }
     lane.avrdudeClock.start();
+    lane.timedOut = false;
+    if (m_slowestPassMs > 0)
+        lane.watchdog.start(std::max(m_limitFloorMs, int(m_slowestPassMs * m_limitFactor)));
     lane.ownMs = double(own.nsecsElapsed()) / 1e6;
     setState(lane, lsProgramming);
 }
@@ -257,6 +270,7 @@ void TProduction::runFinished(TLane& lane)
     own.start();
     const double seconds = double(lane.avrdudeClock.nsecsElapsed()) / 1e9;
     lane.activity = TLane::acNone;
+    lane.watchdog.stop();
 
     TChipResult result;
     result.lane = lane.index + 1;
@@ -270,7 +284,9 @@ void TProduction::runFinished(TLane& lane)
             result.signature = SignatureText(*bytes);
     }
     if (!result.passed) {
-        if (lane.run->exit().stopped) {
+        if (lane.timedOut) {
+            result.message = tr("avrdude 用了 %1 秒还没有结束，已停止：编程器可能已断开。").arg(qRound(seconds));
+        } else if (lane.run->exit().stopped) {
             result.message = tr("已停止");
         } else {
             const QStringList hints = TFailureExplainer::texts(lane.run->hints());
@@ -310,6 +326,8 @@ void TProduction::runFinished(TLane& lane)
         fail(e.message());
     }
 
+    if (result.passed)
+        m_slowestPassMs = std::max(m_slowestPassMs, seconds * 1000.0);
     (result.passed ? m_passed : m_failed) += 1;
     (result.passed ? lane.status.passed : lane.status.failed) += 1;
     lane.status.lastPassed = result.passed;

@@ -66,6 +66,17 @@ public:
      */
     static constexpr int MaxFailuresInARow = 3;
 
+    /**
+     * A chip whose avrdude run takes far longer than the slowest chip that passed is stopped and
+     * counts as failed: avrdude can wait for good on an adapter that went away. The limit is
+     * factor times the slowest pass, at least floorMs; none before the first chip passed.
+     */
+    void setRunTimeLimit(int floorMs, int factor)
+    {
+        m_limitFloorMs = floorMs;
+        m_limitFactor = factor;
+    }
+
     explicit TProduction(TProductionJob job, QObject* parent = nullptr);
     ~TProduction() override;
 
@@ -126,5 +137,8 @@ private:
     bool m_stopping = false;
     bool m_exhausted = false;
     QElapsedTimer m_clock;
+    double m_slowestPassMs = 0;
+    int m_limitFloorMs = 60000;
+    int m_limitFactor = 5;
     QString m_error;
 };

@@ -25,6 +25,7 @@ private slots:
     void detectWaitsForEachChipAndItsRemoval();
     void avrdudeMissingEndsTheBatch();
     void aLaneThatOnlyFailsStopsOnItsOwn();
+    void aRunThatHangsIsEndedAndFails();
 
 private:
     TProductionJob job(const QByteArray& extra = QByteArray());
@@ -197,6 +198,29 @@ void TestProduction::aLaneThatOnlyFailsStopsOnItsOwn()
     QVERIFY2(state().contains(QLatin1String("next=3")) && state().contains(QLatin1String("free=1,2")),
         qPrintable(state()));
     QVERIFY(logRows().first().contains("USBasp"));
+}
+
+// An adapter that goes away in the middle can leave avrdude waiting for good: the chip is ended
+// once it takes far longer than the slowest chip that passed, and its number goes back.
+void TestProduction::aRunThatHangsIsEndedAndFails()
+{
+    useScript("sleep 100\nexit 0\n");
+    TProductionJob oneLane = job();
+    oneLane.lanePorts = QStringList { QStringLiteral("usb:A") };
+    TProduction production(oneLane);
+    production.setRunTimeLimit(1000, 5);
+    QSignalSpy chips(&production, &TProduction::chipFinished);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start(2);
+    QVERIFY(chips.wait(10000));
+    QVERIFY(chips.last().at(0).value<TChipResult>().passed);
+    useScript("hang\n");
+    QVERIFY(finished.wait(20000));
+    const TChipResult hung = chips.last().at(0).value<TChipResult>();
+    QVERIFY(!hung.passed);
+    QVERIFY2(hung.seconds >= 1.0, qPrintable(QString::number(hung.seconds))); // not before the limit
+    QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
+    QVERIFY2(state().contains(QLatin1String("free=2")), qPrintable(state()));
 }
 
 QTEST_GUILESS_MAIN(TestProduction)
