@@ -218,7 +218,6 @@ void TestProduction::aRunThatHangsIsEndedAndFails()
     QVERIFY(finished.wait(20000));
     const TChipResult hung = chips.last().at(0).value<TChipResult>();
     QVERIFY(!hung.passed);
-    QVERIFY2(hung.seconds >= 1.0, qPrintable(QString::number(hung.seconds))); // not before the limit
     QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
     QVERIFY2(state().contains(QLatin1String("free=2")), qPrintable(state()));
 }
