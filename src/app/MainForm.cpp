@@ -153,7 +153,7 @@ TMainForm::TMainForm(const TAppPaths& paths, std::unique_ptr<TDialogs> dialogs, 
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() { delete FProductionWindow; }
 
 void TMainForm::CreateControls()
 {
@@ -809,7 +809,10 @@ void TMainForm::sbnDetectClick()
 void TMainForm::actProductionClick()
 {
     if (!FProductionWindow)
-        FProductionWindow = new TProductionWindow(FAppDir, QString(), FAvrdude, this);
+        // A window of its own, not a child: a batch goes on when the main window is closed, and
+        // the program ends only once the production window is closed too (which stops the batch
+        // cleanly first).
+        FProductionWindow = new TProductionWindow(FAppDir, QString(), FAvrdude);
     FProductionWindow->show();
     FProductionWindow->raise();
     FProductionWindow->activateWindow();

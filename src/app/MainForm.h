@@ -106,6 +106,8 @@ public:
     void sbnDetectClick();
     /** Opens the production window (chip after chip from a job file), or raises it. */
     void actProductionClick();
+    /** The production window once opened, else null. */
+    TProductionWindow* ProductionWindow() const { return FProductionWindow; }
     void btnStopClick();
     void JvCreateProcess1Read(const QString& s, bool startsOnNewLine);
     void JvCreateProcess1Terminate(int exitCode);

@@ -357,8 +357,6 @@ void TProduction::startPoll(TLane& lane, bool waitingForRemoval)
     options.portText = lane.status.port;
     options.portArgument = TProductionJob::PortArgumentFor(lane.status.port);
     options.dataDir = lane.dir;
-    options.verify = true;
-    options.erase = true;
     QFile::remove(DataFilePath(options, QLatin1String(SignatureFileName)));
     lane.waitingForRemoval = waitingForRemoval;
     lane.activity = TLane::acPoll;

@@ -114,11 +114,13 @@ void TestProductionWindow::mainWindowOpensIt()
     TAppFolder folder;
     const auto form = makeForm(folder);
     form->actProduction->trigger();
-    auto* window = form->findChild<TProductionWindow*>();
+    TProductionWindow* window = form->ProductionWindow();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     form->actProduction->trigger();
-    QCOMPARE(form->findChildren<TProductionWindow*>().size(), 1);
+    QCOMPARE(form->ProductionWindow(), window);
+    // A window of its own: closing the main window leaves a batch running.
+    QVERIFY(!window->parent());
     QCOMPARE(form->actProduction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
 }
 
