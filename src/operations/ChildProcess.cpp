@@ -26,15 +26,6 @@ static void PrepareChild(QProcess& process)
 
 static void PrepareChild(QProcess& process)
 {
-    // A child gets its own pipes, never the program's standard handles: Windows hands every
-    // inheritable handle to a child, and a child that outlives its run (or the console host
-    // Windows starts for it) would keep the program's output open after the program ended, so
-    // that whoever reads it (a script running "qelta --produce") waits for good.
-    for (const DWORD which : { STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE }) {
-        const HANDLE handle = GetStdHandle(which);
-        if (handle && handle != INVALID_HANDLE_VALUE)
-            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
-    }
     process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
         args->flags |= CREATE_NO_WINDOW;
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
