@@ -25,6 +25,7 @@ struct TProductionWindow::TLaneView {
     QLabel* port = nullptr;
     QLabel* serial = nullptr;
     QLabel* counts = nullptr;
+    bool noteLogged = false; // why the lane stopped on its own is logged once
 };
 
 namespace {
@@ -245,8 +246,10 @@ void TProductionWindow::showLane(int lane)
     const QString counts = tr("通过 %1 · 失败 %2").arg(status.passed).arg(status.failed);
     view.counts->setText(doing.isEmpty() ? counts : doing + QStringLiteral(" · ") + counts);
     view.counts->setToolTip(status.note);
-    if (!status.note.isEmpty())
+    if (!status.note.isEmpty() && !view.noteLogged) {
+        view.noteLogged = true;
         m_log->appendPlainText(tr("通道 %1：%2").arg(lane + 1).arg(status.note));
+    }
 }
 
 void TProductionWindow::showTotals()

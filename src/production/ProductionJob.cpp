@@ -257,8 +257,7 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     o.eepromText = FromJobFolder(path, file.text(job, QStringLiteral("eeprom")));
     o.flash = !o.flashText.isEmpty();
     o.eeprom = !o.eepromText.isEmpty();
-    for (const char* key : { "flash", "eeprom" }) {
-        const QString name = QString::fromLatin1(key) == QLatin1String("flash") ? o.flashText : o.eepromText;
+    for (const auto& [key, name] : { std::pair { "flash", o.flashText }, std::pair { "eeprom", o.eepromText } }) {
         if (!name.isEmpty() && !QFileInfo(name).isFile())
             throw file.error(job, QLatin1String(key), tr("文件“%1”不存在。").arg(name));
     }
