@@ -24,7 +24,7 @@ QIcon BrowseIcon(const QStyle* style)
     static const QIcon icon = [style] {
         const QString base = QStringLiteral(":/qt-project.org/styles/commonstyle/images/diropen-%1.png");
         QIcon builtIn;
-        for (int size : { 16, 32, 128 }) {
+        for (int size : { 16, 32 }) {
             const QString file = base.arg(size);
             if (QFile::exists(file))
                 builtIn.addFile(file, QSize(size, size));

@@ -167,6 +167,9 @@ void TMainForm::CreateControls()
     setWindowIcon(ApplicationIcon());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // Before any control exists: each takes the font as it is made, instead of every one of
+    // them being told of a new font and laid out again afterwards.
+    SetWindowFont();
 
     GroupBox1 = MakeGroupBox(this, "GroupBox1", QStringLiteral("FLASH"), 8, 6, 359, 51);
     edFlash = MakeFilenameEdit(GroupBox1, "edFlash", tr(kAllFiles) + QStringLiteral(" (*.hex)|*.hex|*.hex|*.hex"));
@@ -345,7 +348,6 @@ void TMainForm::FormCreate()
     Guard([this] { HookFuseBoxes(); });
     Guard([this] { FDriverOutput.emplace(); });
     Guard([this] { CheckPortDriver(); });
-    Guard([this] { SetWindowFont(); });
     Guard([this] { LoadSettings(); });
     Guard([this] { cbMCUChange(); });
     Guard([this] { LoadRememberedFuseFile(); });
