@@ -4,9 +4,9 @@
 #include <QIcon>
 
 /**
- * The program's icon (the chip with a flame that the menu entry shows too),
- * drawn from its SVG at the sizes title bars and task bars use. Drawn here
- * rather than through Qt's SVG icon plugin, which would first look through
- * every icon plugin at start.
+ * The program's icon (the chip with a flame that the menu entry shows too), at the sizes title
+ * bars and task bars use. It comes from the PNG drawings of packaging/qelta.svg
+ * (tools/render_icons.cpp) built into the program: drawing the SVG at start would load Qt SVG
+ * and render three pictures before the window can show.
  */
 QIcon ApplicationIcon();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/FontWarmUp.h"
 #include "app/MainForm.h"
 #include "app/ProductionWindow.h"
 #include "production/ProduceCommand.h"
@@ -61,7 +62,9 @@ int main(int argc, char* argv[])
         return TProduceCommand::Run(QCoreApplication::arguments(), AppDir(), AvrdudeSetting(paths));
     }
 
+    TFontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.finish();
     // The language is settled before anything is built: config.ini's
     // "language" key, else the system's language. The window keeps it.
     const QString appDir = AppDir();
