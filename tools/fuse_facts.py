@@ -388,8 +388,12 @@ BOD_SOURCE = {
 #   mega164A    ATmega164A/PA/324A/PA/644A/PA/1284/P, Atmel 8272: as 8271
 #   mega640     ATmega640/1280/1281/2560/2561, Atmel 2549: as doc. 2545, full swing 0.4-16 MHz
 #   mega169     ATmega169A/PA 8284, ATmega329P 8021, ATmega162 2513: external clock, internal
-#               RC and crystal oscillator read; the other CKSEL values untyped
-#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise
+#               RC and crystal oscillator read; the other CKSEL values untyped. ATmega169A/PA: 8284D
+#               Tables 9-5, 9-6 (crystal: open top range, start-up rows as far as read), 9-10 and 9-11
+#               (low-frequency crystal) read (read_clock)
+#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. ATmega16U2/32U2:
+#               7799D Table 8-1 (full swing 0111..0110, reserved 0101..0100), Table 8-4 and the full
+#               swing start-up table read (read_clock); the full swing range was not read
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
 #   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
 #               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
@@ -495,8 +499,9 @@ SIGNATURE_NOT_FROM_HEADER = {
 }
 
 
-def family_clock(family, clock_bits, device):
-    """The clock values of a family, index = the clock field of clock_bits (lowest bit first)."""
+def family_clock(family, clock_bits, device, shared_only=False):
+    """The clock values of a family, index = the clock field of clock_bits (lowest bit first); shared_only: without
+    what was read for single members (read_clock)."""
     title = FAMILY_DATASHEETS.get(family, FAMILY_DATASHEETS.get(device, ""))
     options = f"{title}: Device clocking options select*"
     if family in ("mega48", "mega48A", "mega164A"):
@@ -512,6 +517,9 @@ def family_clock(family, clock_bits, device):
             if (index & 15) in (6, 7):
                 values[index] = untyped(t["fullSwingModes"])
         return values
+
+    if not shared_only and (family == "megaU2" or device in ("ATmega169A", "ATmega169PA")):
+        return read_clock(family, device, title, family_clock(family, clock_bits, device, True))
 
     count = 1 << len(clock_bits)
     cksel_count = sum(1 for name in clock_bits if name.startswith("CKSEL"))
@@ -605,6 +613,75 @@ def family_clock(family, clock_bits, device):
     return values
 
 
+# Start-up rows of the crystal oscillators, by CKSEL0 and SUT1..0, as the tables of the megas with a 14 CK
+# reset delay print them (7799D Table 8-4, 8284D Table 9-6).
+CRYSTAL_START_14CK = {
+    (0, 0): start("258 CK", "14 CK + 4.1 ms", "fast", "resonator"),
+    (0, 1): start("258 CK", "14 CK + 65 ms", "slow", "resonator"),
+    (0, 2): start("1K CK", "14 CK", "bod", "resonator"),
+    (0, 3): start("1K CK", "14 CK + 4.1 ms", "fast", "resonator"),
+    (1, 0): start("1K CK", "14 CK + 65 ms", "slow", "resonator"),
+    (1, 1): start("16K CK", "14 CK", "bod", "crystal"),
+    (1, 2): start("16K CK", "14 CK + 4.1 ms", "fast", "crystal"),
+    (1, 3): start("16K CK", "14 CK + 65 ms", "slow", "crystal"),
+}
+
+
+def read_clock(family, device, title, values):
+    """The clock values of the ATmega8U2/16U2/32U2 (7799D) and the ATmega169A/PA (8284D) whose tables were read,
+    over the values the family shares with the ATmega162 and ATmega329P (index CKSEL3..0 + 16 * SUT1..0)."""
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    if family == "megaU2":
+        options = f"{title}: Table 8-1 Device clocking options select (7799D)"
+        low_power = f"{title}: Table 8-3* Low power crystal oscillator operating modes; Table 8-4 Start-up times " \
+                    "for the low power crystal oscillator clock selection (7799D)"
+        full_swing = f"{title}: Start-up times for the full swing crystal oscillator clock selection (7799D, page 33)"
+        for sut in range(4):
+            for cksel in range(8, 16):
+                values[cksel + 16 * sut] = dict(values[cksel + 16 * sut], **CRYSTAL_START_14CK[(cksel & 1, sut)],
+                                                source=low_power)
+            # CKSEL 0111..0110: the full swing oscillator; its range was not read, only its start-up table.
+            for cksel in (6, 7):
+                put(cksel, sut, {"kind": "fullSwingCrystal", "frequency": "", **CRYSTAL_START_14CK[(cksel & 1, sut)],
+                                 "source": f"{options}; {full_swing}"})
+            for cksel in (4, 5):
+                put(cksel, sut, reserved(options))
+        return values
+
+    # ATmega169A/PA, 8284D: the crystal oscillator is not split into low power and full swing, and its top range
+    # is open ("8.0 -").
+    modes = f"{title}: Table 9-5 Crystal oscillator operating modes (8284D)"
+    crystal_start = f"{title}: Table 9-6 Start-up times for the crystal oscillator clock selection (8284D)"
+    ranges = ["0.4–0.9 MHz", "0.9–3.0 MHz", "3.0–8.0 MHz", "≥ 8.0 MHz"]
+    for cksel in range(8, 16):
+        for sut in range(4):
+            entry = {"kind": "crystal", "frequency": ranges[(cksel - 8) >> 1], "source": modes}
+            if cksel < 10:
+                entry["resonatorOnly"] = True  # note 1 of Table 9-5
+            # Rows CKSEL0 = 1, SUT1..0 = 01..11 were not read: the range stands alone there.
+            if (cksel & 1, sut) in ((0, 0), (0, 1), (0, 2), (0, 3), (1, 0)):
+                entry.update(CRYSTAL_START_14CK[(cksel & 1, sut)])
+                entry["source"] = f"{modes}; {crystal_start}"
+            put(cksel, sut, entry)
+    # Low-frequency crystal: CKSEL 0110 or 0111 (section 9.6); start-up from power-down of 0110 in Table 9-11, the
+    # additional delays in Table 9-10 (00: fast rising power or BOD, 01: slowly rising power, 10: stable
+    # frequency at start-up, 11 reserved). The 0111 row of Table 9-11 was not read.
+    delays = f"{title}: Table 9-10 Start-up times for the low-frequency crystal oscillator clock selection (8284D)"
+    cksel_start = f"{title}: Table 9-11 Start-up times for the low-frequency crystal oscillator clock selection (8284D)"
+    low = [("4 CK", "fastOrBod"), ("4 CK + 4.1 ms", "slow"), ("4 CK + 65 ms", "stable")]
+    for sut in range(4):
+        if sut == 3:
+            put(6, sut, reserved(delays))
+            put(7, sut, reserved(delays))
+            continue
+        put(6, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", **start("1K CK", *low[sut]),
+                     "source": f"{cksel_start}; {delays}"})
+        put(7, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", "source": f"{title}: section 9.6 (8284D)"})
+    return values
+
+
 def old_clock_generic(device, title):
     """The ATmega8-style clock system (CKOPT) for a chip whose tables were not numbered here."""
     OLD_CLOCK_TABLES[device] = ("",) * 9
@@ -663,3 +740,4 @@ def facts(device, clock_bits=None, named=None):
         "lock": {"lb": LB_MODES, "blb": BLB_MODES, "source": f"{title}: Lock bit protection modes*"},
         "flags": {"bits": singles, "source": f"{title}: Fuse bits (fuse byte tables)*"},
     }
+
