@@ -438,6 +438,7 @@ FAMILY_DATASHEETS = {
     "tiny841": "ATtiny441/841 datasheet, Atmel 8495",
     "ATtiny1634": "ATtiny1634 datasheet, Atmel 9296",
     "ATtiny167": "ATtiny87/167 datasheet, Atmel 8265",
+    "mega328PB": "ATmega328PB datasheet, Microchip DS40001906C",
 }
 
 # device -> (family, smallest boot section in words or None)
@@ -466,6 +467,7 @@ FAMILIES = {
     "ATtiny48": ("tiny88", None), "ATtiny88": ("tiny88", None),
     "ATtiny441": ("tiny841", None), "ATtiny841": ("tiny841", None), "ATtiny1634": ("tiny841", None),
     "ATtiny167": ("tiny167", None),
+    "ATmega328PB": ("mega328PB", 256),  # avrdude 7.1's m328pb: boot_section_size = 512 (bytes)
 }
 
 # Where a header includes another chip's header, the datasheet of the chip named.
@@ -518,6 +520,8 @@ def family_clock(family, clock_bits, device, shared_only=False):
                 values[index] = untyped(t["fullSwingModes"])
         return values
 
+    if family == "mega328PB":
+        return mega328pb_clock(title)
     if not shared_only and (family == "megaU2" or device in ("ATmega169A", "ATmega169PA")):
         return read_clock(family, device, title, family_clock(family, clock_bits, device, True))
 
@@ -682,6 +686,44 @@ def read_clock(family, device, title, values):
     return values
 
 
+def mega328pb_clock(title):
+    """The 64 CKSEL/SUT values of the ATmega328PB (DS40001906C chapter 11), as far as its tables were read;
+    index CKSEL3..0 + 16 * SUT1..0. Its reset delays count 19 CK."""
+    values = [untyped(f"{title}: Table 11-1 Device clocking options select")] * 64
+    values = list(values)
+
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    low_power = f"{title}: Table 11-4 Low-power crystal oscillator operating modes"
+    low_power_ranges = {0b100: "0.4–0.9 MHz", 0b101: "0.9–3.0 MHz", 0b110: "3.0–8.0 MHz", 0b111: "8.0–16.0 MHz"}
+    internal = f"{title}: Table 11-10 Internal calibrated RC oscillator operating modes"
+    internal_start = f"{title}: Table 11-11 Start-up times for the internal calibrated RC oscillator clock selection"
+    k128 = f"{title}: Table 11-12 128 kHz internal oscillator operating modes; Table 11-13 Start-up times for " \
+           "the 128 kHz internal oscillator"
+    k128_start = [start("6 CK", "19 CK", "bod"), start("6 CK", "19 CK + 4 ms", "fast"),
+                  start("6 CK", "19 CK + 65 ms", "slow")]
+    low_freq = f"{title}: Table 11-9 Start-up times for the low frequency crystal oscillator clock selection - CKSEL"
+    for sut in range(4):
+        for cksel in range(8, 16):
+            put(cksel, sut, {"kind": "lowPowerCrystal", "frequency": low_power_ranges[cksel >> 1],
+                             "source": low_power})
+        # Calibrated internal RC, 0010: only the rows SUT1..0 = 10 and 11 of Table 11-11 were read.
+        if sut == 3:
+            put(2, sut, reserved(internal_start))
+        elif sut == 2:
+            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", **start("6 CK", "19 CK + 65 ms", "slow"),
+                         "source": f"{internal}; {internal_start}"})
+        else:
+            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", "source": internal})
+        put(3, sut, reserved(k128) if sut == 3 else
+            {"kind": "internal128k", "frequency": "128 kHz", **k128_start[sut], "source": k128})
+        # Low frequency crystal, 0100 (1K CK) and 0101 (32K CK); its SUT table was not read.
+        for cksel in (4, 5):
+            put(cksel, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", "source": low_freq})
+    return values
+
+
 def old_clock_generic(device, title):
     """The ATmega8-style clock system (CKOPT) for a chip whose tables were not numbered here."""
     OLD_CLOCK_TABLES[device] = ("",) * 9
@@ -700,7 +742,7 @@ def family_bod(family, named, device):
     bits = [bit for bit in ("BODLEVEL0", "BODLEVEL1", "BODLEVEL2") if bit in named]
     if family == "tiny13" and len(bits) == 2:
         return {"enable": "", "bits": bits, "levels": ["4.3 V", "2.7 V", "1.8 V", "off"], "source": source}
-    if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286"):
+    if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286", "mega328PB"):
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS, "source": source}
     # Levels not read for this family (or a header naming fewer bits than the datasheet).
     levels = ["untyped"] * (1 << len(bits))
@@ -741,3 +783,32 @@ def facts(device, clock_bits=None, named=None):
         "flags": {"bits": singles, "source": f"{title}: Fuse bits (fuse byte tables)*"},
     }
 
+
+# ---------------------------------------------------------------------------
+# Chips for which Debian's avr-libc has no device header: what gen_parts.py would read from one, each fact with
+# where it comes from. Bits per fuse byte, bit 0 first ("" where the datasheet's table names no bit); factory
+# bytes as the datasheet's fuse tables give them, absent bits counted as 1 like the tables do.
+
+NO_HEADER = {
+    "ATmega328PB": {
+        "bits": {
+            "Low": ["CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "CKOUT", "CKDIV8"],
+            "High": ["BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "WDTON", "SPIEN", "DWEN", "RSTDISBL"],
+            "Extended": ["BODLEVEL0", "BODLEVEL1", "BODLEVEL2", "CFD", "", "", "", ""],
+        },
+        "factory": {"Low": 0x62, "High": 0xD9, "Extended": 0xF7},
+        # LB1..2, BLB01..02, BLB11..12: the six bits avrdude's lock memory writes ("11ii.iiii").
+        "lock": ["__LOCK_BITS_EXIST", "__BOOT_LOCK_BITS_0_EXIST", "__BOOT_LOCK_BITS_1_EXIST"],
+        "signature": 0x1E9516,
+        "flash": 32768,
+        "eeprom": 1024,
+        "flashPage": 128,
+        "sources": {
+            "bits": "ATmega328PB datasheet, Microchip DS40001906C: Table 32-5 Extended Fuse Byte for ATmega328PB, "
+                    "Table 32-6 Fuse High Byte, Table 32-7 Fuse Low Byte (bit positions and default values)",
+            "avrdude": "avrdude 7.1 part table, m328pb: signature 0x1e 0x95 0x16, flash size 0x8000 and page_size "
+                       "128, eeprom size 1024, n_boot_sections 4 and boot_section_size 512, lock memory "
+                       "\"11ii.iiii\" (it gives no factory bytes)",
+        },
+    },
+}
