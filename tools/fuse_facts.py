@@ -388,8 +388,12 @@ BOD_SOURCE = {
 #   mega164A    ATmega164A/PA/324A/PA/644A/PA/1284/P, Atmel 8272: as 8271
 #   mega640     ATmega640/1280/1281/2560/2561, Atmel 2549: as doc. 2545, full swing 0.4-16 MHz
 #   mega169     ATmega169A/PA 8284, ATmega329P 8021, ATmega162 2513: external clock, internal
-#               RC and crystal oscillator read; the other CKSEL values untyped
-#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise
+#               RC and crystal oscillator read; the other CKSEL values untyped. ATmega169A/PA: 8284D
+#               Tables 9-5, 9-6 (crystal: open top range, start-up rows as far as read), 9-10 and 9-11
+#               (low-frequency crystal) read (read_clock)
+#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. ATmega16U2/32U2:
+#               7799D Table 8-1 (full swing 0111..0110, reserved 0101..0100), Table 8-4 and the full
+#               swing start-up table read (read_clock); the full swing range was not read
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
 #   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
 #               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
@@ -434,6 +438,7 @@ FAMILY_DATASHEETS = {
     "tiny841": "ATtiny441/841 datasheet, Atmel 8495",
     "ATtiny1634": "ATtiny1634 datasheet, Atmel 9296",
     "ATtiny167": "ATtiny87/167 datasheet, Atmel 8265",
+    "mega328PB": "ATmega328PB datasheet, Microchip DS40001906C",
 }
 
 # device -> (family, smallest boot section in words or None)
@@ -462,6 +467,7 @@ FAMILIES = {
     "ATtiny48": ("tiny88", None), "ATtiny88": ("tiny88", None),
     "ATtiny441": ("tiny841", None), "ATtiny841": ("tiny841", None), "ATtiny1634": ("tiny841", None),
     "ATtiny167": ("tiny167", None),
+    "ATmega328PB": ("mega328PB", 256),  # avrdude 7.1's m328pb: boot_section_size = 512 (bytes)
 }
 
 # Where a header includes another chip's header, the datasheet of the chip named.
@@ -495,8 +501,9 @@ SIGNATURE_NOT_FROM_HEADER = {
 }
 
 
-def family_clock(family, clock_bits, device):
-    """The clock values of a family, index = the clock field of clock_bits (lowest bit first)."""
+def family_clock(family, clock_bits, device, shared_only=False):
+    """The clock values of a family, index = the clock field of clock_bits (lowest bit first); shared_only: without
+    what was read for single members (read_clock)."""
     title = FAMILY_DATASHEETS.get(family, FAMILY_DATASHEETS.get(device, ""))
     options = f"{title}: Device clocking options select*"
     if family in ("mega48", "mega48A", "mega164A"):
@@ -512,6 +519,11 @@ def family_clock(family, clock_bits, device):
             if (index & 15) in (6, 7):
                 values[index] = untyped(t["fullSwingModes"])
         return values
+
+    if family == "mega328PB":
+        return mega328pb_clock(title)
+    if not shared_only and (family == "megaU2" or device in ("ATmega169A", "ATmega169PA")):
+        return read_clock(family, device, title, family_clock(family, clock_bits, device, True))
 
     count = 1 << len(clock_bits)
     cksel_count = sum(1 for name in clock_bits if name.startswith("CKSEL"))
@@ -605,6 +617,113 @@ def family_clock(family, clock_bits, device):
     return values
 
 
+# Start-up rows of the crystal oscillators, by CKSEL0 and SUT1..0, as the tables of the megas with a 14 CK
+# reset delay print them (7799D Table 8-4, 8284D Table 9-6).
+CRYSTAL_START_14CK = {
+    (0, 0): start("258 CK", "14 CK + 4.1 ms", "fast", "resonator"),
+    (0, 1): start("258 CK", "14 CK + 65 ms", "slow", "resonator"),
+    (0, 2): start("1K CK", "14 CK", "bod", "resonator"),
+    (0, 3): start("1K CK", "14 CK + 4.1 ms", "fast", "resonator"),
+    (1, 0): start("1K CK", "14 CK + 65 ms", "slow", "resonator"),
+    (1, 1): start("16K CK", "14 CK", "bod", "crystal"),
+    (1, 2): start("16K CK", "14 CK + 4.1 ms", "fast", "crystal"),
+    (1, 3): start("16K CK", "14 CK + 65 ms", "slow", "crystal"),
+}
+
+
+def read_clock(family, device, title, values):
+    """The clock values of the ATmega8U2/16U2/32U2 (7799D) and the ATmega169A/PA (8284D) whose tables were read,
+    over the values the family shares with the ATmega162 and ATmega329P (index CKSEL3..0 + 16 * SUT1..0)."""
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    if family == "megaU2":
+        options = f"{title}: Table 8-1 Device clocking options select (7799D)"
+        low_power = f"{title}: Table 8-3* Low power crystal oscillator operating modes; Table 8-4 Start-up times " \
+                    "for the low power crystal oscillator clock selection (7799D)"
+        full_swing = f"{title}: Start-up times for the full swing crystal oscillator clock selection (7799D, page 33)"
+        for sut in range(4):
+            for cksel in range(8, 16):
+                values[cksel + 16 * sut] = dict(values[cksel + 16 * sut], **CRYSTAL_START_14CK[(cksel & 1, sut)],
+                                                source=low_power)
+            # CKSEL 0111..0110: the full swing oscillator; its range was not read, only its start-up table.
+            for cksel in (6, 7):
+                put(cksel, sut, {"kind": "fullSwingCrystal", "frequency": "", **CRYSTAL_START_14CK[(cksel & 1, sut)],
+                                 "source": f"{options}; {full_swing}"})
+            for cksel in (4, 5):
+                put(cksel, sut, reserved(options))
+        return values
+
+    # ATmega169A/PA, 8284D: the crystal oscillator is not split into low power and full swing, and its top range
+    # is open ("8.0 -").
+    modes = f"{title}: Table 9-5 Crystal oscillator operating modes (8284D)"
+    crystal_start = f"{title}: Table 9-6 Start-up times for the crystal oscillator clock selection (8284D)"
+    ranges = ["0.4–0.9 MHz", "0.9–3.0 MHz", "3.0–8.0 MHz", "≥ 8.0 MHz"]
+    for cksel in range(8, 16):
+        for sut in range(4):
+            entry = {"kind": "crystal", "frequency": ranges[(cksel - 8) >> 1], "source": modes}
+            if cksel < 10:
+                entry["resonatorOnly"] = True  # note 1 of Table 9-5
+            # Rows CKSEL0 = 1, SUT1..0 = 01..11 were not read: the range stands alone there.
+            if (cksel & 1, sut) in ((0, 0), (0, 1), (0, 2), (0, 3), (1, 0)):
+                entry.update(CRYSTAL_START_14CK[(cksel & 1, sut)])
+                entry["source"] = f"{modes}; {crystal_start}"
+            put(cksel, sut, entry)
+    # Low-frequency crystal: CKSEL 0110 or 0111 (section 9.6); start-up from power-down of 0110 in Table 9-11, the
+    # additional delays in Table 9-10 (00: fast rising power or BOD, 01: slowly rising power, 10: stable
+    # frequency at start-up, 11 reserved). The 0111 row of Table 9-11 was not read.
+    delays = f"{title}: Table 9-10 Start-up times for the low-frequency crystal oscillator clock selection (8284D)"
+    cksel_start = f"{title}: Table 9-11 Start-up times for the low-frequency crystal oscillator clock selection (8284D)"
+    low = [("4 CK", "fastOrBod"), ("4 CK + 4.1 ms", "slow"), ("4 CK + 65 ms", "stable")]
+    for sut in range(4):
+        if sut == 3:
+            put(6, sut, reserved(delays))
+            put(7, sut, reserved(delays))
+            continue
+        put(6, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", **start("1K CK", *low[sut]),
+                     "source": f"{cksel_start}; {delays}"})
+        put(7, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", "source": f"{title}: section 9.6 (8284D)"})
+    return values
+
+
+def mega328pb_clock(title):
+    """The 64 CKSEL/SUT values of the ATmega328PB (DS40001906C chapter 11), as far as its tables were read;
+    index CKSEL3..0 + 16 * SUT1..0. Its reset delays count 19 CK."""
+    values = [untyped(f"{title}: Table 11-1 Device clocking options select")] * 64
+    values = list(values)
+
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    low_power = f"{title}: Table 11-4 Low-power crystal oscillator operating modes"
+    low_power_ranges = {0b100: "0.4–0.9 MHz", 0b101: "0.9–3.0 MHz", 0b110: "3.0–8.0 MHz", 0b111: "8.0–16.0 MHz"}
+    internal = f"{title}: Table 11-10 Internal calibrated RC oscillator operating modes"
+    internal_start = f"{title}: Table 11-11 Start-up times for the internal calibrated RC oscillator clock selection"
+    k128 = f"{title}: Table 11-12 128 kHz internal oscillator operating modes; Table 11-13 Start-up times for " \
+           "the 128 kHz internal oscillator"
+    k128_start = [start("6 CK", "19 CK", "bod"), start("6 CK", "19 CK + 4 ms", "fast"),
+                  start("6 CK", "19 CK + 65 ms", "slow")]
+    low_freq = f"{title}: Table 11-9 Start-up times for the low frequency crystal oscillator clock selection - CKSEL"
+    for sut in range(4):
+        for cksel in range(8, 16):
+            put(cksel, sut, {"kind": "lowPowerCrystal", "frequency": low_power_ranges[cksel >> 1],
+                             "source": low_power})
+        # Calibrated internal RC, 0010: only the rows SUT1..0 = 10 and 11 of Table 11-11 were read.
+        if sut == 3:
+            put(2, sut, reserved(internal_start))
+        elif sut == 2:
+            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", **start("6 CK", "19 CK + 65 ms", "slow"),
+                         "source": f"{internal}; {internal_start}"})
+        else:
+            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", "source": internal})
+        put(3, sut, reserved(k128) if sut == 3 else
+            {"kind": "internal128k", "frequency": "128 kHz", **k128_start[sut], "source": k128})
+        # Low frequency crystal, 0100 (1K CK) and 0101 (32K CK); its SUT table was not read.
+        for cksel in (4, 5):
+            put(cksel, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", "source": low_freq})
+    return values
+
+
 def old_clock_generic(device, title):
     """The ATmega8-style clock system (CKOPT) for a chip whose tables were not numbered here."""
     OLD_CLOCK_TABLES[device] = ("",) * 9
@@ -623,7 +742,7 @@ def family_bod(family, named, device):
     bits = [bit for bit in ("BODLEVEL0", "BODLEVEL1", "BODLEVEL2") if bit in named]
     if family == "tiny13" and len(bits) == 2:
         return {"enable": "", "bits": bits, "levels": ["4.3 V", "2.7 V", "1.8 V", "off"], "source": source}
-    if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286"):
+    if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286", "mega328PB"):
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS, "source": source}
     # Levels not read for this family (or a header naming fewer bits than the datasheet).
     levels = ["untyped"] * (1 << len(bits))
@@ -663,3 +782,33 @@ def facts(device, clock_bits=None, named=None):
         "lock": {"lb": LB_MODES, "blb": BLB_MODES, "source": f"{title}: Lock bit protection modes*"},
         "flags": {"bits": singles, "source": f"{title}: Fuse bits (fuse byte tables)*"},
     }
+
+
+# ---------------------------------------------------------------------------
+# Chips for which Debian's avr-libc has no device header: what gen_parts.py would read from one, each fact with
+# where it comes from. Bits per fuse byte, bit 0 first ("" where the datasheet's table names no bit); factory
+# bytes as the datasheet's fuse tables give them, absent bits counted as 1 like the tables do.
+
+NO_HEADER = {
+    "ATmega328PB": {
+        "bits": {
+            "Low": ["CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "CKOUT", "CKDIV8"],
+            "High": ["BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "WDTON", "SPIEN", "DWEN", "RSTDISBL"],
+            "Extended": ["BODLEVEL0", "BODLEVEL1", "BODLEVEL2", "CFD", "", "", "", ""],
+        },
+        "factory": {"Low": 0x62, "High": 0xD9, "Extended": 0xF7},
+        # LB1..2, BLB01..02, BLB11..12: the six bits avrdude's lock memory writes ("11ii.iiii").
+        "lock": ["__LOCK_BITS_EXIST", "__BOOT_LOCK_BITS_0_EXIST", "__BOOT_LOCK_BITS_1_EXIST"],
+        "signature": 0x1E9516,
+        "flash": 32768,
+        "eeprom": 1024,
+        "flashPage": 128,
+        "sources": {
+            "bits": "ATmega328PB datasheet, Microchip DS40001906C: Table 32-5 Extended Fuse Byte for ATmega328PB, "
+                    "Table 32-6 Fuse High Byte, Table 32-7 Fuse Low Byte (bit positions and default values)",
+            "avrdude": "avrdude 7.1 part table, m328pb: signature 0x1e 0x95 0x16, flash size 0x8000 and page_size "
+                       "128, eeprom size 1024, n_boot_sections 4 and boot_section_size 512, lock memory "
+                       "\"11ii.iiii\" (it gives no factory bytes)",
+        },
+    },
+}

@@ -677,6 +677,14 @@
         <source>%1 未编程</source>
         <translation>%1 unprogrammed</translation>
     </message>
+    <message>
+        <source>CFD 已编程：时钟失效检测关闭</source>
+        <translation>CFD programmed: clock failure detection off</translation>
+    </message>
+    <message>
+        <source>CFD 未编程：时钟失效检测开启</source>
+        <translation>CFD unprogrammed: clock failure detection on</translation>
+    </message>
 </context>
 <context>
     <name>TFuseWriteGuard</name>

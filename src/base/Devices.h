@@ -10,12 +10,13 @@
 struct TDevice {
     const char* name; // the list item and part description base name: "ATmega88"
     const char* code; // avrdude's -p code: "m88"
-    const char* header; // avr-libc's device header the shipped part description is made from: "iom88.h"
+    const char* header; // avr-libc's device header the shipped part description is made from: "iom88.h"; ""
+                        // where avr-libc has none (tools/fuse_facts.py describes the chip then)
     std::uint32_t signature; // the three signature bytes, 0x1E930A
     bool extendedAbsentBitsZero; // absent bits of the extended fuse byte read as 0, not 1
 };
 
-constexpr int DeviceCount = 67;
+constexpr int DeviceCount = 68;
 
 /** The list index avrdude is asked for when no device is selected: ATmega168. */
 constexpr int FallbackDeviceIndex = 7;

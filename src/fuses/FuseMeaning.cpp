@@ -42,6 +42,9 @@ const TFlagText kFlags[] = {
         QT_TRANSLATE_NOOP("TFuseMeaning", "S8535C 未编程：不使用 AT90S4434/8535 兼容模式") },
     { "M161C", QT_TRANSLATE_NOOP("TFuseMeaning", "M161C 已编程：ATmega161 兼容模式"),
         QT_TRANSLATE_NOOP("TFuseMeaning", "M161C 未编程：不使用 ATmega161 兼容模式") },
+    // ATmega328PB: programmed, the bit disables clock failure detection (DS40001906C Table 32-5).
+    { "CFD", QT_TRANSLATE_NOOP("TFuseMeaning", "CFD 已编程：时钟失效检测关闭"),
+        QT_TRANSLATE_NOOP("TFuseMeaning", "CFD 未编程：时钟失效检测开启") },
 };
 
 struct TTokenText {

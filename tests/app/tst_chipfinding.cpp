@@ -122,7 +122,7 @@ private slots:
         QStringList shown;
         for (int row = 0; completer->setCurrentRow(row); ++row)
             shown << completer->currentCompletion();
-        QCOMPARE(shown, (QStringList { "ATmega328", "ATmega328P" }));
+        QCOMPARE(shown, (QStringList { "ATmega328", "ATmega328P", "ATmega328PB" }));
 
         // Picking one selects it as a click in the list does; text naming no chip goes back.
         completer->popup()->setCurrentIndex(completer->completionModel()->index(1, 0));

@@ -2,6 +2,7 @@
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
 #include "app/Tag.h"
+#include "base/Devices.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/ChildProcess.h"
 #include "support/window/WindowTest.h"
@@ -58,8 +59,9 @@ private slots:
             << QByteArray("[System]\nprogrammer=1\nport=2\nmcu=3\n") << QStringList { "USB" } << -1 << 3;
         QTest::newRow("device 66: ATtiny167") << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=66\n")
                                               << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << 66;
-        QTest::newRow("device 67: none selected") << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=67\n")
-                                                  << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << -1;
+        QTest::newRow("one past the list: none selected")
+            << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=") + QByteArray::number(DeviceCount) + "\n"
+            << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << -1;
         QTest::newRow("keys in any case, garbage numbers read as 0")
             << QByteArray("[SYSTEM]\nPort=x\nMCU=$5\n") << QStringList { "LPT1", "LPT2", "LPT3" } << 0 << 5;
         QTest::newRow("negative indexes")
@@ -84,7 +86,7 @@ private slots:
     void noDeviceSelected()
     {
         TAppFolder folder;
-        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=67\n");
+        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=" + QByteArray::number(DeviceCount) + "\n");
         folder.write(
             QStringLiteral("part/sl.xml"), "<P><FUSE><LOW><FUSE0><N>ONLY</N><D/><V>0</V></FUSE0></LOW></FUSE></P>");
         auto form = makeForm(folder);

@@ -241,6 +241,20 @@ void TestFuseMeaning::clockSource_data()
     QTest::newRow("m16u2 0010 internal, 4.1 ms and 65 ms") << "ATmega16U2" << 0x62 << -1
                                                           << "时钟源：内部校准 RC 振荡器 8.0 MHz"
                                                           << "启动时间 6 CK + 14 CK + 65 ms（适用于电源缓慢上升）";
+    // 7799D Table 8-1 and the full swing start-up table: the range of that oscillator was not read.
+    QTest::newRow("m16u2 0111 full swing, no range") << "ATmega16U2" << 0x67 << -1
+                                                    << "时钟源：外部石英晶体或陶瓷谐振器（满幅振荡器）"
+                                                    << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    // 8284D Tables 9-5, 9-10, 9-11.
+    QTest::newRow("m169a 0110 low-frequency crystal, 4 CK") << "ATmega169A" << 0x66 << -1
+                                                           << "时钟源：外部低频手表晶体 32.768 kHz"
+                                                           << "启动时间 1K CK + 4 CK + 65 ms（适用于要求起振频率稳定）";
+    QTest::newRow("m169a 1110 crystal, open range") << "ATmega169A" << 0xCE << -1
+                                                   << "时钟源：外部石英晶体或陶瓷谐振器 ≥ 8.0 MHz"
+                                                   << "启动时间 258 CK + 14 CK + 4.1 ms（适用于陶瓷谐振器，电源快速上升）";
+    // DS40001906C Table 11-13: 19 CK.
+    QTest::newRow("m328pb 0011 128 kHz") << "ATmega328PB" << 0x63 << -1 << "时钟源：内部低功耗振荡器 128 kHz"
+                                        << "启动时间 6 CK + 19 CK + 65 ms（适用于电源缓慢上升）";
     QTest::newRow("t841 CKSEL 0010, one SUT bit") << "ATtiny841" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
                                                  << "";
     QTest::newRow("t88 a value not typed")
@@ -494,6 +508,8 @@ void TestFuseMeaning::singleBits_data()
     QTest::newRow("m88 CKOUT") << "ATmega88" << int(fgLow) << 0x22 << "CKOUT 已编程：系统时钟从 PB0（CLKO）输出" << -1;
     QTest::newRow("m88 CKDIV8 unprogrammed")
         << "ATmega88" << int(fgLow) << 0xE2 << "CKDIV8 未编程：系统时钟不分频" << -1;
+    QTest::newRow("m328pb CFD programmed from the factory")
+        << "ATmega328PB" << int(fgExt) << 0xF7 << "CFD 已编程：时钟失效检测关闭" << -1;
     QTest::newRow("m48 SELFPRGEN") << "ATmega48" << int(fgExt) << 0xFE << "SELFPRGEN 已编程：允许自编程（SPM 指令）"
                                    << -1;
     // CKOPT says what it does for the clock source of the low byte.

@@ -61,6 +61,11 @@ void TestShippedParts::device_data()
     QTest::newRow("ATmega168") << "ATmega168"
                                << QStringList { lowNew, highNew, "BOOTRST BOOTSZ0 BOOTSZ1 - - - - -", lockBoot }
                                << QList<int> { 0x62, 0xDF, 0x01, 0x3F };
+    // No avr-libc header: bits and factory bytes from DS40001906C Tables 32-5..32-7 (tools/fuse_facts.py).
+    QTest::newRow("ATmega328PB") << "ATmega328PB"
+                                 << QStringList { lowNew, "BOOTRST BOOTSZ0 BOOTSZ1 EESAVE WDTON SPIEN DWEN RSTDISBL",
+                                        "BODLEVEL0 BODLEVEL1 BODLEVEL2 CFD - - - -", lockBoot }
+                                 << QList<int> { 0x62, 0xD9, 0xF7, 0x3F };
 }
 
 void TestShippedParts::device()

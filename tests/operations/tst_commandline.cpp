@@ -306,7 +306,8 @@ void TestCommandLine::deviceCodes_data()
     QTest::newRow("ATmega128") << 6 << "m128";
     QTest::newRow("ATmega168") << 7 << "m168";
     QTest::newRow("ATmega8A, the first chip added") << 8 << "m8a";
-    QTest::newRow("ATtiny167, the last") << DeviceCount - 1 << "t167";
+    QTest::newRow("ATtiny167") << 66 << "t167";
+    QTest::newRow("ATmega328PB, the last") << DeviceCount - 1 << "m328pb";
     QTest::newRow("beyond the list") << DeviceCount << "m168";
     QTest::newRow("far negative") << -100 << "m168";
 }
