@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -53,6 +54,10 @@ namespace {
 // Translated where used (TMainForm::tr), so that they follow the installed language.
 const char* const kFuseCaption = QT_TRANSLATE_NOOP("TMainForm", "熔丝位设置");
 const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "所有文件");
+
+// A window that has not drawn itself by then (hidden, or built under test) asks avrdude's
+// version all the same.
+constexpr int kVersionProbeLatestMs = 1000;
 
 // Design captions of the bit boxes, bit 0 first; a part description replaces them.
 const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
@@ -351,9 +356,11 @@ void TMainForm::FormCreate()
     Guard([this] { LoadSettings(); });
     Guard([this] { cbMCUChange(); });
     Guard([this] { LoadRememberedFuseFile(); });
-    // A fuse write needs avrdude's version; asking for it now, in the
-    // background, means the answer is there long before the first write.
-    Guard([this] { AvrdudeVersionProbe->start(); });
+    // A fuse write needs avrdude's version; asking for it in the background
+    // once the window has drawn itself (paintEvent), or after a while for a
+    // window that is not drawn, means the answer is there long before the
+    // first write.
+    Guard([this] { AvrdudeVersionProbe->startLater(kVersionProbeLatestMs); });
     Guard([this] { ChooseStartingProgrammer(); });
 }
 
@@ -377,6 +384,17 @@ void TMainForm::FormClose()
     FClosing = true;
     Guard([this] { SaveSettings(); });
     FDriverOutput.reset();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Right after the first frame is on the screen.
+    if (AvrdudeVersionProbe->isStartPending())
+        QTimer::singleShot(0, AvrdudeVersionProbe, [probe = AvrdudeVersionProbe] {
+            if (probe->isStartPending())
+                probe->start();
+        });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -222,6 +222,7 @@ public:
     TAvrdudeProgrammerProbe* AvrdudeProgrammerProbe = nullptr;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -29,6 +29,8 @@ TAvrdudeVersionProbe::TAvrdudeVersionProbe(QString toolPath, QObject* parent)
     m_timeLimit.setSingleShot(true);
     m_timeLimit.setInterval(TimeLimitMs);
     connect(&m_timeLimit, &QTimer::timeout, this, [this] { finishProbe(false); });
+    m_pendingStart.setSingleShot(true);
+    connect(&m_pendingStart, &QTimer::timeout, this, &TAvrdudeVersionProbe::start);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
 }
@@ -37,9 +39,11 @@ TAvrdudeVersionProbe::~TAvrdudeVersionProbe() { discardProcess(); }
 
 void TAvrdudeVersionProbe::start()
 {
-    watch();
-    probe();
+    m_pendingStart.stop();
+    toolMayHaveChanged();
 }
+
+void TAvrdudeVersionProbe::startLater(int delayMs) { m_pendingStart.start(delayMs); }
 
 std::optional<QVersionNumber> TAvrdudeVersionProbe::version()
 {

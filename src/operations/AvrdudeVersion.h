@@ -41,8 +41,21 @@ public:
     /** Asks another tool from now on (config.ini names the avrdude to run); call it before start(). */
     void setToolPath(const QString& toolPath) { m_toolPath = toolPath; }
 
-    /** Starts watching the tool and asks it for its version; returns at once. */
+    /**
+     * Starts watching the tool and asks it for its version, unless that very file has answered or
+     * is being asked already; returns at once.
+     */
     void start();
+
+    /**
+     * start() in delayMs, or sooner when start() is called before then: the window asks once it
+     * has drawn itself, so that avrdude, reading its whole configuration to answer, does not take
+     * the processor from the window's first paint.
+     */
+    void startLater(int delayMs);
+
+    /** true between startLater() and the start. */
+    bool isStartPending() const { return m_pendingStart.isActive(); }
 
     /**
      * The version of the avrdude now at the path, when a finished probe of
@@ -83,6 +96,7 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_settle; // changes come in bursts while a file is copied in
     QTimer m_timeLimit;
+    QTimer m_pendingStart;
     QProcess* m_process = nullptr;
     QByteArray m_usage;
     TStamp m_probing; // the file the running probe asks

@@ -277,7 +277,7 @@ private slots:
         installSilentVersionAvrdude(folder);
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder);
-        QVERIFY(form->AvrdudeVersionProbe->isProbing());
+        QVERIFY(form->AvrdudeVersionProbe->isStartPending() || form->AvrdudeVersionProbe->isProbing());
 
         // A 10 ms heartbeat: how late it comes shows how long the event loop was held up.
         QTimer heartbeat;

@@ -49,6 +49,7 @@ private slots:
     void hangingToolIsKilledAndUnknown();
     void answerIsKeptUntilTheFileChanges();
     void toolAppearingLaterIsProbed();
+    void laterStartAsksOnce();
     void safemodeOffByVersion_data();
     void safemodeOffByVersion();
     void realAvrdude();
@@ -191,6 +192,43 @@ void TestAvrdudeVersion::answerIsKeptUntilTheFileChanges()
     QVERIFY(!probe.version().has_value());
     QTest::qWait(300); // any late change notice settles
     QCOMPARE(RunCount(counter), 3);
+}
+
+// The window asks once it has drawn itself, or after a while; a fuse write may ask before either.
+void TestAvrdudeVersion::laterStartAsksOnce()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in tools are shell scripts");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString counter = dir.filePath("runs");
+    const QString tool = dir.filePath("avrdude");
+    QVERIFY(!WriteTool(tool, "echo run >> '" + counter.toUtf8() + "'\nsleep 0.2\necho 'avrdude version 7.1, URL: <x>'\n")
+                 .isEmpty());
+
+    // By itself, once the time is up.
+    {
+        TAvrdudeVersionProbe probe(tool);
+        probe.startLater(50);
+        QVERIFY(probe.isStartPending());
+        QVERIFY(!probe.isProbing());
+        QTRY_VERIFY_WITH_TIMEOUT(probe.version().has_value(), 20000);
+        QCOMPARE(RunCount(counter), 1);
+    }
+
+    // A fuse write asks first; the start that follows, during that run or after it, runs nothing more.
+    TAvrdudeVersionProbe probe(tool);
+    probe.startLater(60000);
+    QVERIFY(!probe.version().has_value());
+    QVERIFY(probe.isProbing());
+    probe.start();
+    QVERIFY(!probe.isStartPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.isProbing(), 20000);
+    probe.start();
+    QVERIFY(!probe.isProbing());
+    QCOMPARE(probe.version()->toString(), QStringLiteral("7.1"));
+    QCOMPARE(RunCount(counter), 2);
 }
 
 void TestAvrdudeVersion::toolAppearingLaterIsProbed()

@@ -38,7 +38,7 @@ void TWindowTest::waitForEnd(TMainForm& form)
 
 void TWindowTest::waitForVersionProbe(TMainForm& form)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!form.AvrdudeVersionProbe->isProbing(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.AvrdudeVersionProbe->isStartPending() && !form.AvrdudeVersionProbe->isProbing(), 20000);
 }
 
 QString TWindowTest::labels(const TMainForm& form)
