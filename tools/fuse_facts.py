@@ -397,7 +397,12 @@ BOD_SOURCE = {
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
 #   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
 #               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
-#               ATtiny441/841 8495, ATtiny1634 9296; tiny167: ATtiny167 8265
+#               ATtiny441/841 8495, ATtiny1634 9296; tiny167: ATtiny167 8265. ATtiny25/45/85: 2586N
+#               Tables 6-9 (128 kHz) and 6-10 (low-frequency crystal), 2586D Table 7-10 (external clock)
+#               read; ATtiny261A/461A/861A: 8197C Table 6-11, Table 6-12 rows CKSEL0 = 0 / SUT 00..10,
+#               Table 6-8 rows 00..01 read (read_tiny_clock). ATtiny2313A/4313: 8246B names a 4.0 MHz
+#               and an 8.0 MHz mode of the internal oscillator, but its Table 6-3 (which CKSEL is which)
+#               was not read: 0010 and 0100 stay untyped
 #
 # Factory bytes are avr-libc's, except where the datasheet's fuse table names another default
 # (FACTORY_FROM_DATASHEET, each with its table); the program's tests compare them with the
@@ -524,6 +529,8 @@ def family_clock(family, clock_bits, device, shared_only=False):
         return mega328pb_clock(title)
     if not shared_only and (family == "megaU2" or device in ("ATmega169A", "ATmega169PA")):
         return read_clock(family, device, title, family_clock(family, clock_bits, device, True))
+    if not shared_only and family in ("tiny85", "tiny861"):
+        return read_tiny_clock(family, title, family_clock(family, clock_bits, device, True))
 
     count = 1 << len(clock_bits)
     cksel_count = sum(1 for name in clock_bits if name.startswith("CKSEL"))
@@ -683,6 +690,56 @@ def read_clock(family, device, title, values):
         put(6, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", **start("1K CK", *low[sut]),
                      "source": f"{cksel_start}; {delays}"})
         put(7, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", "source": f"{title}: section 9.6 (8284D)"})
+    return values
+
+
+def read_tiny_clock(family, title, values):
+    """The clock values of the ATtiny25/45/85 (2586N, external clock 2586D) and the ATtiny261A/461A/861A (8197C)
+    whose tables were read, over what the family shares (index CKSEL3..0 + 16 * SUT1..0). Delays are entered as
+    printed: the low-frequency crystal's table of the ATtiny25/45/85 gives no 14 CK."""
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    if family == "tiny85":
+        ext = f"{title}: Table 7-10 Start-up Times for the External Clock Selection (2586D)"
+        k128 = f"{title}: Table 6-9 Start-up Times for the 128 kHz Internal Oscillator (2586N)"
+        low = f"{title}: Table 6-10 Start-up Times for the Low Frequency Crystal Oscillator Clock Selection (2586N)"
+        six = [start("6 CK", "14 CK", "bod"), start("6 CK", "14 CK + 4 ms", "fast"),
+               start("6 CK", "14 CK + 64 ms", "slow")]
+        low_rows = [start("1K CK", "4 ms", "fastOrBod"), start("1K CK", "64 ms", "slow"),
+                    start("32K CK", "64 ms", "stable")]
+        for sut in range(4):
+            if sut == 3:
+                put(0, sut, reserved(ext))
+                put(4, sut, reserved(k128))
+                put(6, sut, reserved(low))
+                continue
+            put(0, sut, {"kind": "externalClock", "frequency": "", **six[sut], "source": ext})
+            put(4, sut, {"kind": "internal128k", "frequency": "128 kHz", **six[sut], "source": k128})
+            put(6, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", **low_rows[sut], "source": low})
+        return values
+
+    # ATtiny261A/461A/861A, 8197C: Table 6-11 gives the crystal ranges (note 1: 100 for ceramic resonators only);
+    # of Table 6-12 the rows CKSEL0 = 0, SUT1..0 = 00..10 were read, the others stand without start-up.
+    modes = f"{title}: Table 6-11 Crystal Oscillator Operating Modes (8197C)"
+    crystal_start = f"{title}: Table 6-12 Start-up Times for the Crystal Oscillator Clock Selection (8197C)"
+    rows = {0: start("258 CK", "14 CK + 4 ms", "fast", "resonator"),
+            1: start("258 CK", "14 CK + 64 ms", "slow", "resonator"),
+            2: start("1K CK", "14 CK", "bod", "resonator")}
+    ranges = ["0.4–0.9 MHz", "0.9–3.0 MHz", "3.0–8.0 MHz", "≥ 8.0 MHz"]
+    for cksel in range(8, 16):
+        for sut in range(4):
+            entry = {"kind": "crystal", "frequency": ranges[(cksel - 8) >> 1], "source": modes}
+            if cksel < 10:
+                entry["resonatorOnly"] = True
+            if cksel & 1 == 0 and sut in rows:
+                entry.update(rows[sut])
+                entry["source"] = f"{modes}; {crystal_start}"
+            put(cksel, sut, entry)
+    # 128 kHz, 0011 (section 6.2.4): rows 00 and 01 of Table 6-8 read; row 10 keeps the family's entry.
+    k128 = f"{title}: Table 6-8 Start-up Times for the 128 kHz Internal Oscillator (8197C)"
+    for sut, row in ((0, start("6 CK", "14 CK", "bod")), (1, start("6 CK", "14 CK + 4 ms", "fast"))):
+        put(3, sut, {"kind": "internal128k", "frequency": "128 kHz", **row, "source": k128})
     return values
 
 

@@ -255,6 +255,18 @@ void TestFuseMeaning::clockSource_data()
     // DS40001906C Table 11-13: 19 CK.
     QTest::newRow("m328pb 0011 128 kHz") << "ATmega328PB" << 0x63 << -1 << "时钟源：内部低功耗振荡器 128 kHz"
                                         << "启动时间 6 CK + 19 CK + 65 ms（适用于电源缓慢上升）";
+    // 2586N Table 6-10: the low-frequency crystal's delays are printed without 14 CK.
+    QTest::newRow("t85 0110 low-frequency crystal, 32K CK") << "ATtiny85" << 0x66 << -1
+                                                          << "时钟源：外部低频手表晶体 32.768 kHz"
+                                                          << "启动时间 32K CK + 64 ms（适用于要求起振频率稳定）";
+    QTest::newRow("t85 0110 low-frequency crystal, SUT 11 reserved")
+        << "ATtiny85" << 0x76 << -1 << "CKSEL=0110 SUT=11：数据手册标为保留值" << "";
+    // 8197C Table 6-12: rows with CKSEL0 = 0 read, CKSEL0 = 1 not.
+    QTest::newRow("t861a 1000 resonator, 258 CK") << "ATtiny861A" << 0x58 << -1
+                                                 << "时钟源：外部石英晶体或陶瓷谐振器 0.4–0.9 MHz，只能用陶瓷谐振器"
+                                                 << "启动时间 258 CK + 14 CK + 64 ms（适用于陶瓷谐振器，电源缓慢上升）";
+    QTest::newRow("t861a 1111 crystal, start-up not read") << "ATtiny861A" << 0x5F << -1
+                                                          << "时钟源：外部石英晶体或陶瓷谐振器 ≥ 8.0 MHz" << "";
     QTest::newRow("t841 CKSEL 0010, one SUT bit") << "ATtiny841" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
                                                  << "";
     QTest::newRow("t88 a value not typed")
