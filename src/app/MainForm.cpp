@@ -376,7 +376,14 @@ void TMainForm::SetWindowFont()
         return true;
     }();
     Q_UNUSED(substituted);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    QFont windowFont(QStringLiteral("Tahoma"), 8);
+    // Hinted in full, as Windows draws Tahoma: sharp at 8 points, and drawn by
+    // the fonts' own hinting instructions. The lighter hinting FreeType does
+    // otherwise goes through its auto-hinter, which first studies every font it
+    // meets, the whole CJK font included: a sixth of the work before the window
+    // is first on the screen.
+    windowFont.setHintingPreference(QFont::PreferFullHinting);
+    setFont(windowFont);
 }
 
 void TMainForm::FormClose()
