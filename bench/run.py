@@ -105,12 +105,15 @@ def main():
             process.wait()
             shutil.rmtree(runtime, ignore_errors=True)
         how = "outside, Xvfb: spawn until "
-        row("start-up to window ready", samples["paint_ms"], "ms", "<= 100", how + "first paint of the fuse labels")
+        row("start-up to window ready", samples["paint_ms"], "ms", "", how + "first paint of the fuse labels")
+        bare_ready = statistics.median(reference["paint_ms"])
+        row("  over the bare window", [v / bare_ready for v in samples["paint_ms"]], "x", "<= 1.5",
+            "each run over the bare window's median, same display")
         row("  in English", english["paint_ms"], "ms", "", "same, language=en: the translation loaded")
         row("start-up CPU time", samples["cpu_ms"], "ms", "", "CPU time of the program's threads until ready")
         row("  in English", english["cpu_ms"], "ms", "", "same, language=en")
         row("start-up to window mapped", samples["map_ms"], "ms", "", how + "MapNotify")
-        row("peak memory at ready", samples["hwm_mib"], "MiB", "<= 40", "VmHWM at first paint")
+        row("peak memory at ready", samples["hwm_mib"], "MiB", "<= 38", "VmHWM at first paint")
         row("  reference: bare Qt window, ready", reference["paint_ms"], "ms", "", "same measurement")
         row("  reference: bare Qt window, memory", reference["hwm_mib"], "MiB", "", "same measurement")
     else:
@@ -118,8 +121,9 @@ def main():
 
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     switch = run_benchmark(bench, "BM_DeviceSwitch/0/manual_time", runs, env)
-    row("device switch", switch["switch_ms"], "ms", "<= 2", "cbMCUChange, median over the 8 devices")
+    row("device switch", switch["switch_ms"], "ms", "<= 2", "cbMCUChange, median over every device in the list")
     row("  slowest device", switch["slowest_device_ms"], "ms", "", "its median switch")
+    row("  first switch to a device", switch["first_switch_max_ms"], "ms", "<= 2", "the slowest: it reads the facts")
     painted = run_benchmark(bench, "BM_DeviceSwitch/1/manual_time", runs, env)
     row("  device switch with repaint", painted["switch_ms"], "ms", "", "cbMCUChange + the repaint it causes")
 
