@@ -75,6 +75,20 @@ def start(startup, delay, power, part=None):
     return row
 
 
+# Start-up rows of the crystal oscillators, by CKSEL0 and SUT1..0, as the tables of the megas with a 14 CK
+# reset delay print them (new_clock's datasheets; 7799D Table 8-4, 8284D Table 9-6).
+CRYSTAL_START_14CK = {
+    (0, 0): start("258 CK", "14 CK + 4.1 ms", "fast", "resonator"),
+    (0, 1): start("258 CK", "14 CK + 65 ms", "slow", "resonator"),
+    (0, 2): start("1K CK", "14 CK", "bod", "resonator"),
+    (0, 3): start("1K CK", "14 CK + 4.1 ms", "fast", "resonator"),
+    (1, 0): start("1K CK", "14 CK + 65 ms", "slow", "resonator"),
+    (1, 1): start("16K CK", "14 CK", "bod", "crystal"),
+    (1, 2): start("16K CK", "14 CK + 4.1 ms", "fast", "crystal"),
+    (1, 3): start("16K CK", "14 CK + 65 ms", "slow", "crystal"),
+}
+
+
 # ---------------------------------------------------------------------------
 # ATmega8, ATmega16, ATmega32, ATmega64, ATmega128: CKSEL3..0 and SUT1..0 in the low byte,
 # CKOPT in the high byte. The five datasheets print the same clock tables under different numbers.
@@ -241,16 +255,7 @@ def new_clock(t=None, low_freq_extra="14 CK", full_swing="0.4–20 MHz"):
                 {"kind": "lowFreqCrystal", "frequency": "32.768 kHz",
                  **start(startup, *low_delay[sut]), "source": t["lowFreqStart"]})
 
-    crystal_start = {
-        (0, 0): start("258 CK", "14 CK + 4.1 ms", "fast", "resonator"),
-        (0, 1): start("258 CK", "14 CK + 65 ms", "slow", "resonator"),
-        (0, 2): start("1K CK", "14 CK", "bod", "resonator"),
-        (0, 3): start("1K CK", "14 CK + 4.1 ms", "fast", "resonator"),
-        (1, 0): start("1K CK", "14 CK + 65 ms", "slow", "resonator"),
-        (1, 1): start("16K CK", "14 CK", "bod", "crystal"),
-        (1, 2): start("16K CK", "14 CK + 4.1 ms", "fast", "crystal"),
-        (1, 3): start("16K CK", "14 CK + 65 ms", "slow", "crystal"),
-    }
+    crystal_start = CRYSTAL_START_14CK
     for cksel in (6, 7):
         for sut in range(4):
             put(cksel, sut, {"kind": "fullSwingCrystal", "frequency": full_swing, **crystal_start[(cksel & 1, sut)],
@@ -622,20 +627,6 @@ def family_clock(family, clock_bits, device, shared_only=False):
             for sut in range(1 << sut_count):
                 values[cksel + (sut << cksel_count)] = untyped(options)
     return values
-
-
-# Start-up rows of the crystal oscillators, by CKSEL0 and SUT1..0, as the tables of the megas with a 14 CK
-# reset delay print them (7799D Table 8-4, 8284D Table 9-6).
-CRYSTAL_START_14CK = {
-    (0, 0): start("258 CK", "14 CK + 4.1 ms", "fast", "resonator"),
-    (0, 1): start("258 CK", "14 CK + 65 ms", "slow", "resonator"),
-    (0, 2): start("1K CK", "14 CK", "bod", "resonator"),
-    (0, 3): start("1K CK", "14 CK + 4.1 ms", "fast", "resonator"),
-    (1, 0): start("1K CK", "14 CK + 65 ms", "slow", "resonator"),
-    (1, 1): start("16K CK", "14 CK", "bod", "crystal"),
-    (1, 2): start("16K CK", "14 CK + 4.1 ms", "fast", "crystal"),
-    (1, 3): start("16K CK", "14 CK + 65 ms", "slow", "crystal"),
-}
 
 
 def read_clock(family, device, title, values):
