@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 /**
  * The program's icon (the chip with a flame that the menu entry shows too), at the sizes title
@@ -10,3 +11,10 @@
  * and render three pictures before the window can show.
  */
 QIcon ApplicationIcon();
+
+/**
+ * A PNG picture built into the program or into Qt; null when it is missing. Read as PNG outright:
+ * a picture whose format Qt has to find out first makes Qt load every image plugin installed
+ * (and Qt SVG and libjpeg with them) to ask each whether it can read it.
+ */
+QPixmap BuiltInPngPicture(const QString& path);

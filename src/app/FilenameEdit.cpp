@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FilenameEdit.h"
 
+#include "app/AppIcon.h"
 #include "app/Dialogs.h"
 
 #include <QAction>
@@ -22,12 +23,12 @@ namespace {
 QIcon BrowseIcon(const QStyle* style)
 {
     static const QIcon icon = [style] {
-        const QString base = QStringLiteral(":/qt-project.org/styles/commonstyle/images/diropen-%1.png");
         QIcon builtIn;
         for (int size : { 16, 32 }) {
-            const QString file = base.arg(size);
-            if (QFile::exists(file))
-                builtIn.addFile(file, QSize(size, size));
+            const QPixmap picture = BuiltInPngPicture(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/diropen-%1.png").arg(size));
+            if (!picture.isNull())
+                builtIn.addPixmap(picture);
         }
         return builtIn.isNull() ? style->standardIcon(QStyle::SP_DirOpenIcon) : builtIn;
     }();

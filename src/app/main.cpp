@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FontWarmUp.h"
 #include "app/MainForm.h"
 #include "app/ProductionWindow.h"
+#include "app/StartupWarmUp.h"
 #include "production/ProduceCommand.h"
 #include "base/Error.h"
 #include "settings/IniFile.h"
@@ -62,9 +62,10 @@ int main(int argc, char* argv[])
         return TProduceCommand::Run(QCoreApplication::arguments(), AppDir(), AvrdudeSetting(paths));
     }
 
-    TFontWarmUp fonts;
+    TStartupWarmUp warmUp;
     QApplication app(argc, argv);
-    fonts.finish();
+    warmUp.finishFonts();
+    warmUp.loadImagePlugins();
     // The language is settled before anything is built: config.ini's
     // "language" key, else the system's language. The window keeps it.
     const QString appDir = AppDir();
