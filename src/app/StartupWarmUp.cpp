@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartupWarmUp.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 
 #include <system_error>
@@ -52,4 +53,6 @@ void TStartupWarmUp::loadImagePlugins()
     m_imagePlugins = StartThread([] {
         QImageReader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png")).canRead();
     });
+    // Done long before, but never still at work while the application object goes away.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { Join(m_imagePlugins); });
 }

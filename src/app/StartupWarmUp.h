@@ -22,7 +22,7 @@ public:
     TStartupWarmUp& operator=(const TStartupWarmUp&) = delete;
 
     void finishFonts();
-    /** After the application object is made. */
+    /** After the application object is made; the thread is joined when the application is about to quit. */
     void loadImagePlugins();
 
 private:
