@@ -30,6 +30,8 @@ GUARD_SECONDS = 60  # hang guard for each wait, not a measurement
 WINDOW_TITLE = "QELTA 1.1"
 FUSES = {"lfuse": 0xE2, "hfuse": 0xDD, "efuse": 0x01, "lock": 0x3F}  # ATmega88: its extended byte has BOOTSZ and BOOTRST only
 FLASH_NAME = "固件-한글 v2.hex"
+# How long the stand-in may take to log the FLASH file it read, once its run has started.
+READ_SECONDS = 10
 FLASH_IMAGE = b":020000040000FA\r\n:100000000C9434000C943E000C943E000C943E0082\r\n:00000001FF\r\n"
 
 
@@ -81,19 +83,26 @@ class WineSession:
     def log_runs(self):
         if not os.path.exists(self.log_path):
             return []
+
+        def users(runs):
+            # The version probe and the programmer list are the program's own questions, not the user's runs.
+            return [run for run in runs if run[:1] != ["ARG -?"] and run[:2] != ["ARG -c", "ARG ?"]]
+
         runs, current = [], []
         with open(self.log_path, "rb") as f:
             for raw in f.read().decode("cp1252", "replace").splitlines():
                 if raw == "END":
                     runs.append(current)
                     current = []
+                elif raw.startswith("READ "):
+                    # Written after the END of its run's arguments, and a version probe the program
+                    # starts meanwhile may log its own run in between: it belongs to the last user run.
+                    user_runs = users(runs)
+                    if user_runs:
+                        user_runs[-1].append(raw)
                 else:
                     current.append(raw)
-        # READ lines come after the END of their run's arguments.
-        if current and runs:
-            runs[-1].extend(current)
-        # The version probe and the programmer list are the program's own questions, not the user's runs.
-        return [run for run in runs if run[:1] != ["ARG -?"] and run[:2] != ["ARG -c", "ARG ?"]]
+        return users(runs)
 
     def screenshot(self, name):
         if not self.args.import_tool:
@@ -189,6 +198,11 @@ class WineSession:
             self.screenshot(f"wine-{language}-fuses.png")
             self.key(window, "alt+p")  # Program
             runs = self.wait_run(3)
+            # The stand-in logs what it read after its arguments; a file it cannot open logs nothing.
+            deadline = time.monotonic() + READ_SECONDS
+            while not any(line.startswith("READ ") for line in runs[2]) and time.monotonic() < deadline:
+                time.sleep(0.2)
+                runs = self.log_runs()
             reads = [line for line in runs[2] if line.startswith("READ ")]
             if not reads or not reads[0].endswith(f" {len(FLASH_IMAGE)}"):
                 raise SessionError(f"avrdude could not open the FLASH file: {runs[2]}")
