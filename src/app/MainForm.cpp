@@ -55,9 +55,11 @@ namespace {
 const char* const kFuseCaption = QT_TRANSLATE_NOOP("TMainForm", "熔丝位设置");
 const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "所有文件");
 
-// A window that has not drawn itself by then (hidden, or built under test) asks avrdude's
-// version all the same.
-constexpr int kVersionProbeLatestMs = 1000;
+// The child processes that start-up runs in the background (avrdude's version, the driver
+// check) start once the window has drawn itself, so that they do not compete with its first
+// frame for the processor; a window that has not drawn itself by then (hidden, or built under
+// test) starts them all the same.
+constexpr int kBackgroundStartLatestMs = 1000;
 
 // Design captions of the bit boxes, bit 0 first; a part description replaces them.
 const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
@@ -280,6 +282,9 @@ void TMainForm::CreateControls()
     SetTag(JvCreateProcess1, 0);
     SetTag(JvCreateProcess2, 0);
     AvrdudeVersionProbe = new TAvrdudeVersionProbe(AvrdudePath(FAppDir), this);
+    DriverCheckLater = new QTimer(this);
+    DriverCheckLater->setSingleShot(true);
+    connect(DriverCheckLater, &QTimer::timeout, this, &TMainForm::StartPendingDriverCheck);
 
     // Production runs live in a window of their own; the main window offers it by shortcut and
     // in its context menu, so that its own layout stays as it is.
@@ -352,7 +357,10 @@ void TMainForm::FormCreate()
     // with the design defaults at close) even when the driver check fails.
     Guard([this] { HookFuseBoxes(); });
     Guard([this] { FDriverOutput.emplace(); });
-    Guard([this] { CheckPortDriver(); });
+    Guard([this] {
+        FDriverCheckPending = true;
+        DriverCheckLater->start(kBackgroundStartLatestMs);
+    });
     Guard([this] { LoadSettings(); });
     Guard([this] { cbMCUChange(); });
     Guard([this] { LoadRememberedFuseFile(); });
@@ -360,7 +368,7 @@ void TMainForm::FormCreate()
     // once the window has drawn itself (paintEvent), or after a while for a
     // window that is not drawn, means the answer is there long before the
     // first write.
-    Guard([this] { AvrdudeVersionProbe->startLater(kVersionProbeLatestMs); });
+    Guard([this] { AvrdudeVersionProbe->startLater(kBackgroundStartLatestMs); });
     Guard([this] { ChooseStartingProgrammer(); });
 }
 
@@ -402,6 +410,8 @@ void TMainForm::paintEvent(QPaintEvent* event)
             if (probe->isStartPending())
                 probe->start();
         });
+    if (IsDriverCheckPending())
+        QTimer::singleShot(0, this, [this] { StartPendingDriverCheck(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -1109,6 +1119,19 @@ void TMainForm::CheckPortDriver()
     SetTag(JvCreateProcess2, 1);
     JvCreateProcess2->setCommand(DriverScript(FAppDir, "status_giveio"), {});
     JvCreateProcess2->start();
+}
+
+bool TMainForm::IsDriverCheckPending() const { return FDriverCheckPending; }
+
+void TMainForm::StartPendingDriverCheck()
+{
+    if (!FDriverCheckPending)
+        return;
+    FDriverCheckPending = false;
+    DriverCheckLater->stop();
+    if (FClosing || !FDriverOutput)
+        return;
+    Guard([this] { CheckPortDriver(); });
 }
 
 void TMainForm::InstallPortDriver()

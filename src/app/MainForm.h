@@ -140,6 +140,12 @@ public:
     void ChooseStartingProgrammer();
     void cbProgrammerChange();
     void CheckPortDriver();
+    /**
+     * Runs the driver check that FormCreate scheduled for right after the window's first frame
+     * (or a while later for a window that is not drawn); nothing once it ran or the window closes.
+     */
+    void StartPendingDriverCheck();
+    bool IsDriverCheckPending() const;
     void InstallPortDriver();
     bool DriverOutputContains(const QString& text) const;
     void JvCreateProcess2Read(const QString& s, bool startsOnNewLine);
@@ -220,6 +226,8 @@ public:
     TAvrdudeVersionProbe* AvrdudeVersionProbe = nullptr;
     /** Asks avrdude for its programmers at the very first start; null otherwise. */
     TAvrdudeProgrammerProbe* AvrdudeProgrammerProbe = nullptr;
+    /** Runs the scheduled driver check when a window that is never drawn waited long enough. */
+    QTimer* DriverCheckLater = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -263,6 +271,8 @@ private:
     QCheckBox* FFuseBoxes[4][8] = {};
     QLabel* FFuseCaptions[4] = {};
     bool FClosing = false;
+    /** The driver check FormCreate scheduled has not started yet. */
+    bool FDriverCheckPending = false;
     /** Bytes read from the chip since start, and the write question built on them. */
     TFuseWriteGuard FFuseGuard;
     /** The production window, made when first opened. */

@@ -445,16 +445,18 @@ private slots:
         QCOMPARE(m_dialogs->messages[1].text, QStringLiteral("disk on fire."));
     }
 
-    void failingStartupStepDoesNotStopLaterOnes()
+    void failingDriverCheckLeavesTheWindowWhole()
     {
         TAppFolder folder;
         QFile::remove(folder.path(QStringLiteral("bin/status_giveio.sh")));
         folder.write(QStringLiteral("config.ini"), "[System]\nprogrammer=0\nport=1\nmcu=5\nflash=/tmp/a.hex\n");
         auto form = makeForm(folder);
+        form->StartPendingDriverCheck();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("系统错误。代码：2。\n")),
             qPrintable(m_dialogs->messages[0].text));
-        // Font, settings and the part description still came after the failed driver check.
+        // The check runs once the window is built: font, settings and the part description are
+        // there and stay.
         QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(form->cbPort->currentIndex(), 1);
         QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega88"));

@@ -521,6 +521,7 @@ private slots:
             "err avrdude OS error: cannot open port /dev/parport0: No such file or directory\\n\nexit 1\n");
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
+        form->StartPendingDriverCheck();
         QTRY_VERIFY_WITH_TIMEOUT(Tag(form->JvCreateProcess2) == 0 && !form->JvCreateProcess2->isRunning(), 20000);
         QVERIFY(form->FDriverOutput->isEmpty());
         form->sbnRead->click();

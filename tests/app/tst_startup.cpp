@@ -310,6 +310,7 @@ private slots:
         folder.write(QStringLiteral("bin/install_giveio.sh"),
             "#!/bin/sh\necho installing\ntouch \"$(dirname \"$0\")/installed\"\n", true);
         auto form = makeForm(folder);
+        form->StartPendingDriverCheck();
         QCOMPARE(Tag(form->JvCreateProcess2), 1);
         if (installs) {
             QTRY_VERIFY(QFile::exists(folder.path(QStringLiteral("bin/installed"))));
@@ -342,6 +343,7 @@ private slots:
             QStringLiteral("bin/install_giveio.sh"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/installed\"\n", true);
         auto form = makeForm(folder);
         QSignalSpy ended(form->JvCreateProcess2, &TChildProcess::terminated);
+        form->StartPendingDriverCheck();
         form->show();
         form->close();
         // The status script has really ended and its end was handled (this spy comes after the
@@ -353,11 +355,48 @@ private slots:
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
+    // The check runs at every start, but after the window's first frame: it never competes with
+    // drawing it. A window that is not drawn runs it a little later, one that closes first never.
+    void driverCheckStartsAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("shown") << QStringLiteral("shown");
+        QTest::newRow("never drawn") << QStringLiteral("hidden");
+        QTest::newRow("closed before") << QStringLiteral("closed");
+    }
+
+    void driverCheckStartsAfterTheFirstFrame()
+    {
+        QFETCH(QString, window);
+        TAppFolder folder;
+        folder.setStatusScript("echo ok.\n");
+        QFile::remove(folder.path(QStringLiteral("bin/install_giveio.sh")));
+        auto form = makeForm(folder);
+        QVERIFY(form->IsDriverCheckPending());
+        QVERIFY(form->JvCreateProcess2->program().isEmpty());
+        const QString status = folder.path(QStringLiteral("bin/status_giveio.sh"));
+        if (window == QLatin1String("shown")) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 500);
+        } else if (window == QLatin1String("hidden")) {
+            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 5000);
+        } else {
+            form->close();
+            QTest::qWait(1500);
+            QVERIFY(form->JvCreateProcess2->program().isEmpty());
+        }
+        QVERIFY(!form->IsDriverCheckPending());
+        QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
     void windowUsableWhileDriverCheckRuns()
     {
         TAppFolder folder;
         folder.setStatusScript("sleep 2\necho ok.\n");
         auto form = makeForm(folder);
+        form->StartPendingDriverCheck();
         QVERIFY(form->JvCreateProcess2->isRunning());
         form->btnErase->click();
         QVERIFY(form->JvCreateProcess1->isRunning());
