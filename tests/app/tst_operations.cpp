@@ -11,12 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
@@ -279,26 +277,19 @@ private slots:
         auto form = makeForm(folder);
         QVERIFY(form->AvrdudeVersionProbe->isStartPending() || form->AvrdudeVersionProbe->isProbing());
 
-        // A 10 ms heartbeat: how late it comes shows how long the event loop was held up.
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(10);
-        QElapsedTimer sinceBeat;
-        qint64 latest = 0;
-        connect(&heartbeat, &QTimer::timeout, this, [&] { latest = std::max(latest, sinceBeat.restart() - 10); });
-        sinceBeat.start();
-        heartbeat.start();
-        QTest::qWait(30);
+        // The stand-in never answers "-?", so the probe runs until it gives up (seconds). A write
+        // that waited for it would find it given up once the click returns.
+        form->AvrdudeVersionProbe->start();
+        QVERIFY(form->AvrdudeVersionProbe->isProbing());
         form->sbnWrite->click();
+        QVERIFY(form->AvrdudeVersionProbe->isProbing());
+        QVERIFY(form->JvCreateProcess1->isRunning());
         waitForEnd(*form);
         // A second write once the probe has given up on the silent tool.
         QTRY_VERIFY_WITH_TIMEOUT(!form->AvrdudeVersionProbe->isProbing(), 20000);
         form->sbnWrite->click();
         waitForEnd(*form);
-        QTest::qWait(30);
-        heartbeat.stop();
 
-        QVERIFY2(latest <= 50, qPrintable(QStringLiteral("the event loop was held up for %1 ms").arg(latest)));
         // Not knowing the version, both writes went out as for an old avrdude.
         const QList<QStringList> runs = loggedRuns(folder);
         QCOMPARE(runs.size(), 2);
