@@ -3,6 +3,7 @@
 #include "app/OutputConsole.h"
 #include "base/Devices.h"
 #include "operations/ChildProcess.h"
+#include "support/PretendProgrammer.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
@@ -253,6 +254,55 @@ private slots:
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("bitclock=8"));
         auto again = makeForm(folder);
         QCOMPARE(again->cbClock->currentData().toInt(), 8);
+    }
+
+    // The same with the real avrdude and a chip on a pretend adapter: 识别 finds the chip, a slow
+    // one after the offers of a slower clock, and its fuse bytes are read.
+    void realAvrdudeFindsAndReachesTheChip_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("bytes");
+        QTest::addColumn<int>("bitClock");
+        QTest::newRow("ATmega328P") << "m328p" << "ATmega328P" << "0x62 0xD9 0xFF 0x3F" << 0;
+        QTest::newRow("ATtiny85") << "t85" << "ATtiny85" << "0x62 0xDF 0xFF 0x3F" << 0;
+        QTest::newRow("ATmega328P at 128 kHz") << "slow" << "ATmega328P" << "0x62 0xD9 0xFF 0x3F" << 32;
+    }
+
+    void realAvrdudeFindsAndReachesTheChip()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the avrdude that reaches the pretend adapter is a shell script");
+#endif
+        QFETCH(QString, mode);
+        QFETCH(QString, chip);
+        QFETCH(QString, bytes);
+        QFETCH(int, bitClock);
+        TAppFolder folder;
+        TPretendProgrammer programmer(folder, mode);
+        if (!programmer.isReady())
+            QSKIP(qPrintable(programmer.problem()));
+        auto form = makeForm(folder);
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        for (int i = 0; i < 4; ++i)
+            m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
+
+        form->sbnDetect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(form->cbMCU->currentText(), chip, 60000);
+        waitForEnd(*form);
+        QCOMPARE(form->cbClock->currentData().toInt(), bitClock);
+        // Each slower clock was offered with the reason before it was tried.
+        const QStringList asked = questions();
+        QCOMPARE(asked.size(), bitClock ? 2 : 0);
+        if (bitClock) {
+            QVERIFY(asked[0].contains(QStringLiteral("芯片没有应答")) && asked[0].contains(QStringLiteral("-B 8")));
+            QVERIFY(asked[1].contains(QStringLiteral("-B 32")));
+        }
+
+        form->sbnRead->click();
+        waitForEnd(*form);
+        QCOMPARE(labels(*form), bytes);
+        QCOMPARE(m_dialogs->messages.size(), asked.size());
     }
 
     void guardAsksBeforeAClockTooSlowForTheProgrammingClock_data()
