@@ -449,6 +449,9 @@ FAMILY_DATASHEETS = {
     "ATtiny1634": "ATtiny1634 datasheet, Atmel 9296",
     "ATtiny167": "ATtiny87/167 datasheet, Atmel 8265",
     "mega328PB": "ATmega328PB datasheet, Microchip DS40001906C",
+    # The online edition (onlinedocs.microchip.com, GUID-74F8229E-4C43-4FA0-BE7D-1AA303C6F8A4, edition 6); its
+    # DS4000xxxx number was not read.
+    "mega324PB": "ATmega324PB datasheet, Microchip online edition GUID-74F8229E (6)",
 }
 
 # device -> (family, smallest boot section in words or None)
@@ -478,6 +481,8 @@ FAMILIES = {
     "ATtiny441": ("tiny841", None), "ATtiny841": ("tiny841", None), "ATtiny1634": ("tiny841", None),
     "ATtiny167": ("tiny167", None),
     "ATmega328PB": ("mega328PB", 256),  # avrdude 7.1's m328pb: boot_section_size = 512 (bytes)
+    # 30.8.14 Boot Loader Parameters: 256 words at BOOTSZ1..0 = 11; avrdude 7.1's m324pb (m324p's): 512 bytes
+    "ATmega324PB": ("mega324PB", 256),
 }
 
 # Where a header includes another chip's header, the datasheet of the chip named.
@@ -532,6 +537,8 @@ def family_clock(family, clock_bits, device, shared_only=False):
 
     if family == "mega328PB":
         return mega328pb_clock(title)
+    if family == "mega324PB":
+        return mega324pb_clock(title)
     if not shared_only and (family == "megaU2" or device in ("ATmega169A", "ATmega169PA")):
         return read_clock(family, device, title, family_clock(family, clock_bits, device, True))
     if not shared_only and family in ("tiny85", "tiny861"):
@@ -772,6 +779,57 @@ def mega328pb_clock(title):
     return values
 
 
+def mega324pb_clock(title):
+    """The 64 CKSEL/SUT values of the ATmega324PB (chapter 10 of its datasheet), as far as its tables were read;
+    index CKSEL3..0 + 16 * SUT1..0. Its reset delays count 14 CK, its 128 kHz and external clock delays 4 ms and
+    65 ms (not the 8272 family's 4.1 ms / 64 ms), and it has no full swing oscillator: nothing of the
+    ATmega324PA's clock values is taken over."""
+    options = f"{title}: 10.2 Clock Sources, Table 10-1* Device clocking options select"
+    values = [untyped(options) for _ in range(64)]
+
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    ext = f"{title}: Table 10-13 External clock frequency; Table 10-14 Start-up times for the external clock " \
+          "selection - SUT"
+    internal = f"{title}: Table 10-9 Internal calibrated RC oscillator operating modes"
+    internal_start = f"{title}: Table 10-10 Start-up times for the internal calibrated RC oscillator clock " \
+                     "selection - SUT"
+    k128 = f"{title}: Table 10-11 128kHz internal oscillator operating modes; Table 10-12 Start-up times for " \
+           "the 128kHz internal oscillator"
+    low_freq = f"{options}; 10.3 Low frequency crystal oscillator (32.768 kHz watch crystal)"
+    low_power = f"{title}: 10.4 Low power crystal oscillator, Table 10-7* operating modes (CKSEL3..1)"
+    low_power_ranges = {0b100: "0.4–0.9 MHz", 0b101: "0.9–3.0 MHz", 0b110: "3.0–8.0 MHz", 0b111: "8.0–16.0 MHz"}
+    six = [start("6 CK", "14 CK", "bod"), start("6 CK", "14 CK + 4 ms", "fast"), start("6 CK", "14 CK + 65 ms", "slow")]
+    for sut in range(4):
+        put(0, sut, reserved(ext) if sut == 3 else
+            {"kind": "externalClock", "frequency": "0–20 MHz", **six[sut], "source": ext})
+        put(1, sut, reserved(options))
+        # Calibrated internal RC, 0010: only the row SUT1..0 = 00 of Table 10-10 was read; SUT1..0 = 11 may be
+        # reserved there and stays untyped.
+        if sut == 0:
+            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", **six[0],
+                         "source": f"{internal}; {internal_start}"})
+        elif sut == 3:
+            put(2, sut, untyped(internal_start))
+        else:
+            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", "source": internal})
+        put(3, sut, reserved(k128) if sut == 3 else
+            {"kind": "internal128k", "frequency": "128 kHz", **six[sut], "source": k128})
+        # Low frequency crystal, 0100 and 0101; its start-up table (Table 10-5*) was not read.
+        for cksel in (4, 5):
+            put(cksel, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz", "source": low_freq})
+        # 0110 and 0111 are not in Table 10-1* (no full swing oscillator): they stay untyped.
+        # Low power crystal, 1000..1111: the ranges; its start-up table (Table 10-8*) was not read.
+        for cksel in range(8, 16):
+            put(cksel, sut, {"kind": "lowPowerCrystal", "frequency": low_power_ranges[cksel >> 1],
+                             "source": low_power})
+    for sut in range(4):
+        for cksel in (6, 7):
+            put(cksel, sut, untyped(f"{options}: 0111..0110 not in the table"))
+    return values
+
+
 def old_clock_generic(device, title):
     """The ATmega8-style clock system (CKOPT) for a chip whose tables were not numbered here."""
     OLD_CLOCK_TABLES[device] = ("",) * 9
@@ -790,8 +848,11 @@ def family_bod(family, named, device):
     bits = [bit for bit in ("BODLEVEL0", "BODLEVEL1", "BODLEVEL2") if bit in named]
     if family == "tiny13" and len(bits) == 2:
         return {"enable": "", "bits": bits, "levels": ["4.3 V", "2.7 V", "1.8 V", "off"], "source": source}
-    if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286", "mega328PB"):
+    if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286", "mega328PB", "mega324PB"):
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS, "source": source}
+    if family == "mega324PB":
+        # Its BODLEVEL coding table was not read, not even which value turns the detector off.
+        return {"enable": "", "bits": bits, "levels": ["untyped"] * 8, "source": source}
     # Levels not read for this family (or a header naming fewer bits than the datasheet).
     levels = ["untyped"] * (1 << len(bits))
     if bits:
@@ -857,6 +918,38 @@ NO_HEADER = {
             "avrdude": "avrdude 7.1 part table, m328pb: signature 0x1e 0x95 0x16, flash size 0x8000 and page_size "
                        "128, eeprom size 1024, n_boot_sections 4 and boot_section_size 512, lock memory "
                        "\"11ii.iiii\" (it gives no factory bytes)",
+        },
+    },
+"ATmega324PB": {
+        "bits": {
+            "Low": ["CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "CKOUT", "CKDIV8"],
+            "High": ["BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "WDTON", "SPIEN", "JTAGEN", "OCDEN"],
+            "Extended": ["BODLEVEL0", "BODLEVEL1", "BODLEVEL2", "CFD", "", "", "", ""],
+        },
+        # Extended: bits 7..4 as 1, not as the 0 the datasheet's table lists (see "extendedUnusedBits").
+        "factory": {"Low": 0x62, "High": 0x99, "Extended": 0xF7},
+        # LB1..2, BLB01..02, BLB11..12: the six bits avrdude's lock memory writes ("11ii.iiii", m324p's).
+        "lock": ["__LOCK_BITS_EXIST", "__BOOT_LOCK_BITS_0_EXIST", "__BOOT_LOCK_BITS_1_EXIST"],
+        "signature": 0x1E9517,
+        "flash": 32768,
+        "eeprom": 1024,
+        "flashPage": 128,
+        "sources": {
+            "bits": "ATmega324PB datasheet, Microchip online edition GUID-74F8229E (6): 31.2 Fuse Bits, Extended "
+                    "Fuse Byte (CFD 3, BODLEVEL2..0 2..0; defaults CFD 0, BODLEVEL 1) and High Fuse Byte (OCDEN 7, "
+                    "JTAGEN 6, SPIEN 5, WDTON 4, EESAVE 3, BOOTSZ1..0 2..1, BOOTRST 0; defaults 1 0 0 1 1 0 0 1) "
+                    "tables; the Fuse Low Byte table of that page was not read: its bit positions are the "
+                    "ATmega324PA's (avr-libc iom324pa.h, 8272 Table 27-5), its factory fields those of 10.2.1 "
+                    "Default Clock Source (CKSEL=0010, SUT=10, CKDIV8=0) with CKOUT unprogrammed (10.9 Clock "
+                    "Output Buffer: the clock is put out when CKOUT is programmed)",
+            "extendedUnusedBits": "Extended bits 7..4: the datasheet's table lists them with default 0; taken as 1 "
+                                  "(factory 0xF7, as for the ATmega328PB) because avr-libc's headers count "
+                                  "unused fuse bits as 1 on every chip, avrdude 7.1 writes them as 1 (m324pb "
+                                  "efuse write \"1111.1iii\") and unused bits read back as 1",
+            "avrdude": "avrdude 7.1 part table, m324pb (part parent m324p): signature 0x1e 0x95 0x17; from m324p "
+                       "flash size 0x8000 and page_size 128, eeprom size 1024, n_boot_sections 4 and "
+                       "boot_section_size 512, lock memory \"11ii.iiii\" (it gives no factory bytes). Its efuse "
+                       "write \"1111.1iii\" writes BODLEVEL2..0 only and bit 3 (CFD) always as 1",
         },
     },
 }

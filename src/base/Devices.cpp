@@ -75,6 +75,7 @@ const std::array<TDevice, DeviceCount>& Devices()
         { "ATtiny1634", "t1634", "iotn1634.h", 0x1E9412, false },
         { "ATtiny167", "t167", "iotn167.h", 0x1E9487, false },
         { "ATmega328PB", "m328pb", "", 0x1E9516, false },
+        { "ATmega324PB", "m324pb", "", 0x1E9517, false },
     } };
     return devices;
 }

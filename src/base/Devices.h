@@ -16,7 +16,7 @@ struct TDevice {
     bool extendedAbsentBitsZero; // absent bits of the extended fuse byte read as 0, not 1
 };
 
-constexpr int DeviceCount = 68;
+constexpr int DeviceCount = 69;
 
 /** The list index avrdude is asked for when no device is selected: ATmega168. */
 constexpr int FallbackDeviceIndex = 7;

@@ -59,6 +59,8 @@ private slots:
             << QByteArray("[System]\nprogrammer=1\nport=2\nmcu=3\n") << QStringList { "USB" } << -1 << 3;
         QTest::newRow("device 66: ATtiny167") << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=66\n")
                                               << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << 66;
+        QTest::newRow("device 68: ATmega324PB") << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=68\n")
+                                                << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << 68;
         QTest::newRow("one past the list: none selected")
             << QByteArray("[System]\nprogrammer=0\nport=2\nmcu=") + QByteArray::number(DeviceCount) + "\n"
             << QStringList { "LPT1", "LPT2", "LPT3" } << 2 << -1;

@@ -7,7 +7,9 @@
 // Every chip of the device list against the part table of the avrdude installed on this machine
 // ("avrdude -p '*/At'", one tab-separated line per value): avrdude knows the part code, and the
 // signature, memory sizes, fuse bytes, boot section and (where avrdude's table has them, from 8.0)
-// factory bytes that the program took from avr-libc and the datasheets are the ones avrdude uses.
+// factory bytes that the program took from avr-libc and the datasheets are the ones avrdude uses,
+// and that avrdude's write of each fuse and lock byte takes every bit the program names from the
+// value it is given.
 class TestAvrdudeParts : public QObject {
     Q_OBJECT
 
@@ -17,10 +19,59 @@ private slots:
     void device();
 
 private:
-    // part name -> key -> value; memory values under "memory/key".
+    // part name -> key -> value; memory values under "memory/key", memory operations under "memory/op/name".
     QHash<QString, QHash<QString, QString>> m_parts;
     QHash<QString, QString> m_partOfCode;
 };
+
+// Named bits avrdude's write cannot set as asked, each with why; a disagreement not listed here fails.
+struct TUnwritableBit {
+    const char* code;
+    const char* memory;
+    const char* bit;
+    const char* why;
+};
+static const TUnwritableBit kUnwritableBits[] = {
+    { "m324pb", "efuse", "CFD",
+        "avrdude 7.1's m324pb takes m324p's efuse write \"1111.1iii\": it writes BODLEVEL2..0 only and CFD (bit 3, "
+        "ATmega324PB datasheet 31.2 Fuse Bits) always as 1, so clock failure detection is on after every write" },
+    { "m162", "efuse", "BODLEVEL2",
+        "avrdude 7.1's m162 efuse write \"1111.1iii\" takes bits 2..0, while BODLEVEL2..0 sit at bits 3..1 "
+        "(avr-libc iom162.h): BODLEVEL2 is always written as 1" },
+    { "m162", "efuse", "M161C", "avrdude 7.1's m162 efuse write \"1111.1iii\" always writes bit 4 (M161C) as 1" },
+};
+
+static const TUnwritableBit* UnwritableBit(const QString& code, const QString& memory, const QString& bit)
+{
+    for (const TUnwritableBit& entry : kUnwritableBits) {
+        if (code == QLatin1String(entry.code) && memory == QLatin1String(entry.memory) && bit == QLatin1String(entry.bit))
+            return &entry;
+    }
+    return nullptr;
+}
+
+/**
+ * The bits of the byte avrdude's write operation takes from its input: the 'i' of its bit pattern
+ * ("1010.1100--1010.0100--xxxx.xxxx--1111.1iii", bit 7 first in each byte); -1 for no pattern.
+ */
+static int WrittenFromInput(const QString& pattern)
+{
+    const QStringList bytes = pattern.split(QStringLiteral("--"));
+    if (bytes.size() != 4)
+        return -1;
+    for (int index = 3; index >= 0; --index) {
+        const QString bits = QString(bytes[index]).remove(QLatin1Char('.'));
+        if (bits.size() != 8 || !bits.contains(QLatin1Char('i')))
+            continue;
+        int mask = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (bits.at(7 - bit) == QLatin1Char('i'))
+                mask |= 1 << bit;
+        }
+        return mask;
+    }
+    return 0;
+}
 
 static quint32 Number(const QString& text)
 {
@@ -44,6 +95,8 @@ void TestAvrdudeParts::initTestCase()
             m_parts[fields[1]][fields[2]] = fields[3];
         else if (fields.size() == 5 && fields[0] == QLatin1String(".ptmm"))
             m_parts[fields[1]][fields[2] + QLatin1Char('/') + fields[3]] = fields[4];
+        else if (fields.size() == 5 && fields[0] == QLatin1String(".ptmmop"))
+            m_parts[fields[1]][fields[2] + QStringLiteral("/op/") + fields[3]] = fields[4];
     }
     for (auto part = m_parts.cbegin(); part != m_parts.cend(); ++part) {
         QString id = part->value(QStringLiteral("id"));
@@ -92,6 +145,27 @@ void TestAvrdudeParts::device()
         const QString initval = part.value(memory + QStringLiteral("/initval"));
         if (group != fgLock && facts->hasByte[group] && !initval.isEmpty() && Number(initval) <= 0xFF)
             QCOMPARE(Number(initval), quint32(facts->defaults[group]));
+    }
+
+    // Every bit the program names is one avrdude's write takes from the value it is given, but for the
+    // listed disagreements: there avrdude writes a fixed value instead.
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (!facts->hasByte[group])
+            continue;
+        const QString memory = QLatin1String(memories[group]);
+        const QString pattern = part.value(memory + QStringLiteral("/op/write"));
+        const int writable = WrittenFromInput(pattern);
+        QVERIFY2(writable >= 0, qPrintable(memory + QStringLiteral(": no write operation ") + pattern));
+        for (int bit = 0; bit < FuseBitCount; ++bit) {
+            const QString& name = facts->bitNames[group][bit];
+            if (name.isEmpty() || (writable & (1 << bit)))
+                continue;
+            const TUnwritableBit* known = UnwritableBit(QLatin1String(device.code), memory, name);
+            QVERIFY2(known, qPrintable(QStringLiteral("avrdude's %1 write %2 does not take %3 (bit %4)")
+                                           .arg(memory, pattern, name)
+                                           .arg(bit)));
+            qInfo("%s %s %s: %s", device.code, qPrintable(memory), qPrintable(name), known->why);
+        }
     }
 
     // The smallest boot section (BOOTSZ1..0 = 11), in bytes.

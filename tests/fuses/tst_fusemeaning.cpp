@@ -255,6 +255,20 @@ void TestFuseMeaning::clockSource_data()
     // DS40001906C Table 11-13: 19 CK.
     QTest::newRow("m328pb 0011 128 kHz") << "ATmega328PB" << 0x63 << -1 << "时钟源：内部低功耗振荡器 128 kHz"
                                         << "启动时间 6 CK + 19 CK + 65 ms（适用于电源缓慢上升）";
+    // ATmega324PB, chapter 10: 14 CK and 65 ms (Tables 10-12, 10-14), no full swing oscillator, the crystals'
+    // start-up tables not read.
+    QTest::newRow("m324pb 0011 128 kHz") << "ATmega324PB" << 0x63 << -1 << "时钟源：内部低功耗振荡器 128 kHz"
+                                        << "启动时间 6 CK + 14 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m324pb 0000 external clock, 4 ms") << "ATmega324PB" << 0x50 << -1 << "时钟源：外部时钟信号（XTAL1 输入） 0–20 MHz"
+                                                     << "启动时间 6 CK + 14 CK + 4 ms（适用于电源快速上升）";
+    QTest::newRow("m324pb 0010 factory SUT 10, start-up not read")
+        << "ATmega324PB" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz" << "";
+    QTest::newRow("m324pb 0111 no full swing oscillator")
+        << "ATmega324PB" << 0x67 << -1
+        << "CKSEL=0111 SUT=10：本程序没有收录这个值的含义，请查阅数据手册（ATmega324PB datasheet, Microchip online "
+           "edition GUID-74F8229E (6): 10.2 Clock Sources, Table 10-1* Device clocking options select: 0111..0110 "
+           "not in the table）"
+        << "";
     // 2586N Table 6-10: the low-frequency crystal's delays are printed without 14 CK.
     QTest::newRow("t85 0110 low-frequency crystal, 32K CK") << "ATtiny85" << 0x66 << -1
                                                           << "时钟源：外部低频手表晶体 32.768 kHz"
@@ -379,6 +393,9 @@ void TestFuseMeaning::brownOut_data()
             QTest::addRow("%s BODLEVEL=%d", device, level)
                 << device << int(fgHigh) << (0xD8 | level) << QString::fromUtf8(levels[level]);
     }
+    // ATmega324PB: its BODLEVEL coding table was not read, not even the value that turns the detector off.
+    QTest::newRow("m324pb BODLEVEL=111 not typed")
+        << "ATmega324PB" << int(fgExt) << 0xF7 << "BODLEVEL=111：本程序没有收录这个值的含义，请查阅数据手册";
 }
 
 void TestFuseMeaning::brownOut()
@@ -522,6 +539,9 @@ void TestFuseMeaning::singleBits_data()
         << "ATmega88" << int(fgLow) << 0xE2 << "CKDIV8 未编程：系统时钟不分频" << -1;
     QTest::newRow("m328pb CFD programmed from the factory")
         << "ATmega328PB" << int(fgExt) << 0xF7 << "CFD 已编程：时钟失效检测关闭" << -1;
+    QTest::newRow("m324pb CFD programmed from the factory")
+        << "ATmega324PB" << int(fgExt) << 0xF7 << "CFD 已编程：时钟失效检测关闭" << -1;
+    QTest::newRow("m324pb CFD unprogrammed") << "ATmega324PB" << int(fgExt) << 0xFF << "CFD 未编程：时钟失效检测开启" << -1;
     QTest::newRow("m48 SELFPRGEN") << "ATmega48" << int(fgExt) << 0xFE << "SELFPRGEN 已编程：允许自编程（SPM 指令）"
                                    << -1;
     // CKOPT says what it does for the clock source of the low byte.

@@ -66,6 +66,11 @@ void TestShippedParts::device_data()
                                  << QStringList { lowNew, "BOOTRST BOOTSZ0 BOOTSZ1 EESAVE WDTON SPIEN DWEN RSTDISBL",
                                         "BODLEVEL0 BODLEVEL1 BODLEVEL2 CFD - - - -", lockBoot }
                                  << QList<int> { 0x62, 0xD9, 0xF7, 0x3F };
+    // No avr-libc header: the extended byte's unused bits 7..4 count as 1 although its fuse table lists 0.
+    QTest::newRow("ATmega324PB") << "ATmega324PB"
+                                 << QStringList { lowNew, "BOOTRST BOOTSZ0 BOOTSZ1 EESAVE WDTON SPIEN JTAGEN OCDEN",
+                                        "BODLEVEL0 BODLEVEL1 BODLEVEL2 CFD - - - -", lockBoot }
+                                 << QList<int> { 0x62, 0x99, 0xF7, 0x3F };
 }
 
 void TestShippedParts::device()

@@ -307,7 +307,8 @@ void TestCommandLine::deviceCodes_data()
     QTest::newRow("ATmega168") << 7 << "m168";
     QTest::newRow("ATmega8A, the first chip added") << 8 << "m8a";
     QTest::newRow("ATtiny167") << 66 << "t167";
-    QTest::newRow("ATmega328PB, the last") << DeviceCount - 1 << "m328pb";
+    QTest::newRow("ATmega328PB") << 67 << "m328pb";
+    QTest::newRow("ATmega324PB, the last") << DeviceCount - 1 << "m324pb";
     QTest::newRow("beyond the list") << DeviceCount << "m168";
     QTest::newRow("far negative") << -100 << "m168";
 }
