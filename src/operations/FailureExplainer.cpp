@@ -471,35 +471,6 @@ using TLine = TFailureExplainer::TLine;
 
 TLine Hint(TFailureExplainer::THint hint, const QStringList& args = {}) { return TLine { hint, args }; }
 
-/**
- * A fuse or lock byte that read back otherwise than it was to be written, in bits avrdude's part table
- * calls unused: avrdude 7.x warns "ignoring mismatch in unused bits of "efuse"" and
- * "(device 0xff != input 0xf7)" and still exits with 0 (its m324pb writes the ATmega324PB's CFD as 1).
- */
-std::optional<TLine> UnusedBitsMismatch(const QStringList& output)
-{
-    static const QRegularExpression memoryPattern(QStringLiteral(R"re(ignoring mismatch in unused bits of "?(\w+)"?)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression valuesPattern(
-        QStringLiteral(R"re(device (0x[0-9a-f]+) != input (0x[0-9a-f]+))re"), QRegularExpression::CaseInsensitiveOption);
-    for (qsizetype index = 0; index < output.size(); ++index) {
-        const QRegularExpressionMatch memory = memoryPattern.match(output[index]);
-        if (!memory.hasMatch())
-            continue;
-        QStringList args { memory.captured(1), QString(), QString() };
-        for (qsizetype next = index; next < std::min(index + 2, output.size()); ++next) {
-            const QRegularExpressionMatch values = valuesPattern.match(output[next]);
-            if (values.hasMatch()) {
-                args[1] = values.captured(1);
-                args[2] = values.captured(2);
-                break;
-            }
-        }
-        return Hint(TFailureExplainer::hnFuseNotAsWritten, args);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 TDeviceNode LookAtDeviceNode(const QString& path)
@@ -526,12 +497,8 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
         return { Hint(hnSignal, { SignalText(run.exitCode) }) };
 #endif
     }
-    if (run.exitCode == 0) {
-        // avrdude took the byte as written, the chip does not hold it: that write failed.
-        if (const std::optional<TLine> mismatch = UnusedBitsMismatch(run.output))
-            return { *mismatch, Hint(hnFuseNotAsWrittenWhy) };
+    if (run.exitCode == 0)
         return {};
-    }
 
     const TFindings found = Scan(run.output);
     const QString binFolder = BinFolder(run.appDir);
@@ -754,16 +721,6 @@ QString TFailureExplainer::text(const TLine& line)
         break;
     case hnVerifyFailed:
         text = tr("提示：校验失败：芯片已经写入，但读回的内容与写入的不同。");
-        break;
-    case hnFuseNotAsWritten:
-        text = line.args.value(1).isEmpty()
-            ? tr("提示：写入失败：%1 读回的值不是要写入的值。avrdude 把不同的位当作未用位，没有按要求写入，却仍报告成功。")
-                  .arg(line.args.value(0))
-            : tr("提示：写入失败：%1 读回为 %2，不是要写入的 %3。avrdude 把不同的位当作未用位，没有按要求写入，却仍报告成功。")
-                  .arg(line.args.value(0), line.args.value(1), line.args.value(2));
-        break;
-    case hnFuseNotAsWrittenWhy:
-        text = tr("芯片上的这个字节不是所要的值：请看它读回后各位的含义。这是所用 avrdude 器件表的限制，换用能写这些位的 avrdude 才能写入。");
         break;
     case hnVerifyFailedWhy:
         text = tr("请检查电源是否稳定、连线是否可靠；芯片如果已经加密（加密位已编程），要先擦除才能再写。");

@@ -45,8 +45,7 @@ struct TFinishedRun {
  * avrdude's messages are matched by the part of their wording that stayed the same across its
  * versions (6.3 "avrdude: Can't find ...", 7.x "avrdude error: cannot find ...", and so on);
  * causes are tried most specific first. A run that matches no cause gets one line with its exit
- * code or signal, never a guess; a run that exited with 0 gets nothing, unless avrdude accepted a
- * fuse byte that reads back otherwise than it was to be written (its part table calls those bits unused).
+ * code or signal, never a guess; a run that exited with 0 gets nothing.
  */
 class TFailureExplainer {
     Q_GADGET
@@ -86,8 +85,6 @@ public:
         hnVerifyOwnFile,
         hnVerifyFailed,
         hnVerifyFailedWhy,
-        hnFuseNotAsWritten, // %1 memory, %2 byte read back, %3 byte to be written
-        hnFuseNotAsWrittenWhy,
         hnVerifyNeedsRead, // %1 file
         hnInputMissing, // %1 file
         hnInputInvalid, // %1 file
@@ -110,10 +107,7 @@ public:
 
     explicit TFailureExplainer(TDeviceNodeLookup lookAtNode = LookAtDeviceNode);
 
-    /**
-     * The hint lines for a finished run: one or two; none after exit code 0 unless avrdude let a fuse
-     * byte read back otherwise than it was to be written (bits its part table calls unused).
-     */
+    /** The hint lines for a finished run: none after exit code 0, otherwise one or two. */
     QList<TLine> explain(const TFinishedRun& run) const;
 
     /**

@@ -78,8 +78,6 @@ private slots:
     void recordedRuns();
     void handWrittenLines_data();
     void handWrittenLines();
-    void unusedBitsMismatch_data();
-    void unusedBitsMismatch();
     void exitAndSignal_data();
     void exitAndSignal();
     void startFailure();
@@ -395,44 +393,6 @@ void TestFailureExplainer::handWrittenLines()
     run.settingsPath = SettingsPath;
 
     QCOMPARE(Describe(TFailureExplainer(FakeNode(node)).explain(run)), hints);
-}
-
-// avrdude 7.1 writes the ATmega324PB's extended byte with bits 7..3 as 1 and calls a read-back that
-// differs there a mismatch in unused bits, exiting with 0: the byte on the chip is not the one asked for.
-void TestFailureExplainer::unusedBitsMismatch_data()
-{
-    QTest::addColumn<QStringList>("output");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QStringList>("hints");
-
-    const QStringList mismatch { "avrdude: writing efuse (1 bytes):", "avrdude: 1 bytes of efuse written",
-        "avrdude: verifying efuse memory against 0xf7",
-        "avrdude warning: ignoring mismatch in unused bits of \"efuse\"",
-        "        (device 0xff != input 0xf7); to prevent this warning fix",
-        "        the part or programmer definition in the config file", "avrdude: 1 bytes of efuse verified" };
-    const QStringList failed { "hnFuseNotAsWritten efuse|0xff|0xf7", "hnFuseNotAsWrittenWhy" };
-    QTest::newRow("exit 0: a failed write all the same") << mismatch << 0 << failed;
-    QTest::newRow("the same write verified") << (QStringList(mismatch.mid(0, 3)) << mismatch.last()) << 0
-                                             << QStringList();
-    QTest::newRow("values on no line of their own")
-        << QStringList { "avrdude warning: ignoring mismatch in unused bits of \"efuse\"" } << 0
-        << QStringList { "hnFuseNotAsWritten efuse||", "hnFuseNotAsWrittenWhy" };
-}
-
-void TestFailureExplainer::unusedBitsMismatch()
-{
-    QFETCH(QStringList, output);
-    QFETCH(int, exitCode);
-    QFETCH(QStringList, hints);
-    TFinishedRun run;
-    run.output = output;
-    run.exitCode = exitCode;
-    run.kind = opFuseWrite;
-    run.deviceCode = QStringLiteral("m324pb");
-    QCOMPARE(Describe(TFailureExplainer(FakeNode("absent")).explain(run)), hints);
-    QVERIFY(!TFailureExplainer::text(TFailureExplainer::TLine { TFailureExplainer::hnFuseNotAsWritten,
-                                          { "efuse", "0xff", "0xf7" } })
-                 .contains(QLatin1Char('%')));
 }
 
 void TestFailureExplainer::exitAndSignal_data()
