@@ -410,6 +410,8 @@ BOD_SOURCE = {
 #   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. ATmega16U2/32U2:
 #               7799D Table 8-1 (full swing 0111..0110, reserved 0101..0100), Table 8-4 and the full
 #               swing start-up table read (read_clock); the full swing range was not read
+#               ATmega16U4/32U4: 7766G Table 6-4 rows CKSEL0 = 0 read (read in a copy of the datasheet's
+#               pages); Table 6-9 (7766F, 7766J) confirms the external clock rows SUT 00..10 as typed
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
 #   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
 #               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
@@ -638,6 +640,15 @@ def family_clock(family, clock_bits, device, shared_only=False):
         else:
             for sut in range(1 << sut_count):
                 values[cksel + (sut << cksel_count)] = untyped(options)
+    if family == "megaU4":
+        # 7766G Table 6-4: the rows CKSEL0 = 0 (SUT1..0 = 00..11) were read, the rows CKSEL0 = 1 were not.
+        crystal_start = f"{title}: Table 6-4 Start-up Times for the Low Power Crystal Oscillator Clock Selection " \
+                        "(7766G)"
+        for cksel in range(8, 16, 2):
+            for sut in range(4):
+                value = values[cksel + (sut << cksel_count)]
+                value.update(CRYSTAL_START_14CK[(0, sut)])
+                value["source"] = f"{value['source']}; {crystal_start}"
     return values
 
 

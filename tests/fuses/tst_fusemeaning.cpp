@@ -245,6 +245,13 @@ void TestFuseMeaning::clockSource_data()
     QTest::newRow("m16u2 0111 full swing, no range") << "ATmega16U2" << 0x67 << -1
                                                     << "时钟源：外部石英晶体或陶瓷谐振器（满幅振荡器）"
                                                     << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    // 7766G Table 6-4: rows CKSEL0 = 0 read, CKSEL0 = 1 not.
+    QTest::newRow("m32u4 1110 resonator, 1K CK") << "ATmega32U4" << 0xEE << -1
+                                                << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+                                                << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m32u4 1111 crystal, start-up not read") << "ATmega32U4" << 0xFF << -1
+                                                          << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+                                                          << "";
     // 8284D Tables 9-5, 9-10, 9-11.
     QTest::newRow("m169a 0110 low-frequency crystal, 4 CK") << "ATmega169A" << 0x66 << -1
                                                            << "时钟源：外部低频手表晶体 32.768 kHz"
