@@ -388,8 +388,19 @@ BOD_SOURCE = {
 #               ATmega8515 2512, ATmega8535 2502: the clock system of the ATmega8 (CKOPT)
 #   mega48A     ATmega48A/PA/88A/PA/168A/PA/328/P, Atmel 8271: as doc. 2545, the low-frequency
 #               crystal's additional delay is 4 CK
-#   mega48PB    ATmega48PB/88PB 42176, ATmega168PB 42176: as 8271 without the full-swing
-#               oscillator rows, which were not read (untyped)
+#   mega48PB    ATmega48PB/88PB/168PB, Microchip DS40001909A (the former Atmel 42176), read in
+#               Microchip's online edition: section 14.2 (the clock source table lists no 0111..0110:
+#               the full swing oscillator is gone; entered as unlisted), Tables 14-8/14-9 (low-frequency
+#               crystal), 14-10/14-11 (internal RC), 14-12/14-13 (128 kHz), 14-14/14-15 (external
+#               clock). Every reset delay there counts 19 CK, where the 8271 values entered before had
+#               14 CK (4 CK for the low-frequency crystal, and its SUT rows recommended for BOD/fast/slow
+#               instead of fast-or-BOD/slow/stable): corrected. The low power crystal's start-up table
+#               (14-5) was not read; its rows still carry 8271's 14 CK and may be 19 CK too
+#   mega328PB   ATmega328PB DS40001906C (online edition): Tables 11-1 (0001 reserved, 0111..0110 not
+#               listed), 11-4, 11-5 (rows CKSEL0 = 0, SUT 00..01), 11-9, 11-10, 11-11 (rows 00, 10, 11),
+#               11-12/11-13, 11-14/11-15 (external clock) read. Not read: the rest of Table 11-5, row 01
+#               of 11-11, the low-frequency crystal's SUT table (11-8) and the BODLEVEL coding, which stay
+#               without start-up or untyped
 #   mega164A    ATmega164A/PA/324A/PA/644A/PA/1284/P, Atmel 8272: as 8271
 #   mega640     ATmega640/1280/1281/2560/2561, Atmel 2549: as doc. 2545, full swing 0.4-16 MHz
 #   mega169     ATmega169A/PA 8284, ATmega329P 8021, ATmega162 2513: external clock, internal
@@ -399,6 +410,8 @@ BOD_SOURCE = {
 #   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. ATmega16U2/32U2:
 #               7799D Table 8-1 (full swing 0111..0110, reserved 0101..0100), Table 8-4 and the full
 #               swing start-up table read (read_clock); the full swing range was not read
+#               ATmega16U4/32U4: 7766G Table 6-4 rows CKSEL0 = 0 read (read in a copy of the datasheet's
+#               pages); Table 6-9 (7766F, 7766J) confirms the external clock rows SUT 00..10 as typed
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
 #   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
 #               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
@@ -420,6 +433,12 @@ def untyped(source):
     return {"untyped": True, "source": source}
 
 
+def unlisted(source):
+    """A CKSEL value the datasheet's clock source table leaves out (the ATmega48PB/88PB/168PB and ATmega328PB lost
+    the full swing oscillator of 0111..0110): the program treats it like a reserved value and says so."""
+    return {"reserved": True, "unlisted": True, "source": source}
+
+
 FAMILY_DATASHEETS = {
     "ATmega8A": "ATmega8A datasheet, Atmel 8159",
     "ATmega16A": "ATmega16A datasheet, Atmel 8154",
@@ -429,7 +448,7 @@ FAMILY_DATASHEETS = {
     "ATmega8515": "ATmega8515 datasheet, Atmel 2512",
     "ATmega8535": "ATmega8535 datasheet, Atmel 2502",
     "mega48A": "ATmega48A/PA/88A/PA/168A/PA/328/P datasheet, Atmel 8271",
-    "mega48PB": "ATmega48PB/88PB/168PB datasheet, Atmel 42176",
+    "mega48PB": "ATmega48PB/88PB/168PB datasheet, Microchip DS40001909A (was Atmel 42176)",
     "mega164A": "ATmega164A/PA/324A/PA/644A/PA/1284/P datasheet, Atmel 8272",
     "mega640": "ATmega640/1280/1281/2560/2561 datasheet, Atmel 2549",
     "ATmega162": "ATmega162 datasheet, Atmel 2513",
@@ -528,12 +547,7 @@ def family_clock(family, clock_bits, device, shared_only=False):
         t = {key: f"{title}: {value}" for key, value in NEW_T.items()}
         return new_clock(t, "14 CK", "0.4–16 MHz")
     if family == "mega48PB":
-        t = {key: f"{title}: {value}" for key, value in NEW_T.items()}
-        values = new_clock(t, "4 CK")
-        for index in range(64):
-            if (index & 15) in (6, 7):
-                values[index] = untyped(t["fullSwingModes"])
-        return values
+        return mega48pb_clock(title)
 
     if family == "mega328PB":
         return mega328pb_clock(title)
@@ -633,6 +647,15 @@ def family_clock(family, clock_bits, device, shared_only=False):
         else:
             for sut in range(1 << sut_count):
                 values[cksel + (sut << cksel_count)] = untyped(options)
+    if family == "megaU4":
+        # 7766G Table 6-4: the rows CKSEL0 = 0 (SUT1..0 = 00..11) were read, the rows CKSEL0 = 1 were not.
+        crystal_start = f"{title}: Table 6-4 Start-up Times for the Low Power Crystal Oscillator Clock Selection " \
+                        "(7766G)"
+        for cksel in range(8, 16, 2):
+            for sut in range(4):
+                value = values[cksel + (sut << cksel_count)]
+                value.update(CRYSTAL_START_14CK[(0, sut)])
+                value["source"] = f"{value['source']}; {crystal_start}"
     return values
 
 
@@ -741,9 +764,55 @@ def read_tiny_clock(family, title, values):
     return values
 
 
+def mega48pb_clock(title):
+    """The 64 CKSEL/SUT values of the ATmega48PB/88PB/168PB (DS40001909A chapter 14), index CKSEL3..0 + 16 * SUT1..0.
+    Its reset delays count 19 CK. The low power crystal oscillator's start-up table (14-5) was not read: its rows
+    keep the 14 CK of the ATmega48A/PA/88A/PA/168A/PA family (new_clock)."""
+    t = {key: f"{title}: {value}" for key, value in NEW_T.items()}
+    values = new_clock(t, "4 CK")
+
+    def put(cksel, sut, entry):
+        values[cksel + 16 * sut] = entry
+
+    options = f"{title}: section 14.2 Clock Sources, table of device clocking options (CKSEL3..0)"
+    ext = f"{title}: Table 14-14 Crystal Oscillator Clock Frequency; Table 14-15 Start-Up Times for the External " \
+          "Clock Selection - SUT"
+    internal = f"{title}: Table 14-10 Internal Calibrated RC Oscillator Operating Modes; Table 14-11 Start-Up Times " \
+               "for the Internal Calibrated RC Oscillator Clock Selection - SUT"
+    k128 = f"{title}: Table 14-12 128kHz Internal Oscillator Operating Modes; Table 14-13 Startup Times for the " \
+           "128kHz Internal Oscillator"
+    low = f"{title}: Table 14-8 Start-Up Times for the Low-frequency Crystal Oscillator Clock Selection (SUT); " \
+          "Table 14-9 (CKSEL)"
+    rows = [start("6 CK", "19 CK", "bod"), start("6 CK", "19 CK + 4.1 ms", "fast"),
+            start("6 CK", "19 CK + 65 ms", "slow")]
+    k128_rows = [start("6 CK", "19 CK", "bod"), start("6 CK", "19 CK + 4 ms", "fast"),
+                 start("6 CK", "19 CK + 65 ms", "slow")]
+    low_delays = [("19 CK", "fastOrBod"), ("19 CK + 4.1 ms", "slow"), ("19 CK + 65 ms", "stable")]
+    carried = f"{title}: Table 14-4* Low Power Crystal Oscillator Operating Modes; start-up rows as the " \
+              f"{FAMILY_DATASHEETS['mega48A']} prints them (Table 14-5 not read)"
+    for index in range(64):
+        if index & 15 >= 8:
+            values[index]["source"] = carried
+    for sut in range(4):
+        put(1, sut, reserved(options))
+        put(6, sut, unlisted(options))
+        put(7, sut, unlisted(options))
+        if sut == 3:
+            for cksel, source in ((0, ext), (2, internal), (3, k128), (4, low), (5, low)):
+                put(cksel, sut, reserved(source))
+            continue
+        put(0, sut, {"kind": "externalClock", "frequency": "0–20 MHz", **rows[sut], "source": ext})
+        put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", **rows[sut], "source": internal})
+        put(3, sut, {"kind": "internal128k", "frequency": "128 kHz", **k128_rows[sut], "source": k128})
+        for cksel, startup in ((4, "1K CK"), (5, "32K CK")):
+            put(cksel, sut, {"kind": "lowFreqCrystal", "frequency": "32.768 kHz",
+                             **start(startup, *low_delays[sut]), "source": low})
+    return values
+
+
 def mega328pb_clock(title):
-    """The 64 CKSEL/SUT values of the ATmega328PB (DS40001906C chapter 11), as far as its tables were read;
-    index CKSEL3..0 + 16 * SUT1..0. Its reset delays count 19 CK."""
+    """The 64 CKSEL/SUT values of the ATmega328PB (DS40001906C chapter 11; read in Microchip's online edition of
+    the datasheet), as far as its tables were read; index CKSEL3..0 + 16 * SUT1..0. Its reset delays count 19 CK."""
     values = [untyped(f"{title}: Table 11-1 Device clocking options select")] * 64
     values = list(values)
 
@@ -759,15 +828,33 @@ def mega328pb_clock(title):
     k128_start = [start("6 CK", "19 CK", "bod"), start("6 CK", "19 CK + 4 ms", "fast"),
                   start("6 CK", "19 CK + 65 ms", "slow")]
     low_freq = f"{title}: Table 11-9 Start-up times for the low frequency crystal oscillator clock selection - CKSEL"
+    options = f"{title}: Table 11-1 Device clocking options select"
+    ext = f"{title}: Table 11-14 External Clock Frequency; Table 11-15 Start-Up Times for the External Clock " \
+          "Selection - SUT"
+    ext_start = [start("6 CK", "19 CK", "bod"), start("6 CK", "19 CK + 4.1 ms", "fast"),
+                 start("6 CK", "19 CK + 65 ms", "slow")]
+    # Low-power crystal, rows CKSEL0 = 0 and SUT1..0 = 00, 01 of Table 11-5 read ("19CK + 4 ms" as printed).
+    low_power_start = f"{title}: Table 11-5 Start-up times for the low power crystal oscillator clock selection"
+    low_power_rows = {(0, 0): start("258 CK", "19 CK + 4 ms", "fast", "resonator"),
+                      (0, 1): start("258 CK", "19 CK + 65 ms", "slow", "resonator")}
     for sut in range(4):
         for cksel in range(8, 16):
-            put(cksel, sut, {"kind": "lowPowerCrystal", "frequency": low_power_ranges[cksel >> 1],
-                             "source": low_power})
-        # Calibrated internal RC, 0010: only the rows SUT1..0 = 10 and 11 of Table 11-11 were read.
+            entry = {"kind": "lowPowerCrystal", "frequency": low_power_ranges[cksel >> 1], "source": low_power}
+            if (cksel & 1, sut) in low_power_rows:
+                entry.update(low_power_rows[(cksel & 1, sut)])
+                entry["source"] = f"{low_power}; {low_power_start}"
+            put(cksel, sut, entry)
+        # External clock, 0000 (section 11.7); 0001 reserved; 0111..0110 not in Table 11-1.
+        put(0, sut, reserved(ext) if sut == 3 else
+            {"kind": "externalClock", "frequency": "0–20 MHz", **ext_start[sut], "source": ext})
+        put(1, sut, reserved(options))
+        put(6, sut, unlisted(options))
+        put(7, sut, unlisted(options))
+        # Calibrated internal RC, 0010: the rows SUT1..0 = 00, 10 and 11 of Table 11-11 were read; 01 was not.
         if sut == 3:
             put(2, sut, reserved(internal_start))
-        elif sut == 2:
-            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", **start("6 CK", "19 CK + 65 ms", "slow"),
+        elif sut in (0, 2):
+            put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", **ext_start[sut],
                          "source": f"{internal}; {internal_start}"})
         else:
             put(2, sut, {"kind": "internalRc", "frequency": "8.0 MHz", "source": internal})

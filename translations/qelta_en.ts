@@ -685,6 +685,10 @@
         <source>CFD 未编程：时钟失效检测开启</source>
         <translation>CFD unprogrammed: clock failure detection on</translation>
     </message>
+    <message>
+        <source>CKSEL=%1 SUT=%2：数据手册的时钟源表中没有这个值（%3）</source>
+        <translation>CKSEL=%1 SUT=%2: the datasheet&apos;s clock source table does not list this value (%3)</translation>
+    </message>
 </context>
 <context>
     <name>TFuseWriteGuard</name>
@@ -779,6 +783,10 @@
     <message>
         <source>写入后 CPU 时钟为 %1：串行编程时钟必须低于它的四分之一，本程序能选的最慢编程时钟也太快，写入后芯片将不再应答；只有高压编程器能恢复。</source>
         <translation>After the write the CPU clock is %1: the serial programming clock must stay below a quarter of it, and even the slowest programming clock QELTA offers is too fast, so the chip will no longer answer; only a high-voltage programmer can undo it.</translation>
+    </message>
+    <message>
+        <source>时钟选择 CKSEL=%1 SUT=%2 不在数据手册的时钟源表中（%3）：写入后芯片可能不再起振，无法再编程；只有高压编程器能恢复。</source>
+        <translation>The clock selection CKSEL=%1 SUT=%2 is not in the datasheet&apos;s clock source table (%3): after the write the chip&apos;s clock may not start, and the chip can no longer be programmed; only a high-voltage programmer can undo this.</translation>
     </message>
 </context>
 <context>

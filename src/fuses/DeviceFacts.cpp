@@ -131,6 +131,7 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
         TClockFacts& value = facts.clock[std::size_t(index)];
         value.reserved = entry.value(QLatin1String("reserved")).toBool();
         value.untyped = entry.value(QLatin1String("untyped")).toBool();
+        value.unlisted = value.reserved && entry.value(QLatin1String("unlisted")).toBool();
         value.source = entry.value(QLatin1String("source")).toString();
         value.kind = entry.value(QLatin1String("kind")).toString();
         value.frequency = entry.value(QLatin1String("frequency")).toString();

@@ -22,6 +22,7 @@ using TFuseBytes = std::array<std::optional<std::uint8_t>, FuseGroupCount>;
 struct TClockFacts {
     bool reserved = false;
     bool untyped = false; // a value whose meaning the program was not given; source names the table
+    bool unlisted = false; // with reserved: the datasheet's clock table does not list the value at all
     QString kind; // crystal, lowPowerCrystal, fullSwingCrystal, lowFreqCrystal, externalRc, internalRc,
                   // internal128k, externalClock; empty when reserved
     QString frequency; // as the datasheet gives it ("3.0–8.0 MHz"); empty when it gives none

@@ -253,7 +253,10 @@ QStringList TFuseMeaning::Settings(const TDeviceFacts& facts, int group, const T
     const int clockIndex = InGroup(facts, QStringLiteral("CKSEL0"), group) ? ClockIndex(facts, bytes).value_or(-1) : -1;
     if (clockIndex >= 0) {
         const TClockFacts& clock = facts.clock[std::size_t(clockIndex)];
-        if (clock.reserved) {
+        if (clock.unlisted) {
+            settings << tr("CKSEL=%1 SUT=%2：数据手册的时钟源表中没有这个值（%3）")
+                            .arg(CkselText(facts, clockIndex), SutText(facts, clockIndex), clock.source);
+        } else if (clock.reserved) {
             settings << tr("CKSEL=%1 SUT=%2：数据手册标为保留值")
                             .arg(CkselText(facts, clockIndex), SutText(facts, clockIndex));
         } else if (clock.untyped) {

@@ -165,7 +165,13 @@ QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::Risks(const TDeviceFacts& facts, 
             const int index = *TFuseMeaning::ClockIndex(facts, writing);
             const TClockFacts& clock = facts.clock[std::size_t(index)];
             const QString range = TFuseMeaning::ClockRange(clock, CkoptProgrammed(facts, writing));
-            if (clock.reserved) {
+            if (clock.unlisted) {
+                risks.append({ QStringLiteral("CKSEL"),
+                    tr("时钟选择 CKSEL=%1 SUT=%2 不在数据手册的时钟源表中（%3）：写入后芯片可能不再起振，"
+                       "无法再编程；只有高压编程器能恢复。")
+                        .arg(TFuseMeaning::CkselText(facts, index), TFuseMeaning::SutText(facts, index),
+                            clock.source) });
+            } else if (clock.reserved) {
                 risks.append({ QStringLiteral("CKSEL"),
                     tr("时钟选择 CKSEL=%1 SUT=%2 是数据手册标为保留的值：写入后芯片可能不再起振，"
                        "无法再编程；只有高压编程器能恢复。")

@@ -245,6 +245,13 @@ void TestFuseMeaning::clockSource_data()
     QTest::newRow("m16u2 0111 full swing, no range") << "ATmega16U2" << 0x67 << -1
                                                     << "时钟源：外部石英晶体或陶瓷谐振器（满幅振荡器）"
                                                     << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    // 7766G Table 6-4: rows CKSEL0 = 0 read, CKSEL0 = 1 not.
+    QTest::newRow("m32u4 1110 resonator, 1K CK") << "ATmega32U4" << 0xEE << -1
+                                                << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+                                                << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
+    QTest::newRow("m32u4 1111 crystal, start-up not read") << "ATmega32U4" << 0xFF << -1
+                                                          << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+                                                          << "";
     // 8284D Tables 9-5, 9-10, 9-11.
     QTest::newRow("m169a 0110 low-frequency crystal, 4 CK") << "ATmega169A" << 0x66 << -1
                                                            << "时钟源：外部低频手表晶体 32.768 kHz"
@@ -252,6 +259,29 @@ void TestFuseMeaning::clockSource_data()
     QTest::newRow("m169a 1110 crystal, open range") << "ATmega169A" << 0xCE << -1
                                                    << "时钟源：外部石英晶体或陶瓷谐振器 ≥ 8.0 MHz"
                                                    << "启动时间 258 CK + 14 CK + 4.1 ms（适用于陶瓷谐振器，电源快速上升）";
+    // DS40001906C Tables 11-15 and 11-5; 0111..0110 are not in its Table 11-1 at all.
+    QTest::newRow("m328pb 0000 external clock, 19 CK") << "ATmega328PB" << 0x60 << -1
+                                                      << "时钟源：外部时钟信号（XTAL1 输入） 0–20 MHz"
+                                                      << "启动时间 6 CK + 19 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m328pb 1110 resonator, 19 CK + 4 ms as printed")
+        << "ATmega328PB" << 0xCE << -1 << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
+        << "启动时间 258 CK + 19 CK + 4 ms（适用于陶瓷谐振器，电源快速上升）";
+    QTest::newRow("m328pb 0111 not in the clock table")
+        << "ATmega328PB" << 0xE7 << -1
+        << "CKSEL=0111 SUT=10：数据手册的时钟源表中没有这个值（ATmega328PB datasheet, Microchip DS40001906C: Table "
+           "11-1 Device clocking options select）"
+        << "";
+    // DS40001909A: the reset delays count 19 CK; the low-frequency crystal's SUT rows are its own.
+    QTest::newRow("m168pb 0010 internal, 19 CK") << "ATmega168PB" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
+                                               << "启动时间 6 CK + 19 CK + 65 ms（适用于电源缓慢上升）";
+    QTest::newRow("m48pb 0101 low-frequency crystal, stable start")
+        << "ATmega48PB" << 0x65 << -1 << "时钟源：外部低频手表晶体 32.768 kHz"
+        << "启动时间 32K CK + 19 CK + 65 ms（适用于要求起振频率稳定）";
+    QTest::newRow("m88pb 0110 not in the clock table")
+        << "ATmega88PB" << 0x46 << -1
+        << "CKSEL=0110 SUT=00：数据手册的时钟源表中没有这个值（ATmega48PB/88PB/168PB datasheet, Microchip "
+           "DS40001909A (was Atmel 42176): section 14.2 Clock Sources, table of device clocking options (CKSEL3..0)）"
+        << "";
     // DS40001906C Table 11-13: 19 CK.
     QTest::newRow("m328pb 0011 128 kHz") << "ATmega328PB" << 0x63 << -1 << "时钟源：内部低功耗振荡器 128 kHz"
                                         << "启动时间 6 CK + 19 CK + 65 ms（适用于电源缓慢上升）";

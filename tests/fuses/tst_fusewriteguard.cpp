@@ -61,6 +61,11 @@ void TestFuseWriteGuard::asks_data()
                                                  << "6E,DF,FF,3F"
                                                  << "" << false
                                                  << QStringList { "时钟选择 CKSEL=1110 SUT=10 的含义本程序没有收录" };
+    // 0111..0110 are missing from the ATmega48PB's clock source table: asked like a reserved value.
+    QTest::newRow("m48pb a clock value the datasheet does not list") << "m48pb"
+                                                                    << "E7,DF,FF,3F"
+                                                                    << "" << false
+                                                                    << QStringList { "时钟选择 CKSEL=0111 SUT=10 不在数据手册的时钟源表中" };
     QTest::newRow("m328p RSTDISBL") << "m328p"
                                     << "62,59,FF,3F"
                                     << "" << false << QStringList { rstdisbl };
