@@ -1025,10 +1025,10 @@ NO_HEADER = {
             "bits": "ATmega324PB datasheet, Microchip online edition GUID-74F8229E (6): 31.2 Fuse Bits, Extended "
                     "Fuse Byte (CFD 3, BODLEVEL2..0 2..0; defaults CFD 0, BODLEVEL 1) and High Fuse Byte (OCDEN 7, "
                     "JTAGEN 6, SPIEN 5, WDTON 4, EESAVE 3, BOOTSZ1..0 2..1, BOOTRST 0; defaults 1 0 0 1 1 0 0 1) "
-                    "tables; the Fuse Low Byte table of that page was not read: its bit positions are the "
-                    "ATmega324PA's (avr-libc iom324pa.h, 8272 Table 27-5), its factory fields those of 10.2.1 "
-                    "Default Clock Source (CKSEL=0010, SUT=10, CKDIV8=0) with CKOUT unprogrammed (10.9 Clock "
-                    "Output Buffer: the clock is put out when CKOUT is programmed)",
+                    "and Low Fuse Byte (CKDIV8 7, CKOUT 6, SUT1..0 5..4, CKSEL3..0 3..0; defaults 0 1 1 0 0 0 1 "
+                    "0) tables (the Low Fuse Byte table read from that page's topic, GUID-4DBF67A9, as "
+                    "published again beside another datasheet); the low byte's default agrees with 10.2.1 "
+                    "Default Clock Source (CKSEL=0010, SUT=10, CKDIV8=0)",
             "extendedUnusedBits": "Extended bits 7..4: the datasheet's table lists them with default 0; taken as 1 "
                                   "(factory 0xF7, as for the ATmega328PB) because avr-libc's headers count "
                                   "unused fuse bits as 1 on every chip, avrdude 7.1 writes them as 1 (m324pb "
