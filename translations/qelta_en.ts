@@ -283,6 +283,14 @@
         <source>如果熔丝位选了外部晶振或外部时钟，而电路上没有，芯片也不会应答：请接上晶振再试。芯片时钟很慢时（编程时钟须低于它的四分之一），请选更慢的编程时钟再试。</source>
         <translation>A chip whose fuses select an external crystal or clock that the circuit lacks does not answer either: connect the crystal and try again. When the chip&apos;s clock is slow (the programming clock must stay below a quarter of it), choose a slower programming clock and try again.</translation>
     </message>
+    <message>
+        <source>提示：写入没有生效：%1 读回为 %2，不是要写入的 %3。avrdude 的器件表把不同的位当作未用位，没有按要求写入，却仍报告成功。</source>
+        <translation>Hint: the write did not take: %1 reads back as %2, not the %3 written. avrdude&apos;s part table takes the differing bits for unused ones and did not write them as asked, yet it reports success.</translation>
+    </message>
+    <message>
+        <source>芯片上的这个字节不是所要的值：读出熔丝位可以看到它现在的含义。只有器件表能写这些位的 avrdude 才能把它写成所要的值。</source>
+        <translation>The byte on the chip is not the one wanted: a fuse read shows what it means now. Only an avrdude whose part table writes these bits can set it as wanted.</translation>
+    </message>
 </context>
 <context>
     <name>TFilenameEdit</name>

@@ -787,7 +787,14 @@ void TMainForm::StartOperation(int kind)
         throw QeltaError(CannotDeleteFileMessage(signatureFile, tr("无法删除")));
     const bool busy = AvrdudeRun->isRunning();
     try {
-        AvrdudeRun->start(FCommand, TAvrdudeRun::Context(CommandOptions(), kind, FPaths.settingsPath()));
+        TFinishedRun context = TAvrdudeRun::Context(CommandOptions(), kind, FPaths.settingsPath());
+        for (int group = 0; group < FuseGroupCount; ++group) {
+            int named = 0;
+            for (int bit = 0; bit < FuseBitCount; ++bit)
+                named |= Tag(FFuseBoxes[group][bit]) != -1 ? 1 << bit : 0;
+            context.namedBits.insert(QLatin1String(FuseGroups()[group].memory), named);
+        }
+        AvrdudeRun->start(FCommand, context);
     } catch (const QeltaError& error) {
         if (busy)
             throw;

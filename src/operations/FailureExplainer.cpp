@@ -471,6 +471,41 @@ using TLine = TFailureExplainer::TLine;
 
 TLine Hint(TFailureExplainer::THint hint, const QStringList& args = {}) { return TLine { hint, args }; }
 
+/**
+ * avrdude 7.x verifies a fuse or lock byte only in the bits its part table lets it write; where the
+ * chip reads back otherwise in the others it warns "ignoring mismatch in unused bits of "efuse""
+ * "(device 0xff != input 0xf7)" and exits with 0. Mostly those bits are truly unused (the window
+ * writes absent bits as 0, the chip reads them as 1); where one of them is a bit the chip has (the
+ * ATmega324PB's CFD, the ATmega162's BODLEVEL2 in avrdude 7.1's table), the write did not take.
+ */
+QString HexByte(int value) { return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+
+std::optional<TLine> FuseNotAsWritten(const TFinishedRun& run)
+{
+    static const QRegularExpression memoryPattern(
+        QStringLiteral(R"re(ignoring mismatch in unused bits of "?(\w+)"?)re"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression valuesPattern(
+        QStringLiteral(R"re(device 0x([0-9a-f]{1,2}) != input 0x([0-9a-f]{1,2}))re"), QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype index = 0; index < run.output.size(); ++index) {
+        const QRegularExpressionMatch memory = memoryPattern.match(run.output[index]);
+        if (!memory.hasMatch() || !run.namedBits.contains(memory.captured(1)))
+            continue;
+        // The values follow on the same line or the next.
+        for (qsizetype next = index; next < std::min(index + 2, run.output.size()); ++next) {
+            const QRegularExpressionMatch values = valuesPattern.match(run.output[next]);
+            if (!values.hasMatch())
+                continue;
+            const int device = values.captured(1).toInt(nullptr, 16);
+            const int input = values.captured(2).toInt(nullptr, 16);
+            if ((device ^ input) & run.namedBits.value(memory.captured(1)))
+                return Hint(TFailureExplainer::hnFuseNotAsWritten,
+                    { memory.captured(1), HexByte(device), HexByte(input) });
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TDeviceNode LookAtDeviceNode(const QString& path)
@@ -497,8 +532,11 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
         return { Hint(hnSignal, { SignalText(run.exitCode) }) };
 #endif
     }
-    if (run.exitCode == 0)
+    if (run.exitCode == 0) {
+        if (const std::optional<TLine> notWritten = FuseNotAsWritten(run))
+            return { *notWritten, Hint(hnFuseNotAsWrittenWhy) };
         return {};
+    }
 
     const TFindings found = Scan(run.output);
     const QString binFolder = BinFolder(run.appDir);
@@ -721,6 +759,13 @@ QString TFailureExplainer::text(const TLine& line)
         break;
     case hnVerifyFailed:
         text = tr("提示：校验失败：芯片已经写入，但读回的内容与写入的不同。");
+        break;
+    case hnFuseNotAsWritten:
+        text = tr("提示：写入没有生效：%1 读回为 %2，不是要写入的 %3。avrdude 的器件表把不同的位当作未用位，没有按要求写入，却仍报告成功。")
+                   .arg(line.args.value(0), line.args.value(1), line.args.value(2));
+        break;
+    case hnFuseNotAsWrittenWhy:
+        text = tr("芯片上的这个字节不是所要的值：读出熔丝位可以看到它现在的含义。只有器件表能写这些位的 avrdude 才能把它写成所要的值。");
         break;
     case hnVerifyFailedWhy:
         text = tr("请检查电源是否稳定、连线是否可靠；芯片如果已经加密（加密位已编程），要先擦除才能再写。");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -35,6 +36,9 @@ struct TFinishedRun {
     QString appDir; // GetAppDir(): bin/ with avrdude and the driver scripts lives here
     QString dataDir; // where Read saved its images (an installed copy: the user's data folder); empty: bin/
     QString settingsPath; // the user's config.ini, where the "avrdude" key names another avrdude
+    // Fuse and lock memories ("lfuse", "hfuse", "efuse", "lock") -> the bits the chip has there:
+    // a write avrdude lets read back otherwise in those bits did not take.
+    QHash<QString, int> namedBits;
 };
 
 /**
@@ -45,7 +49,9 @@ struct TFinishedRun {
  * avrdude's messages are matched by the part of their wording that stayed the same across its
  * versions (6.3 "avrdude: Can't find ...", 7.x "avrdude error: cannot find ...", and so on);
  * causes are tried most specific first. A run that matches no cause gets one line with its exit
- * code or signal, never a guess; a run that exited with 0 gets nothing.
+ * code or signal, never a guess. A run that exited with 0 gets nothing, unless avrdude accepted
+ * a fuse or lock byte that reads back otherwise in a bit the chip has: its part table calls that
+ * bit unused, writes it as it likes and only warns.
  */
 class TFailureExplainer {
     Q_GADGET
@@ -85,6 +91,8 @@ public:
         hnVerifyOwnFile,
         hnVerifyFailed,
         hnVerifyFailedWhy,
+        hnFuseNotAsWritten, // %1 memory, %2 byte read back, %3 byte to be written
+        hnFuseNotAsWrittenWhy,
         hnVerifyNeedsRead, // %1 file
         hnInputMissing, // %1 file
         hnInputInvalid, // %1 file

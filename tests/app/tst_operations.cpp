@@ -166,6 +166,38 @@ private slots:
         QCOMPARE(form->FCmdLine.contains(QLatin1String(" -u ")), withU);
     }
 
+    // avrdude 7.1 verifies a fuse byte only in the bits its part table writes and warns about the
+    // others: on the ATmega324PB that is CFD, on the ATmega88 only bits the chip lacks.
+    void fuseWriteThatDidNotTakeIsSaid_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QByteArray>("values");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("ATmega324PB, CFD") << "ATmega324PB" << QByteArray("(device 0xff != input 0xf7)") << true;
+        QTest::newRow("ATmega88, absent bits") << "ATmega88" << QByteArray("(device 0xf9 != input 0x01)") << false;
+    }
+
+    void fuseWriteThatDidNotTakeIsSaid()
+    {
+        QFETCH(QString, device);
+        QFETCH(QByteArray, values);
+        QFETCH(bool, failed);
+        TAppFolder folder;
+        folder.write(QStringLiteral("run.txt"),
+            "err avrdude warning: ignoring mismatch in unused bits of \"efuse\"\\n\n"
+            "err         " + values + "; to prevent this warning fix\\n\n");
+        qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
+        auto form = makeForm(folder);
+        chooseDevice(*form, device);
+        form->sbnWrite->click();
+        waitForEnd(*form);
+        const QStringList hint = TFailureExplainer::texts({ { TFailureExplainer::hnFuseNotAsWritten, { "efuse", "0xFF", "0xF7" } },
+            { TFailureExplainer::hnFuseNotAsWrittenWhy, {} } });
+        const QStringList lines = form->mmOutput->lines();
+        QCOMPARE(lines.contains(hint.first()), failed);
+        QCOMPARE(lines.contains(hint.last()), failed);
+    }
+
     void consoleFollowsTheOutput()
     {
         TAppFolder folder;

@@ -78,6 +78,8 @@ private slots:
     void recordedRuns();
     void handWrittenLines_data();
     void handWrittenLines();
+    void fuseNotAsWritten_data();
+    void fuseNotAsWritten();
     void exitAndSignal_data();
     void exitAndSignal();
     void startFailure();
@@ -393,6 +395,53 @@ void TestFailureExplainer::handWrittenLines()
     run.settingsPath = SettingsPath;
 
     QCOMPARE(Describe(TFailureExplainer(FakeNode(node)).explain(run)), hints);
+}
+
+// avrdude 7.1 verifies a fuse or lock byte only in the bits its part table writes, warns about the
+// others and exits with 0: a failure only where such a bit is one the chip has.
+void TestFailureExplainer::fuseNotAsWritten_data()
+{
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QString>("memory");
+    QTest::addColumn<int>("namedBits");
+    QTest::addColumn<QStringList>("hints");
+
+    const auto warning = [](const char* memory, const char* device, const char* input) {
+        return QStringList { QStringLiteral("avrdude: verifying %1 memory against %2").arg(memory, input),
+            QStringLiteral("avrdude warning: ignoring mismatch in unused bits of \"%1\"").arg(memory),
+            QStringLiteral("        (device %1 != input %2); to prevent this warning fix").arg(device, input),
+            QStringLiteral("        the part or programmer definition in the config file"),
+            QStringLiteral("avrdude: 1 bytes of %1 verified").arg(memory) };
+    };
+    const QStringList failed { "hnFuseNotAsWritten efuse|0xFF|0xF7", "hnFuseNotAsWrittenWhy" };
+    // ATmega324PB: avrdude 7.1 writes CFD (bit 3) as 1.
+    QTest::newRow("CFD asked programmed, written unprogrammed") << warning("efuse", "0xff", "0xf7") << "efuse" << 0x0F
+                                                              << failed;
+    QTest::newRow("the values on the warning's own line")
+        << QStringList { "avrdude warning: ignoring mismatch in unused bits of efuse (device 0xff != input 0xf7)" }
+        << "efuse" << 0x0F << failed;
+    // ATmega88: the window writes the absent extended bits as 0, the chip reads them as 1.
+    QTest::newRow("only bits the chip lacks") << warning("efuse", "0xf9", "0x01") << "efuse" << 0x07 << QStringList();
+    // The window's lock byte 0x3F: bits 7..6 read back as 1.
+    QTest::newRow("lock bits 7..6") << warning("lock", "0xff", "0x3f") << "lock" << 0x3F << QStringList();
+    QTest::newRow("a memory the window did not name") << warning("efuse", "0xff", "0xf7") << "hfuse" << 0xFF
+                                                      << QStringList();
+    QTest::newRow("no values to compare")
+        << QStringList { "avrdude warning: ignoring mismatch in unused bits of \"efuse\"" } << "efuse" << 0x0F
+        << QStringList();
+}
+
+void TestFailureExplainer::fuseNotAsWritten()
+{
+    QFETCH(QStringList, output);
+    QFETCH(QString, memory);
+    QFETCH(int, namedBits);
+    QFETCH(QStringList, hints);
+    TFinishedRun run;
+    run.output = output;
+    run.kind = opFuseWrite;
+    run.namedBits.insert(memory, namedBits);
+    QCOMPARE(Describe(TFailureExplainer(FakeNode("absent")).explain(run)), hints);
 }
 
 void TestFailureExplainer::exitAndSignal_data()
