@@ -398,9 +398,9 @@ BOD_SOURCE = {
 #               (14-5) was not read; its rows still carry 8271's 14 CK and may be 19 CK too
 #   mega328PB   ATmega328PB DS40001906C (online edition): Tables 11-1 (0001 reserved, 0111..0110 not
 #               listed), 11-4, 11-5 (rows CKSEL0 = 0, SUT 00..01), 11-9, 11-10, 11-11 (rows 00, 10, 11),
-#               11-12/11-13, 11-14/11-15 (external clock) read. Not read: the rest of Table 11-5, row 01
-#               of 11-11, the low-frequency crystal's SUT table (11-8) and the BODLEVEL coding, which stay
-#               without start-up or untyped
+#               11-12/11-13, 11-14/11-15 (external clock) and 33-7 (BODLEVEL coding: 4.3/2.7/1.8 V, off,
+#               011..000 reserved) read. Not read: the rest of Table 11-5, row 01 of 11-11 and the
+#               low-frequency crystal's SUT table (11-8), which stay without start-up
 #   mega164A    ATmega164A/PA/324A/PA/644A/PA/1284/P, Atmel 8272: as 8271
 #   mega640     ATmega640/1280/1281/2560/2561, Atmel 2549: as doc. 2545, full swing 0.4-16 MHz
 #   mega169     ATmega169A/PA 8284, ATmega329P 8021, ATmega162 2513: external clock, internal
@@ -937,6 +937,10 @@ def family_bod(family, named, device):
         return {"enable": "", "bits": bits, "levels": ["4.3 V", "2.7 V", "1.8 V", "off"], "source": source}
     if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286", "mega328PB", "mega324PB"):
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS, "source": source}
+    if family == "mega328PB":
+        # DS40001906C Table 33-7 (page 410): 111 off, 110 1.8 V, 101 2.7 V, 100 4.3 V, 011..000 reserved.
+        return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS,
+                "source": f"{title}: 33.6 System and Reset Characteristics, Table 33-7 BODLEVEL Fuse Coding"}
     if family == "mega324PB":
         # Its BODLEVEL coding table was not read, not even which value turns the detector off.
         return {"enable": "", "bits": bits, "levels": ["untyped"] * 8, "source": source}

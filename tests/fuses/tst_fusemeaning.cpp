@@ -423,6 +423,10 @@ void TestFuseMeaning::brownOut_data()
             QTest::addRow("%s BODLEVEL=%d", device, level)
                 << device << int(fgHigh) << (0xD8 | level) << QString::fromUtf8(levels[level]);
     }
+    // ATmega328PB: BODLEVEL2..0 in the extended byte, DS40001906C Table 33-7 (CFD bit 3 programmed).
+    QTest::newRow("m328pb BODLEVEL=101 2.7 V") << "ATmega328PB" << int(fgExt) << 0xF5 << "掉电检测开启，阈值 2.7 V";
+    QTest::newRow("m328pb BODLEVEL=011 reserved")
+        << "ATmega328PB" << int(fgExt) << 0xF3 << "BODLEVEL=011：数据手册标为保留值";
     // ATmega324PB: its BODLEVEL coding table was not read, not even the value that turns the detector off.
     QTest::newRow("m324pb BODLEVEL=111 not typed")
         << "ATmega324PB" << int(fgExt) << 0xF7 << "BODLEVEL=111：本程序没有收录这个值的含义，请查阅数据手册";
