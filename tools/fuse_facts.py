@@ -409,7 +409,8 @@ BOD_SOURCE = {
 #               (low-frequency crystal) read (read_clock)
 #   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. ATmega16U2/32U2:
 #               7799D Table 8-1 (full swing 0111..0110, reserved 0101..0100), Table 8-4 and the full
-#               swing start-up table read (read_clock); the full swing range was not read
+#               swing start-up table read (read_clock); the full swing range was not read. BODLEVEL
+#               coding: 7799D Table 26-4 (two values reserved, three with a typical value only)
 #               ATmega16U4/32U4: 7766G Table 6-4 rows CKSEL0 = 0 read (read in a copy of the datasheet's
 #               pages); Table 6-9 (7766F, 7766J) confirms the external clock rows SUT 00..10 as typed
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
@@ -937,6 +938,12 @@ def family_bod(family, named, device):
         return {"enable": "", "bits": bits, "levels": ["4.3 V", "2.7 V", "1.8 V", "off"], "source": source}
     if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286", "mega328PB", "mega324PB"):
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS, "source": source}
+    if family == "megaU2":
+        # 7799D Table 26-4 BODLEVEL Fuse Coding (page 268): 101 and 010 reserved; 100, 011 and 001 give a
+        # single (typical) value.
+        return {"enable": "", "bits": bits,
+                "levels": ["4.3 V", "4.0 V", "reserved", "3.5 V", "3.0 V", "reserved", "2.7 V", "off"],
+                "source": f"{title}: Table 26-4 BODLEVEL Fuse Coding (7799D)"}
     if family == "mega328PB":
         # DS40001906C Table 33-7 (page 410): 111 off, 110 1.8 V, 101 2.7 V, 100 4.3 V, 011..000 reserved.
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS,
