@@ -412,7 +412,8 @@ BOD_SOURCE = {
 #               swing start-up table read (read_clock); the full swing range was not read. BODLEVEL
 #               coding: 7799D Table 26-4 (two values reserved, three with a typical value only)
 #               ATmega16U4/32U4: 7766G Table 6-4 rows CKSEL0 = 0 read (read in a copy of the datasheet's
-#               pages); Table 6-9 (7766F, 7766J) confirms the external clock rows SUT 00..10 as typed
+#               pages); Table 6-9 (7766F, 7766J) confirms the external clock rows SUT 00..10 as typed.
+#               BODLEVEL coding: 7766J Table 8-1 (eight levels from 2.0 V to 4.3 V, none reserved)
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
 #   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
 #               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
@@ -944,6 +945,11 @@ def family_bod(family, named, device):
         return {"enable": "", "bits": bits,
                 "levels": ["4.3 V", "4.0 V", "reserved", "3.5 V", "3.0 V", "reserved", "2.7 V", "off"],
                 "source": f"{title}: Table 26-4 BODLEVEL Fuse Coding (7799D)"}
+    if family == "megaU4":
+        # 7766J Table 8-1 BODLEVEL Fuse Coding (page 53), typical values; no value is reserved.
+        return {"enable": "", "bits": bits,
+                "levels": ["4.3 V", "3.5 V", "3.4 V", "2.6 V", "2.4 V", "2.2 V", "2.0 V", "off"],
+                "source": f"{title}: Table 8-1 BODLEVEL Fuse Coding (7766J)"}
     if family == "mega328PB":
         # DS40001906C Table 33-7 (page 410): 111 off, 110 1.8 V, 101 2.7 V, 100 4.3 V, 011..000 reserved.
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS,
