@@ -407,7 +407,8 @@ BOD_SOURCE = {
 #               RC and crystal oscillator read; the other CKSEL values untyped. ATmega169A/PA: 8284D
 #               Tables 9-5, 9-6 (crystal: open top range, start-up rows as far as read), 9-10 and 9-11
 #               (low-frequency crystal) read (read_clock)
-#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. ATmega16U2/32U2:
+#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. AT90USB1286:
+#               BODLEVEL coding from 7593L Table 9-2 (110..100 reserved, 2.6/3.4/3.5/4.3 V). ATmega16U2/32U2:
 #               7799D Table 8-1 (full swing 0111..0110, reserved 0101..0100), Table 8-4 and the full
 #               swing start-up table read (read_clock); the full swing range was not read. BODLEVEL
 #               coding: 7799D Table 26-4 (two values reserved, three with a typical value only)
@@ -950,6 +951,11 @@ def family_bod(family, named, device):
         return {"enable": "", "bits": bits,
                 "levels": ["4.3 V", "3.5 V", "3.4 V", "2.6 V", "2.4 V", "2.2 V", "2.0 V", "off"],
                 "source": f"{title}: Table 8-1 BODLEVEL Fuse Coding (7766J)"}
+    if family == "AT90USB1286":
+        # 7593L 9.5 Brown-out detection, Table 9-2 BODLEVEL fuse coding (page 60), typical values; 110..100 reserved.
+        return {"enable": "", "bits": bits,
+                "levels": ["4.3 V", "3.5 V", "3.4 V", "2.6 V", "reserved", "reserved", "reserved", "off"],
+                "source": f"{title}: 9.5 Brown-out detection, Table 9-2 BODLEVEL fuse coding (7593L)"}
     if family == "mega328PB":
         # DS40001906C Table 33-7 (page 410): 111 off, 110 1.8 V, 101 2.7 V, 100 4.3 V, 011..000 reserved.
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS,

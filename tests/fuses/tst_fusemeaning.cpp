@@ -434,6 +434,10 @@ void TestFuseMeaning::brownOut_data()
     // ATmega16U4/32U4 (7766J Table 8-1): eight levels, none reserved; the factory byte 0xF3 is 2.6 V.
     QTest::newRow("m32u4 BODLEVEL=011 2.6 V") << "ATmega32U4" << int(fgExt) << 0xF3 << "掉电检测开启，阈值 2.6 V";
     QTest::newRow("m16u4 BODLEVEL=010 3.4 V") << "ATmega16U4" << int(fgExt) << 0xF2 << "掉电检测开启，阈值 3.4 V";
+    // AT90USB1286 (7593L Table 9-2): the factory byte 0xF3 is 2.6 V, 110..100 reserved.
+    QTest::newRow("usb1286 BODLEVEL=011 2.6 V") << "AT90USB1286" << int(fgExt) << 0xF3 << "掉电检测开启，阈值 2.6 V";
+    QTest::newRow("usb1286 BODLEVEL=100 reserved")
+        << "AT90USB1286" << int(fgExt) << 0xF4 << "BODLEVEL=100：数据手册标为保留值";
     // ATmega324PB: its BODLEVEL coding table was not read, not even the value that turns the detector off.
     QTest::newRow("m324pb BODLEVEL=111 not typed")
         << "ATmega324PB" << int(fgExt) << 0xF7 << "BODLEVEL=111：本程序没有收录这个值的含义，请查阅数据手册";
