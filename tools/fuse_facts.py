@@ -398,20 +398,23 @@ BOD_SOURCE = {
 #               (14-5) was not read; its rows still carry 8271's 14 CK and may be 19 CK too
 #   mega328PB   ATmega328PB DS40001906C (online edition): Tables 11-1 (0001 reserved, 0111..0110 not
 #               listed), 11-4, 11-5 (rows CKSEL0 = 0, SUT 00..01), 11-9, 11-10, 11-11 (rows 00, 10, 11),
-#               11-12/11-13, 11-14/11-15 (external clock) read. Not read: the rest of Table 11-5, row 01
-#               of 11-11, the low-frequency crystal's SUT table (11-8) and the BODLEVEL coding, which stay
-#               without start-up or untyped
+#               11-12/11-13, 11-14/11-15 (external clock) and 33-7 (BODLEVEL coding: 4.3/2.7/1.8 V, off,
+#               011..000 reserved) read. Not read: the rest of Table 11-5, row 01 of 11-11 and the
+#               low-frequency crystal's SUT table (11-8), which stay without start-up
 #   mega164A    ATmega164A/PA/324A/PA/644A/PA/1284/P, Atmel 8272: as 8271
 #   mega640     ATmega640/1280/1281/2560/2561, Atmel 2549: as doc. 2545, full swing 0.4-16 MHz
 #   mega169     ATmega169A/PA 8284, ATmega329P 8021, ATmega162 2513: external clock, internal
 #               RC and crystal oscillator read; the other CKSEL values untyped. ATmega169A/PA: 8284D
 #               Tables 9-5, 9-6 (crystal: open top range, start-up rows as far as read), 9-10 and 9-11
 #               (low-frequency crystal) read (read_clock)
-#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. ATmega16U2/32U2:
+#   megaUSB     ATmega16U2/32U2 7799, ATmega16U4/32U4 7766, AT90USB1286 7593: likewise. AT90USB1286:
+#               BODLEVEL coding from 7593L Table 9-2 (110..100 reserved, 2.6/3.4/3.5/4.3 V). ATmega16U2/32U2:
 #               7799D Table 8-1 (full swing 0111..0110, reserved 0101..0100), Table 8-4 and the full
-#               swing start-up table read (read_clock); the full swing range was not read
+#               swing start-up table read (read_clock); the full swing range was not read. BODLEVEL
+#               coding: 7799D Table 26-4 (two values reserved, three with a typical value only)
 #               ATmega16U4/32U4: 7766G Table 6-4 rows CKSEL0 = 0 read (read in a copy of the datasheet's
-#               pages); Table 6-9 (7766F, 7766J) confirms the external clock rows SUT 00..10 as typed
+#               pages); Table 6-9 (7766F, 7766J) confirms the external clock rows SUT 00..10 as typed.
+#               BODLEVEL coding: 7766J Table 8-1 (eight levels from 2.0 V to 4.3 V, none reserved)
 #   tiny13      ATtiny13A 8126: CKSEL1..0 and SUT1..0 only
 #   tiny85      ATtiny25/45/85 2586; tiny84: ATtiny24A/44A/84A 8183; tiny2313: ATtiny2313A/4313
 #               8246; tiny861: ATtiny261A/461A/861A 8197; tiny88: ATtiny48/88 8008; tiny841:
@@ -937,6 +940,26 @@ def family_bod(family, named, device):
         return {"enable": "", "bits": bits, "levels": ["4.3 V", "2.7 V", "1.8 V", "off"], "source": source}
     if len(bits) == 3 and family not in ("megaU2", "megaU4", "AT90USB1286", "mega328PB", "mega324PB"):
         return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS, "source": source}
+    if family == "megaU2":
+        # 7799D Table 26-4 BODLEVEL Fuse Coding (page 268): 101 and 010 reserved; 100, 011 and 001 give a
+        # single (typical) value.
+        return {"enable": "", "bits": bits,
+                "levels": ["4.3 V", "4.0 V", "reserved", "3.5 V", "3.0 V", "reserved", "2.7 V", "off"],
+                "source": f"{title}: Table 26-4 BODLEVEL Fuse Coding (7799D)"}
+    if family == "megaU4":
+        # 7766J Table 8-1 BODLEVEL Fuse Coding (page 53), typical values; no value is reserved.
+        return {"enable": "", "bits": bits,
+                "levels": ["4.3 V", "3.5 V", "3.4 V", "2.6 V", "2.4 V", "2.2 V", "2.0 V", "off"],
+                "source": f"{title}: Table 8-1 BODLEVEL Fuse Coding (7766J)"}
+    if family == "AT90USB1286":
+        # 7593L 9.5 Brown-out detection, Table 9-2 BODLEVEL fuse coding (page 60), typical values; 110..100 reserved.
+        return {"enable": "", "bits": bits,
+                "levels": ["4.3 V", "3.5 V", "3.4 V", "2.6 V", "reserved", "reserved", "reserved", "off"],
+                "source": f"{title}: 9.5 Brown-out detection, Table 9-2 BODLEVEL fuse coding (7593L)"}
+    if family == "mega328PB":
+        # DS40001906C Table 33-7 (page 410): 111 off, 110 1.8 V, 101 2.7 V, 100 4.3 V, 011..000 reserved.
+        return {"enable": "", "bits": bits, "levels": NEW_BOD_LEVELS,
+                "source": f"{title}: 33.6 System and Reset Characteristics, Table 33-7 BODLEVEL Fuse Coding"}
     if family == "mega324PB":
         # Its BODLEVEL coding table was not read, not even which value turns the detector off.
         return {"enable": "", "bits": bits, "levels": ["untyped"] * 8, "source": source}

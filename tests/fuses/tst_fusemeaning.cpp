@@ -423,6 +423,21 @@ void TestFuseMeaning::brownOut_data()
             QTest::addRow("%s BODLEVEL=%d", device, level)
                 << device << int(fgHigh) << (0xD8 | level) << QString::fromUtf8(levels[level]);
     }
+    // ATmega328PB: BODLEVEL2..0 in the extended byte, DS40001906C Table 33-7 (CFD bit 3 programmed).
+    QTest::newRow("m328pb BODLEVEL=101 2.7 V") << "ATmega328PB" << int(fgExt) << 0xF5 << "掉电检测开启，阈值 2.7 V";
+    QTest::newRow("m328pb BODLEVEL=011 reserved")
+        << "ATmega328PB" << int(fgExt) << 0xF3 << "BODLEVEL=011：数据手册标为保留值";
+    // ATmega16U2/32U2 (7799D Table 26-4, HWBE bit 3 programmed): factory 100 is 3.0 V, 101 reserved.
+    QTest::newRow("m16u2 BODLEVEL=100 3.0 V") << "ATmega16U2" << int(fgExt) << 0xF4 << "掉电检测开启，阈值 3.0 V";
+    QTest::newRow("m32u2 BODLEVEL=101 reserved")
+        << "ATmega32U2" << int(fgExt) << 0xF5 << "BODLEVEL=101：数据手册标为保留值";
+    // ATmega16U4/32U4 (7766J Table 8-1): eight levels, none reserved; the factory byte 0xF3 is 2.6 V.
+    QTest::newRow("m32u4 BODLEVEL=011 2.6 V") << "ATmega32U4" << int(fgExt) << 0xF3 << "掉电检测开启，阈值 2.6 V";
+    QTest::newRow("m16u4 BODLEVEL=010 3.4 V") << "ATmega16U4" << int(fgExt) << 0xF2 << "掉电检测开启，阈值 3.4 V";
+    // AT90USB1286 (7593L Table 9-2): the factory byte 0xF3 is 2.6 V, 110..100 reserved.
+    QTest::newRow("usb1286 BODLEVEL=011 2.6 V") << "AT90USB1286" << int(fgExt) << 0xF3 << "掉电检测开启，阈值 2.6 V";
+    QTest::newRow("usb1286 BODLEVEL=100 reserved")
+        << "AT90USB1286" << int(fgExt) << 0xF4 << "BODLEVEL=100：数据手册标为保留值";
     // ATmega324PB: its BODLEVEL coding table was not read, not even the value that turns the detector off.
     QTest::newRow("m324pb BODLEVEL=111 not typed")
         << "ATmega324PB" << int(fgExt) << 0xF7 << "BODLEVEL=111：本程序没有收录这个值的含义，请查阅数据手册";
