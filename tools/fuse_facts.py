@@ -402,6 +402,10 @@ BOD_SOURCE = {
 #               011..000 reserved) read. Not read: the rest of Table 11-5, row 01 of 11-11 and the
 #               low-frequency crystal's SUT table (11-8), which stay without start-up
 #   mega164A    ATmega164A/PA/324A/PA/644A/PA/1284/P, Atmel 8272: as 8271
+#   mega324PB   ATmega324PB, Microchip's online edition (GUID-74F8229E): 31.2 Fuse Bits (all three fuse
+#               byte tables), chapter 10 (mega324pb_clock: external clock, 128 kHz, internal RC with its
+#               SUT 00 row, the low-frequency and low power crystal ranges). Not read: the crystals'
+#               start-up tables, the internal RC's other start-up rows and the BODLEVEL coding (untyped)
 #   mega640     ATmega640/1280/1281/2560/2561, Atmel 2549: as doc. 2545, full swing 0.4-16 MHz
 #   mega169     ATmega169A/PA 8284, ATmega329P 8021, ATmega162 2513: external clock, internal
 #               RC and crystal oscillator read; the other CKSEL values untyped. ATmega169A/PA: 8284D
