@@ -5,11 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <optional>
 
-class QProcess;
+class TToolQuestion;
 
 /**
  * The programmer ids an avrdude lists for "-c ?" ("  usbasp   = USBasp, http://..."), in the
@@ -39,7 +38,7 @@ public:
     void start(const QString& toolPath);
 
     /** true while the tool runs. */
-    bool isProbing() const { return m_process != nullptr; }
+    bool isProbing() const;
 
     /** The ids the tool listed, once probed(); nullopt before, and when it listed none or failed. */
     const std::optional<QStringList>& programmers() const { return m_programmers; }
@@ -49,12 +48,6 @@ signals:
     void probed();
 
 private:
-    void readOutput();
-    void finish(bool answered);
-    void discardProcess();
-
-    QProcess* m_process = nullptr;
-    QTimer m_timeLimit;
-    QByteArray m_output;
+    TToolQuestion* m_question;
     std::optional<QStringList> m_programmers;
 };

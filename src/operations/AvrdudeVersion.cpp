@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/AvrdudeVersion.h"
 
+#include "operations/ToolQuestion.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -22,20 +23,21 @@ bool TAvrdudeVersionProbe::TStamp::operator==(const TStamp& other) const
 TAvrdudeVersionProbe::TAvrdudeVersionProbe(QString toolPath, QObject* parent)
     : QObject(parent)
     , m_toolPath(std::move(toolPath))
+    , m_question(new TToolQuestion(TimeLimitMs, MaxUsageBytes, this))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, &TAvrdudeVersionProbe::toolMayHaveChanged);
-    m_timeLimit.setSingleShot(true);
-    m_timeLimit.setInterval(TimeLimitMs);
-    connect(&m_timeLimit, &QTimer::timeout, this, [this] { finishProbe(false); });
+    connect(m_question, &TToolQuestion::answered, this, &TAvrdudeVersionProbe::finishProbe);
     m_pendingStart.setSingleShot(true);
     connect(&m_pendingStart, &QTimer::timeout, this, &TAvrdudeVersionProbe::start);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
 }
 
-TAvrdudeVersionProbe::~TAvrdudeVersionProbe() { discardProcess(); }
+TAvrdudeVersionProbe::~TAvrdudeVersionProbe() = default;
+
+bool TAvrdudeVersionProbe::isProbing() const { return m_question->isAsking(); }
 
 void TAvrdudeVersionProbe::start()
 {
@@ -88,8 +90,7 @@ void TAvrdudeVersionProbe::toolMayHaveChanged()
 
 void TAvrdudeVersionProbe::probe()
 {
-    discardProcess();
-    m_usage.clear();
+    m_question->discard();
     m_probing = currentStamp();
     if (!m_probing.exists) {
         m_probed = m_probing;
@@ -98,61 +99,15 @@ void TAvrdudeVersionProbe::probe()
         QMetaObject::invokeMethod(this, &TAvrdudeVersionProbe::probed, Qt::QueuedConnection);
         return;
     }
-
-    auto* process = new QProcess(this);
-    m_process = process;
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    connect(process, &QProcess::readyReadStandardOutput, this, &TAvrdudeVersionProbe::readUsage);
-    connect(process, &QProcess::finished, this, [this] { finishProbe(true); });
-    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            finishProbe(false);
-    });
-    m_timeLimit.start();
-    process->start(m_toolPath, { QStringLiteral("-?") });
-    if (m_process == process)
-        process->closeWriteChannel();
+    m_question->ask(m_toolPath, { QStringLiteral("-?") });
 }
 
-void TAvrdudeVersionProbe::readUsage()
+void TAvrdudeVersionProbe::finishProbe(bool ended, const QByteArray& usage)
 {
-    if (!m_process)
-        return;
-    // Read all of it so a tool that prints without end cannot fill the pipe
-    // or the memory; keep only the start.
-    const QByteArray data = m_process->readAll();
-    m_usage += data.left(MaxUsageBytes - m_usage.size());
-}
-
-void TAvrdudeVersionProbe::finishProbe(bool answered)
-{
-    if (!m_process)
-        return;
-    if (answered)
-        readUsage();
-    m_timeLimit.stop();
     // An answer from a tool that did not end in time is not trusted.
-    m_version = answered ? AvrdudeVersionFromUsage(m_usage) : std::nullopt;
+    m_version = ended ? AvrdudeVersionFromUsage(usage) : std::nullopt;
     m_probed = m_probing;
-    m_usage.clear();
-    discardProcess();
     emit probed();
-}
-
-void TAvrdudeVersionProbe::discardProcess()
-{
-    QProcess* process = std::exchange(m_process, nullptr);
-    if (!process)
-        return;
-    m_timeLimit.stop();
-    process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        // A killed child ends at once; reaping it keeps no zombie around.
-        process->waitForFinished(1000);
-    }
-    // Not deleted here: this may run inside one of the process's own signals.
-    process->deleteLater();
 }
 
 std::optional<QVersionNumber> AvrdudeVersionFromUsage(const QByteArray& usage)

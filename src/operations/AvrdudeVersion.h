@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class QProcess;
+class TToolQuestion;
 
 /**
  * Finds out in the background which version the avrdude at a path is, by
@@ -67,7 +67,7 @@ public:
     std::optional<QVersionNumber> version();
 
     /** true while a probe runs. */
-    bool isProbing() const { return m_process != nullptr; }
+    bool isProbing() const;
 
 signals:
     /** A probe ended: answered, failed or timed out. */
@@ -86,19 +86,15 @@ private:
 
     TStamp currentStamp() const;
     void probe();
-    void readUsage();
-    void finishProbe(bool answered);
-    void discardProcess();
+    void finishProbe(bool ended, const QByteArray& usage);
     void watch();
     void toolMayHaveChanged();
 
     QString m_toolPath;
     QFileSystemWatcher m_watcher;
     QTimer m_settle; // changes come in bursts while a file is copied in
-    QTimer m_timeLimit;
     QTimer m_pendingStart;
-    QProcess* m_process = nullptr;
-    QByteArray m_usage;
+    TToolQuestion* m_question;
     TStamp m_probing; // the file the running probe asks
     std::optional<TStamp> m_probed; // the file the last finished probe asked
     std::optional<QVersionNumber> m_version; // its answer
