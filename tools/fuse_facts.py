@@ -1034,7 +1034,7 @@ NO_HEADER = {
                        "\"11ii.iiii\" (it gives no factory bytes)",
         },
     },
-"ATmega324PB": {
+    "ATmega324PB": {
         "bits": {
             "Low": ["CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "CKOUT", "CKDIV8"],
             "High": ["BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "WDTON", "SPIEN", "JTAGEN", "OCDEN"],
