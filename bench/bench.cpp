@@ -224,7 +224,7 @@ void BM_FailureExplainer(benchmark::State& state)
     TFinishedRun run;
     run.exitCode = 1;
     run.kind = opProgram;
-    run.programmerIndex = 1;
+    run.programmer = QStringLiteral("usbasp");
     run.deviceCode = QStringLiteral("m8");
     run.appDir = QStringLiteral("/opt/qelta/");
     if (state.range(0) == 0) {

@@ -1098,10 +1098,6 @@
         <translation>Reads the chip&apos;s signature and selects the chip on the adapter in the device list</translation>
     </message>
     <message>
-        <source>无法删除</source>
-        <translation>cannot be deleted</translation>
-    </message>
-    <message>
         <source>批量生产(&amp;M)…</source>
         <translation>Production &amp;Runs…</translation>
     </message>

@@ -6,6 +6,7 @@
 #include "app/OutputConsole.h"
 #include "app/ProductionWindow.h"
 #include "app/Tag.h"
+#include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
 #include "base/ProgrammingClock.h"
@@ -19,6 +20,7 @@
 #include "operations/AvrdudeRun.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
+#include "operations/ChipOperation.h"
 #include "operations/ChipSignature.h"
 #include "operations/CommandLine.h"
 #include "operations/FuseReadback.h"
@@ -274,12 +276,12 @@ void TMainForm::CreateControls()
     btnStop->setVisible(false);
     btnProgram->setDefault(true);
 
-    AvrdudeRun = new TAvrdudeRun(this);
+    FOperation = new TChipOperation(this);
+    AvrdudeRun = FOperation->run();
     JvCreateProcess1 = AvrdudeRun->process();
     JvCreateProcess1->setObjectName(QStringLiteral("JvCreateProcess1"));
     JvCreateProcess2 = new TChildProcess(this);
     JvCreateProcess2->setObjectName(QStringLiteral("JvCreateProcess2"));
-    SetTag(JvCreateProcess1, 0);
     SetTag(JvCreateProcess2, 0);
     AvrdudeVersionProbe = new TAvrdudeVersionProbe(AvrdudePath(FAppDir), this);
     DriverCheckLater = new QTimer(this);
@@ -337,10 +339,10 @@ void TMainForm::ConnectHandlers()
             cbMCU->setEditText(McuText());
     });
 
-    connect(AvrdudeRun, &TAvrdudeRun::read, this,
+    connect(FOperation, &TChipOperation::read, this,
         [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess1Read(s, startsOnNewLine); }); });
-    connect(AvrdudeRun, &TAvrdudeRun::finished, this,
-        [this](int exitCode) { Guard([&] { JvCreateProcess1Terminate(exitCode); }); });
+    connect(FOperation, &TChipOperation::finished, this,
+        [this](const TChipVerdict& verdict) { Guard([&] { JvCreateProcess1Terminate(verdict.exitCode); }); });
     connect(JvCreateProcess2, &TChildProcess::read, this,
         [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess2Read(s, startsOnNewLine); }); });
     connect(JvCreateProcess2, &TChildProcess::terminated, this,
@@ -705,7 +707,7 @@ void TMainForm::LoadFuseFile(const QString& fileName)
 // ---------------------------------------------------------------------------
 // Operations
 
-void TMainForm::BuildCommandLine(int kind)
+TCommandOptions TMainForm::RunOptions(int kind) const
 {
     TCommandOptions options = CommandOptions();
     // Only a fuse write carries "-u", and only avrdude before 7.0 wants it.
@@ -715,11 +717,10 @@ void TMainForm::BuildCommandLine(int kind)
     // Wrong only for avrdude 8, which then refuses to run and changes nothing.
     if (kind == opFuseWrite)
         options.passSafemodeOff = NeedsSafemodeOff(AvrdudeVersionProbe->version());
-
-    const TCommandLine line = ::BuildCommandLine(options, kind);
-    FCmdLine = line.display;
-    FCommand = line;
+    return options;
 }
+
+void TMainForm::BuildCommandLine(int kind) { FCmdLine = ::BuildCommandLine(RunOptions(kind), kind).display; }
 
 TCommandOptions TMainForm::CommandOptions() const
 {
@@ -727,8 +728,8 @@ TCommandOptions TMainForm::CommandOptions() const
     options.appDir = FAppDir;
     options.dataDir = FPaths.dataDir();
     options.avrdude = FAvrdude;
-    options.mcuIndex = cbMCU->currentIndex();
-    options.programmerIndex = cbProgrammer->currentIndex();
+    options.part = cbMCU->currentIndex() < 0 ? QString() : DeviceCode(cbMCU->currentIndex());
+    options.programmer = AdapterIdAt(cbProgrammer->currentIndex());
     options.portText = cbPort->currentText();
     options.bitClockUs = cbClock->currentData().toInt();
     options.verify = ckbVerify->isChecked();
@@ -757,7 +758,7 @@ bool TMainForm::ConfirmFuseWrite(int kind)
     if (kind != opProgram && kind != opFuseWrite)
         return true;
     const TCommandOptions options = CommandOptions();
-    const QStringList consequences = FFuseGuard.consequences(DeviceCode(options.mcuIndex),
+    const QStringList consequences = FFuseGuard.consequences(PartOrFallback(options.part),
         WrittenFuseBytes(options, kind), VerifiesBeforeLock(options, kind), options.bitClockUs);
     if (consequences.isEmpty())
         return true;
@@ -774,39 +775,14 @@ void TMainForm::StartOperation(int kind)
     if (!ConfirmFuseWrite(kind))
         return;
     BuildCommandLine(kind);
-    const bool readsBack = kind == opRead || kind == opFuseRead;
-    // A read-back file left by an earlier run (one that failed, or an avrdude
-    // still running after the window was closed) must not pass for a value
-    // read now. Not while a run is going: that one's files are its own, and
-    // the start below refuses anyway.
-    if (readsBack && !JvCreateProcess1->isRunning())
-        RemoveReadbackFiles(FPaths);
-    const QString signatureFile = DataFilePath(CommandOptions(), QLatin1String(SignatureFileName));
-    if (kind == opDetect && !JvCreateProcess1->isRunning() && QFileInfo::exists(signatureFile)
-        && !QFile::remove(signatureFile))
-        throw QeltaError(CannotDeleteFileMessage(signatureFile, tr("无法删除")));
-    const bool busy = AvrdudeRun->isRunning();
     try {
-        TFinishedRun context = TAvrdudeRun::Context(CommandOptions(), kind, FPaths.settingsPath());
-        for (int group = 0; group < FuseGroupCount; ++group) {
-            int named = 0;
-            for (int bit = 0; bit < FuseBitCount; ++bit)
-                named |= Tag(FFuseBoxes[group][bit]) != -1 ? 1 << bit : 0;
-            context.namedBits.insert(QLatin1String(FuseGroups()[group].memory), named);
-        }
-        AvrdudeRun->start(FCommand, context);
-    } catch (const QeltaError& error) {
-        if (busy)
-            throw;
+        FOperation->start(RunOptions(kind), kind, FPaths.settingsPath());
+    } catch (const TAvrdudeStartError& error) {
         // avrdude could not be started at all: the box also says where it was looked for.
         ShowErrorBox(error.message(),
             TFailureExplainer::texts(TFailureExplainer::explainStartFailure(FAvrdude, FPaths.settingsPath())));
         return;
     }
-    // Set only once the run exists: after a failed start no later run may
-    // apply read-back files.
-    if (readsBack)
-        SetTag(JvCreateProcess1, 1);
     UpdateButtons();
     AddOutputLine(FCmdLine, true);
 }
@@ -901,47 +877,40 @@ void TMainForm::JvCreateProcess1Read(const QString& s, bool startsOnNewLine)
         ReplaceLastOutputLine(s);
 }
 
-void TMainForm::JvCreateProcess1Terminate(int exitCode)
+void TMainForm::JvCreateProcess1Terminate(int /*exitCode*/)
 {
     UpdateButtons();
-    for (const QString& failure : AvrdudeRun->fileFailures())
+    const TChipVerdict& verdict = FOperation->verdict();
+    for (const QString& failure : verdict.fileFailures)
         AddOutputLine(failure, false);
     // The hints come last, also when the read-back reports an error.
+    const auto addHints = [this, &verdict] {
+        for (const QString& hint : verdict.hintTexts())
+            AddOutputLine(hint, false);
+    };
     try {
-        if (Tag(JvCreateProcess1) == 1)
-            ApplyFuseReadback(exitCode);
+        if (verdict.kind == opRead || verdict.kind == opFuseRead)
+            ApplyFuseReadback(verdict.readback);
     } catch (...) {
-        AppendFailureHints();
+        addHints();
         throw;
     }
-    FinishRun(AppendFailureHints());
+    addHints();
+    FinishRun(verdict);
 }
 
-QList<TFailureExplainer::TLine> TMainForm::AppendFailureHints()
+void TMainForm::FinishRun(const TChipVerdict& verdict)
 {
-    // From the run's own record of avrdude's lines: the console may have let early ones go.
-    const QList<TFailureExplainer::TLine> hints = AvrdudeRun->hints(FDriverStatus);
-    for (const QString& hint : TFailureExplainer::texts(hints))
-        AddOutputLine(hint, false);
-    return hints;
-}
-
-void TMainForm::FinishRun(const QList<TFailureExplainer::TLine>& hints)
-{
-    if (JvCreateProcess1->lastExit().stopped)
+    if (verdict.outcome == TChipVerdict::Stopped)
         return;
-    const int kind = AvrdudeRun->context().kind;
-    std::optional<TChipSignature> detected;
-    if (kind == opDetect) {
-        const QString path = DataFilePath(CommandOptions(), QLatin1String(SignatureFileName));
-        detected = TChipSignature::FromFile(path);
-        QFile::remove(path);
-        if (detected->outcome != TChipSignature::csNoFile || hints.isEmpty())
-            AddOutputLine(detected->text(), false);
-        if (detected->outcome == TChipSignature::csFound && detected->deviceIndex != cbMCU->currentIndex())
-            SelectDevice(detected->deviceIndex);
+    if (verdict.kind == opDetect && verdict.signature) {
+        const TChipSignature& detected = *verdict.signature;
+        if (detected.outcome != TChipSignature::csNoFile || verdict.hints.isEmpty())
+            AddOutputLine(detected.text(), false);
+        if (detected.outcome == TChipSignature::csFound && detected.deviceIndex != cbMCU->currentIndex())
+            SelectDevice(detected.deviceIndex);
     }
-    const TRunFollowUp offer = TRunFollowUp::ForRun(hints, cbClock->currentData().toInt(), detected);
+    const TRunFollowUp& offer = verdict.followUp;
     if (offer.kind == TRunFollowUp::fuNone)
         return;
     if (ShowMessageBox(offer.question(), tr("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
@@ -951,7 +920,7 @@ void TMainForm::FinishRun(const QList<TFailureExplainer::TLine>& hints)
     switch (offer.kind) {
     case TRunFollowUp::fuSlowerClock:
         cbClock->setCurrentIndex(cbClock->findData(offer.bitClockUs));
-        RunOperation(kind);
+        RunOperation(verdict.kind);
         break;
     case TRunFollowUp::fuSelectChip:
         SelectDevice(offer.deviceIndex);
@@ -964,23 +933,18 @@ void TMainForm::FinishRun(const QList<TFailureExplainer::TLine>& hints)
     }
 }
 
-void TMainForm::ApplyFuseReadback(int exitCode)
+void TMainForm::ApplyFuseReadback(const TFuseReadback& readback)
 {
     // A byte counts as read from the chip only when avrdude ended well, nobody stopped it and
     // its file held a number: a failed run never makes a risky setting look safe.
-    const TChildProcess::TExit exit = JvCreateProcess1->lastExit();
-    const bool runEndedWell = exitCode == 0 && !exit.stopped && !exit.crashed;
-    // The first file that cannot be read or deleted is reported once the flag is reset.
-    const TFuseReadback readback = CollectFuseReadback(FPaths.dataDir(), runEndedWell);
     const TFuseBytes& fromChip = readback.fromChip;
     for (int group = 0; group < FuseGroupCount; ++group) {
         if (readback.values[group] && Tag(FuseGroupBox(group)) == 0)
             SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *readback.values[group]);
     }
-    SetTag(JvCreateProcess1, 0);
 
     // What each byte read means, one console line each, in words for the device avrdude read.
-    const QString code = AvrdudeRun->context().deviceCode;
+    const QString code = PartOrFallback(FOperation->options().part);
     const TDeviceFacts* facts = DeviceFactsForCode(code);
     for (int group = 0; group < FuseGroupCount; ++group) {
         if (!fromChip[group])
@@ -1032,10 +996,10 @@ void TMainForm::LoadSettings()
     FFirstStart = !QFileInfo::exists(source);
     const TIniFile ini(source);
     const TSettings settings = ReadSettings(ini);
-    SelectIndex(cbProgrammer, settings.programmer);
+    SelectIndex(cbProgrammer, AdapterIndex(settings.adapter));
     cbProgrammerChange();
     SelectIndex(cbPort, settings.port);
-    SelectIndex(cbMCU, settings.mcu);
+    SelectIndex(cbMCU, DeviceIndexForCode(settings.part));
     edFlash->setFileName(settings.flash);
     edEeprom->setFileName(settings.eeprom);
     for (const auto& [box, option] : kOptionBoxes)
@@ -1053,9 +1017,9 @@ void TMainForm::SaveSettings()
     if (ini.fileName() != FPaths.settingsPath())
         ini.setFileName(FPaths.settingsPath());
     TSettings settings;
-    settings.programmer = cbProgrammer->currentIndex();
+    settings.adapter = AdapterIdAt(cbProgrammer->currentIndex());
     settings.port = cbPort->currentIndex();
-    settings.mcu = cbMCU->currentIndex();
+    settings.part = cbMCU->currentIndex() < 0 ? QString() : DeviceCode(cbMCU->currentIndex());
     settings.flash = edFlash->FileName();
     settings.eeprom = edEeprom->FileName();
     for (const auto& [box, option] : kOptionBoxes)
@@ -1104,7 +1068,7 @@ void TMainForm::cbProgrammerChange()
 {
     const QSignalBlocker blocker(cbPort);
     cbPort->clear();
-    cbPort->addItems(PortItems(cbProgrammer->currentIndex()));
+    cbPort->addItems(PortItems(AdapterIdAt(cbProgrammer->currentIndex())));
     cbPort->setCurrentIndex(0);
 }
 
@@ -1169,8 +1133,10 @@ void TMainForm::JvCreateProcess2Terminate(int /*exitCode*/)
 {
     if (FClosing)
         return;
-    if (Tag(JvCreateProcess2) == 1 && FDriverOutput)
+    if (Tag(JvCreateProcess2) == 1 && FDriverOutput) {
         FDriverStatus = *FDriverOutput;
+        FOperation->setDriverStatus(FDriverStatus);
+    }
     if (Tag(JvCreateProcess2) == 1 && !DriverOutputContains(DriverOkMark()))
         InstallPortDriver();
 }

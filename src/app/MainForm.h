@@ -23,6 +23,9 @@ class QPushButton;
 class QToolButton;
 class TAvrdudeProgrammerProbe;
 class TAvrdudeRun;
+class TChipOperation;
+struct TChipVerdict;
+struct TFuseReadback;
 class TAvrdudeVersionProbe;
 class TChildProcess;
 class TFilenameEdit;
@@ -114,8 +117,8 @@ public:
     void AddOutputLine(const QString& text, bool clear);
     void ReplaceLastOutputLine(const QString& text);
     void UpdateButtons();
-    /** Applies the read-back files; the bytes count as read from the chip only after exit code 0. */
-    void ApplyFuseReadback(int exitCode);
+    /** Applies the fuse and lock bytes a read left behind, and says in words what the chip holds. */
+    void ApplyFuseReadback(const TFuseReadback& readback);
     /**
      * Asks before a run that would write a setting that can lock a serial programmer out of the
      * chip; true when the run may start (nothing to ask, or the user said yes).
@@ -241,10 +244,10 @@ private:
     void StartOperation(int kind);
     void SetFuseCaption(const QString& fileName);
     void StartingProgrammerProbed();
-    /** Adds the hint lines for the run that ended and returns them. */
-    QList<TFailureExplainer::TLine> AppendFailureHints();
     /** After a run: what the signature read found, and the offer to retry, select or read. */
-    void FinishRun(const QList<TFailureExplainer::TLine>& hints);
+    void FinishRun(const TChipVerdict& verdict);
+    /** The command line's settings for a run of this kind (a fuse write asks avrdude's version). */
+    TCommandOptions RunOptions(int kind) const;
     void RunOperation(int kind);
     void UpdateFuseGroupVisibility();
     void UpdateFuseLabel(int group);
@@ -263,8 +266,8 @@ private:
     // No config.ini was found at start; the user has picked a programmer or started a run since.
     bool FFirstStart = false;
     bool FProgrammerTouched = false;
-    // The last command line built: what BuildCommandLine made for the run to start.
-    TCommandLine FCommand;
+    // Every operation button's run: avrdude, and the verdict on what it did.
+    TChipOperation* FOperation = nullptr;
     std::unique_ptr<TDialogs> FDialogs;
     // The status script's lines, kept when the install script's start empties FDriverOutput.
     QStringList FDriverStatus;

@@ -17,9 +17,9 @@ TFinishedRun TAvrdudeRun::Context(const TCommandOptions& options, int kind, cons
 {
     TFinishedRun context;
     context.kind = kind;
-    context.programmerIndex = options.programmerIndex;
+    context.programmer = ProgrammerOrFallback(options.programmer);
     context.portText = options.portText;
-    context.deviceCode = DeviceCode(options.mcuIndex);
+    context.deviceCode = PartOrFallback(options.part);
     context.appDir = options.appDir;
     context.dataDir = options.dataDir;
     context.settingsPath = settingsPath;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/CommandLine.h"
 
+#include "base/Adapters.h"
 #include "base/Devices.h"
 #include "fuses/FuseModel.h"
 
@@ -127,6 +128,13 @@ QString AvrdudeProgram(const QString& appDir, const QString& setting)
 
 QString DeviceCode(int mcuIndex) { return QLatin1String(DeviceOrFallback(mcuIndex).code); }
 
+QString PartOrFallback(const QString& part) { return part.isEmpty() ? DeviceCode(-1) : part; }
+
+QString ProgrammerOrFallback(const QString& programmer)
+{
+    return programmer.isEmpty() ? QStringLiteral("usbasp") : programmer;
+}
+
 QString PortArgument(const QString& portText)
 {
     const QString port = portText.toLower();
@@ -169,19 +177,13 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
     line.display = line.program;
     TCommandBuilder builder(line);
 
-    builder.option("-p", DeviceCode(options.mcuIndex));
-    if (!options.programmerId.isEmpty()) {
-        builder.option("-c", options.programmerId);
-        if (!options.portArgument.isEmpty())
-            builder.option("-P", options.portArgument);
-    } else if (options.programmerIndex != 0) {
-        builder.option("-c", QStringLiteral("usbasp"));
-        if (!options.portArgument.isEmpty())
-            builder.option("-P", options.portArgument);
-    } else {
-        builder.option("-c", QStringLiteral("pony-stk200"));
+    builder.option("-p", PartOrFallback(options.part));
+    const QString programmer = ProgrammerOrFallback(options.programmer);
+    builder.option("-c", programmer);
+    if (IsParallelAdapter(programmer))
         builder.option("-P", options.portArgument.isEmpty() ? PortArgument(options.portText) : options.portArgument);
-    }
+    else if (!options.portArgument.isEmpty())
+        builder.option("-P", options.portArgument);
     if (options.bitClockUs > 0)
         builder.option("-B", QString::number(options.bitClockUs));
 

@@ -29,8 +29,10 @@ struct TCommandOptions {
     // Verify reads from, ending with the separator; empty means appDir's bin/.
     QString dataDir;
     QString avrdude; // the avrdude to run (AvrdudeProgram); empty means AvrdudePath(appDir)
-    int mcuIndex = 0; // cbMCU item index, -1 for none
-    int programmerIndex = 0; // cbProgrammer item index: 0 parallel adapter, otherwise USBasp
+    // The chip by avrdude's part id ("m328p"); empty for none, which avrdude is asked as "m168".
+    QString part = QStringLiteral("m8");
+    // The adapter by avrdude's programmer id ("usbasp"); empty for none, which is passed as USBasp.
+    QString programmer = QStringLiteral("pony-stk200");
     QString portText; // cbPort text, e.g. "LPT1"
     bool verify = true; // ckbVerify
     bool erase = true; // ckbErase
@@ -51,9 +53,7 @@ struct TCommandOptions {
     bool noVcc = false; // ckbNoVCC
     bool passSafemodeOff = true; // whether a fuse write passes "-u" (see NeedsSafemodeOff)
     int bitClockUs = 0; // cbClock: the programming clock's period for "-B"; 0 passes none
-    // A production job's adapter: avrdude's programmer id instead of the one programmerIndex
-    // stands for, and the "-P" value as is (a USBasp's "usb:SERIAL"); empty for the window's.
-    QString programmerId;
+    // The "-P" value as is (a production lane's "usb:SERIAL"); empty: made from portText.
     QString portArgument;
     // When set, a Program run first reads the chip's signature into this file (avrdude's "h").
     QString signatureFile;
@@ -100,6 +100,12 @@ QString AvrdudeProgram(const QString& appDir, const QString& setting);
 
 /** The avrdude device code for a cbMCU index; any index outside the list gives "m168". */
 QString DeviceCode(int mcuIndex);
+
+/** The part id avrdude is given for a chosen part: the part itself, or "m168" when none is chosen. */
+QString PartOrFallback(const QString& part);
+
+/** The programmer id avrdude is given for a chosen adapter: the adapter itself, or "usbasp" when none is chosen. */
+QString ProgrammerOrFallback(const QString& programmer);
 
 /**
  * The avrdude port name for the port list's text: lower case; on Linux/Unix the

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/FailureExplainer.h"
+#include "base/Adapters.h"
 
 #include "base/Devices.h"
 #include "operations/CommandLine.h"
@@ -547,7 +548,7 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
         if (id.isEmpty()) // a build that knows the parallel adapters by name but cannot drive them
             id = QStringLiteral("pony-stk200");
         const QString settings = Native(run.settingsPath);
-        if (run.programmerIndex == 0)
+        if (IsParallelAdapter(run.programmer))
             return { Hint(hnNoParallelSupport, { id }), Hint(hnParallelWays, { settings }) };
         return { Hint(hnUnknownProgrammer, { id }), Hint(hnCompleteAvrdude, { settings }) };
     }

@@ -29,7 +29,7 @@ struct TFinishedRun {
     int exitCode = 0; // avrdude's exit code, or the signal / system crash code when crashed
     bool crashed = false; // ended by a signal or a crash rather than by exiting
     int kind = 0; // TOperationKind
-    int programmerIndex = 0; // cbProgrammer index: 0 parallel adapter, otherwise USBasp
+    QString programmer; // avrdude programmer id, e.g. "usbasp"
     QString portText; // cbPort text, e.g. "LPT1"
     QString deviceCode; // avrdude device code, e.g. "m8"
     QStringList driverStatus; // lines of the port driver status script

@@ -111,17 +111,22 @@ bool IsAvrdudeDecimalByte(const QByteArray& content)
     return value <= 255;
 }
 
-void RemoveReadbackFiles(const TAppPaths& paths)
+void RemoveReadbackFiles(const TAppPaths& paths) { RemoveReadbackFiles(paths.dataDir()); }
+
+void RemoveReadbackFiles(const QString& dataDir)
 {
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        const QString path = ReadbackFilePath(paths, group);
-        const QFileInfo info(path);
-        if (info.isDir() || !(info.exists() || info.isSymLink()))
-            continue;
-        QFile file(path);
-        if (!file.remove())
-            throw QeltaError(CannotDeleteFileMessage(path, file.errorString()));
-    }
+    for (int group = 0; group < FuseGroupCount; ++group)
+        RemoveLeftOverFile(dataDir + QLatin1String(FuseGroups()[group].readbackFile));
+}
+
+void RemoveLeftOverFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() || !(info.exists() || info.isSymLink()))
+        return;
+    QFile file(path);
+    if (!file.remove())
+        throw QeltaError(CannotDeleteFileMessage(path, file.errorString()));
 }
 
 QString CannotDeleteFileMessage(const QString& path, const QString& reason)

@@ -48,6 +48,14 @@ bool IsAvrdudeDecimalByte(const QByteArray& content);
  * QeltaError when a file cannot be deleted.
  */
 void RemoveReadbackFiles(const TAppPaths& paths);
+/** The same for the read-back files in the folder avrdude writes to (dataDir ends in a separator). */
+void RemoveReadbackFiles(const QString& dataDir);
+
+/**
+ * Deletes a file an earlier run may have left where this run's avrdude writes one; a folder in
+ * its place is left for the reader to report. Throws QeltaError when the file cannot be deleted.
+ */
+void RemoveLeftOverFile(const QString& path);
 
 /** The error text for a file that could not be deleted. */
 QString CannotDeleteFileMessage(const QString& path, const QString& reason);

@@ -3,9 +3,7 @@
 
 #include "base/Devices.h"
 #include "base/Error.h"
-#include "base/SafeFile.h"
-#include "operations/AvrdudeRun.h"
-#include "operations/ChipSignature.h"
+#include "operations/ChipOperation.h"
 #include "production/IntelHex.h"
 #include "production/ProductionLog.h"
 #include "production/SerialNumber.h"
@@ -18,24 +16,13 @@ namespace {
 // How often an adapter is asked whether a chip sits in it (wait=detect).
 constexpr int PollIntervalMs = 300;
 
-QString FirstErrorLine(const QStringList& lines)
-{
-    for (const QString& line : lines) {
-        if (line.contains(QLatin1String("error"), Qt::CaseInsensitive)
-            || line.contains(QLatin1String("can't"), Qt::CaseInsensitive)
-            || line.contains(QLatin1String("mismatch"), Qt::CaseInsensitive))
-            return line.trimmed();
-    }
-    return QString();
-}
-
 } // namespace
 
 struct TProduction::TLane {
     enum TActivity { acNone, acChip, acPoll };
     int index = 0; // from 0
     QString dir; // the lane's own folder for avrdude's files, ending in a separator
-    TAvrdudeRun* run = nullptr;
+    TChipOperation* run = nullptr;
     QTimer pollTimer;
     TActivity activity = acNone;
     bool waitingForRemoval = false;
@@ -59,11 +46,11 @@ TProduction::TProduction(TProductionJob job, QObject* parent)
         lane->index = i;
         lane->status.port = m_job.lanePorts[i];
         lane->dir = QDir::toNativeSeparators(m_work.filePath(QStringLiteral("lane%1").arg(i + 1)) + QLatin1Char('/'));
-        lane->run = new TAvrdudeRun(this);
+        lane->run = new TChipOperation(this);
         lane->pollTimer.setSingleShot(true);
         lane->pollTimer.setInterval(PollIntervalMs);
         TLane* l = lane.get();
-        connect(lane->run, &TAvrdudeRun::finished, this, [this, l] {
+        connect(lane->run, &TChipOperation::finished, this, [this, l] {
             if (l->activity == TLane::acChip)
                 runFinished(*l);
             else
@@ -227,7 +214,6 @@ void TProduction::startChip(TLane& lane)
     options.portArgument = TProductionJob::PortArgumentFor(lane.status.port);
     options.dataDir = lane.dir;
     options.signatureFile = lane.dir + QLatin1String(SignatureFileName);
-    QFile::remove(options.signatureFile);
     try {
         if (lane.status.serial) {
             const QString image = prepareImage(lane, *lane.status.serial);
@@ -240,7 +226,7 @@ void TProduction::startChip(TLane& lane)
             lane.fuses[std::size_t(group)] = fuses[std::size_t(group)];
         lane.activity = TLane::acChip;
         lane.chipTime = QDateTime::currentDateTime();
-        lane.run->start(BuildCommandLine(options, opProgram), TAvrdudeRun::Context(options, opProgram, QString()));
+        lane.run->start(options, opProgram);
     } catch (const QeltaError& e) {
         // avrdude cannot be started at all (or its file not written): every chip would fail the same way.
         lane.activity = TLane::acNone;
@@ -272,29 +258,22 @@ void TProduction::runFinished(TLane& lane)
     lane.activity = TLane::acNone;
     lane.watchdog.stop();
 
+    // The verdict is the main window's: a fuse write that did not take fails the chip here too.
+    const TChipVerdict& verdict = lane.run->verdict();
     TChipResult result;
     result.lane = lane.index + 1;
     result.serial = lane.status.serial;
-    result.passed = lane.run->endedWell();
+    result.passed = verdict.passed();
     result.seconds = seconds;
-    result.exitCode = lane.run->exit().code;
-    const TFileRead signature = ReadRegularFile(lane.dir + QLatin1String(SignatureFileName), 256);
-    if (signature.status == TFileReadStatus::Ok) {
-        if (const std::optional<std::uint32_t> bytes = TChipSignature::Parse(signature.data))
-            result.signature = SignatureText(*bytes);
-    }
-    if (!result.passed) {
-        if (lane.timedOut) {
-            result.message = tr("avrdude 用了 %1 秒还没有结束，已停止：编程器可能已断开。").arg(qRound(seconds));
-        } else if (lane.run->exit().stopped) {
-            result.message = tr("已停止");
-        } else {
-            const QStringList hints = TFailureExplainer::texts(lane.run->hints());
-            result.message = FirstErrorLine(lane.run->lines());
-            if (!hints.isEmpty())
-                result.message = hints.first() + (result.message.isEmpty() ? QString() : QStringLiteral(" (") + result.message + QLatin1Char(')'));
-        }
-    }
+    result.exitCode = verdict.exitCode;
+    if (verdict.signature && verdict.signature->outcome != TChipSignature::csNoFile)
+        result.signature = SignatureText(verdict.signature->signature);
+    if (lane.timedOut)
+        result.message = tr("avrdude 用了 %1 秒还没有结束，已停止：编程器可能已断开。").arg(qRound(seconds));
+    else if (verdict.outcome == TChipVerdict::Stopped)
+        result.message = tr("已停止");
+    else
+        result.message = verdict.hintTexts().join(QLatin1Char(' '));
 
     // The number is used for good only when its chip passed; a failed chip's goes to the next one.
     if (m_pool && result.serial) {
@@ -357,11 +336,10 @@ void TProduction::startPoll(TLane& lane, bool waitingForRemoval)
     options.portText = lane.status.port;
     options.portArgument = TProductionJob::PortArgumentFor(lane.status.port);
     options.dataDir = lane.dir;
-    QFile::remove(DataFilePath(options, QLatin1String(SignatureFileName)));
     lane.waitingForRemoval = waitingForRemoval;
     lane.activity = TLane::acPoll;
     try {
-        lane.run->start(BuildCommandLine(options, opDetect), TAvrdudeRun::Context(options, opDetect, QString()));
+        lane.run->start(options, opDetect);
     } catch (const QeltaError& e) {
         lane.activity = TLane::acNone;
         fail(e.message());
@@ -376,9 +354,10 @@ void TProduction::startPoll(TLane& lane, bool waitingForRemoval)
 void TProduction::pollFinished(TLane& lane)
 {
     lane.activity = TLane::acNone;
-    const TChipSignature found = TChipSignature::FromFile(lane.dir + QLatin1String(SignatureFileName));
-    const bool present = lane.run->endedWell()
-        && (found.outcome == TChipSignature::csFound || found.outcome == TChipSignature::csNotListed);
+    const TChipVerdict& verdict = lane.run->verdict();
+    const bool present = verdict.passed() && verdict.signature
+        && (verdict.signature->outcome == TChipSignature::csFound
+            || verdict.signature->outcome == TChipSignature::csNotListed);
     if (m_stopping) {
         next(lane);
         return;

@@ -8,7 +8,7 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseWriteGuard.h"
-#include "settings/Settings.h"
+#include "base/Adapters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -213,17 +213,18 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     o.progress = false; // one line per chip: avrdude's progress bars are of no use in a log
     o.delay = false;
 
-    // The adapter: config.ini's index (0 parallel STK200, 1 USBasp) or avrdude's programmer id.
+    // The adapter: its place in the window's adapter list (as config.ini's "programmer") or
+    // avrdude's programmer id, one the list has or any other.
     const QString programmer = file.text(job, QStringLiteral("programmer"), QStringLiteral("0"));
-    if (programmer == QLatin1String("0") || programmer.compare(QLatin1String("pony-stk200"), Qt::CaseInsensitive) == 0) {
-        o.programmerIndex = 0;
-        result.programmerText = QStringLiteral("STK200/300 (LPT)");
-    } else if (programmer == QLatin1String("1") || programmer.compare(QLatin1String("usbasp"), Qt::CaseInsensitive) == 0) {
-        o.programmerIndex = 1;
-        result.programmerText = QStringLiteral("USBasp");
-    } else if (QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_.+-]*$")).match(programmer).hasMatch()) {
-        o.programmerIndex = 1; // not the parallel adapter: no parallel-port hints for it
-        o.programmerId = programmer;
+    bool isAdapterIndex = false;
+    const int adapterIndex = programmer.toInt(&isAdapterIndex);
+    const TAdapter* adapter = isAdapterIndex ? FindAdapter(AdapterIdAt(adapterIndex)) : FindAdapter(programmer.toLower());
+    if (adapter) {
+        o.programmer = QLatin1String(adapter->id);
+        result.programmerText = QLatin1String(adapter->name);
+    } else if (!isAdapterIndex
+        && QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_.+-]*$")).match(programmer).hasMatch()) {
+        o.programmer = programmer;
         result.programmerText = programmer;
     } else {
         throw file.error(job, QStringLiteral("programmer"), tr("应为 0（并口 STK200/300）、1（USBasp）或 avrdude 的编程器名。"));
@@ -235,22 +236,23 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
         throw file.error(job, QStringLiteral("mcu"), tr("要编程哪种芯片？"));
     bool isIndex = false;
     const int index = mcu.toInt(&isIndex);
-    o.mcuIndex = -1;
+    int mcuIndex = -1;
     if (isIndex) {
         if (index >= 0 && index < DeviceCount)
-            o.mcuIndex = index;
+            mcuIndex = index;
     } else {
         const QStringList names = DeviceNames();
-        for (int i = 0; i < names.size() && o.mcuIndex < 0; ++i) {
+        for (int i = 0; i < names.size() && mcuIndex < 0; ++i) {
             if (names[i].compare(mcu, Qt::CaseInsensitive) == 0)
-                o.mcuIndex = i;
+                mcuIndex = i;
         }
-        if (o.mcuIndex < 0)
-            o.mcuIndex = DeviceIndexForCode(mcu.toLower());
+        if (mcuIndex < 0)
+            mcuIndex = DeviceIndexForCode(mcu.toLower());
     }
-    if (o.mcuIndex < 0)
+    if (mcuIndex < 0)
         throw file.error(job, QStringLiteral("mcu"), tr("器件列表里没有这种芯片。"));
-    const TDeviceFacts* facts = DeviceFactsForCode(DeviceCode(o.mcuIndex));
+    o.part = DeviceCode(mcuIndex);
+    const TDeviceFacts* facts = DeviceFactsForCode(o.part);
 
     // The images.
     o.flashText = FromJobFolder(path, file.text(job, QStringLiteral("flash")));
@@ -367,7 +369,7 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
                 if (PortArgumentFor(other) == PortArgumentFor(port))
                     throw file.error(QStringLiteral("lanes"), key, tr("这个端口已经给了另一条通道。"));
             }
-            if (o.programmerIndex == 0 && o.programmerId.isEmpty() && !IsLptPort(port))
+            if (IsParallelAdapter(o.programmer) && !IsLptPort(port))
                 throw file.error(QStringLiteral("lanes"), key, tr("并口编程器的端口应为 LPT1、LPT2 或 LPT3。"));
             result.lanePorts << port;
         }
@@ -378,14 +380,14 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
         bool portIndex = false;
         const int n = port.toInt(&portIndex);
         if (portIndex) {
-            const QStringList items = PortItems(o.programmerIndex);
+            const QStringList items = PortItems(o.programmer);
             if (n < 0 || n >= items.size())
                 throw file.error(job, QStringLiteral("port"), tr("没有这个端口。"));
             port = items[n];
         }
         if (port.isEmpty())
-            port = o.programmerIndex == 0 && o.programmerId.isEmpty() ? QStringLiteral("LPT1") : QStringLiteral("usb");
-        if (o.programmerIndex == 0 && o.programmerId.isEmpty() && !IsLptPort(port))
+            port = IsParallelAdapter(o.programmer) ? QStringLiteral("LPT1") : QStringLiteral("usb");
+        if (IsParallelAdapter(o.programmer) && !IsLptPort(port))
             throw file.error(job, QStringLiteral("port"), tr("并口编程器的端口应为 LPT1、LPT2 或 LPT3。"));
         result.lanePorts << port;
     }

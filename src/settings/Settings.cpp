@@ -3,6 +3,8 @@
 
 #include "settings/IniFile.h"
 
+#include "base/Adapters.h"
+#include "base/Devices.h"
 #include "base/ProgrammingClock.h"
 
 namespace {
@@ -11,6 +13,8 @@ const QString Section = QStringLiteral("System");
 const QString KeyProgrammer = QStringLiteral("programmer");
 const QString KeyPort = QStringLiteral("port");
 const QString KeyMcu = QStringLiteral("mcu");
+const QString KeyPart = QStringLiteral("part");
+const QString KeyAdapter = QStringLiteral("adapter");
 const QString KeyFlash = QStringLiteral("flash");
 const QString KeyEeprom = QStringLiteral("eeprom");
 const QString KeyLanguage = QStringLiteral("language");
@@ -45,6 +49,16 @@ TSettings ReadSettings(const TIniFile& ini)
     settings.programmer = ini.readInteger(Section, KeyProgrammer, 0);
     settings.port = ini.readInteger(Section, KeyPort, 0);
     settings.mcu = ini.readInteger(Section, KeyMcu, 0);
+    const QString part = ini.readString(Section, KeyPart, QString()).trimmed();
+    if (DeviceIndexForCode(part) >= 0)
+        settings.part = part;
+    else if (settings.mcu >= 0 && settings.mcu < DeviceCount)
+        settings.part = QLatin1String(Devices()[settings.mcu].code);
+    const QString adapter = ini.readString(Section, KeyAdapter, QString()).trimmed();
+    if (FindAdapter(adapter))
+        settings.adapter = adapter;
+    else if (settings.programmer >= 0 && settings.programmer < int(Adapters().size()))
+        settings.adapter = AdapterIdAt(settings.programmer);
     settings.flash = ini.readString(Section, KeyFlash, QString());
     settings.eeprom = ini.readString(Section, KeyEeprom, QString());
     const TOptionSettings defaults;
@@ -61,9 +75,9 @@ TSettings ReadSettings(const TIniFile& ini)
 
 void WriteSettings(TIniFile& ini, const TSettings& settings)
 {
-    ini.writeInteger(Section, KeyProgrammer, settings.programmer);
+    ini.writeInteger(Section, KeyProgrammer, settings.adapter.isEmpty() ? -1 : AdapterIndex(settings.adapter));
     ini.writeInteger(Section, KeyPort, settings.port);
-    ini.writeInteger(Section, KeyMcu, settings.mcu);
+    ini.writeInteger(Section, KeyMcu, settings.part.isEmpty() ? -1 : DeviceIndexForCode(settings.part));
     ini.writeString(Section, KeyFlash, settings.flash);
     ini.writeString(Section, KeyEeprom, settings.eeprom);
     const TOptionSettings defaults;
@@ -73,6 +87,8 @@ void WriteSettings(TIniFile& ini, const TSettings& settings)
         if (checked != defaults.*option.box || ini.hasKey(Section, key))
             ini.writeInteger(Section, key, checked ? 1 : 0);
     }
+    ini.writeString(Section, KeyPart, settings.part);
+    ini.writeString(Section, KeyAdapter, settings.adapter);
     if (!settings.fuseFile.isEmpty() || ini.hasKey(Section, KeyFuseFile))
         ini.writeString(Section, KeyFuseFile, settings.fuseFile);
     // Written once the user has chosen a programming clock, so that a file never touched keeps its five keys.
@@ -83,10 +99,3 @@ void WriteSettings(TIniFile& ini, const TSettings& settings)
 QString SettingsFilePath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }
 
 QString ReadLanguageSetting(const TIniFile& ini) { return ini.readString(Section, KeyLanguage, QString()); }
-
-QStringList PortItems(int programmerIndex)
-{
-    if (programmerIndex == 0)
-        return { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") };
-    return { QStringLiteral("USB") };
-}

@@ -27,9 +27,14 @@ struct TOptionSettings {
  * clock, and beside them the option boxes and the fuse settings file the fuse editor shows.
  */
 struct TSettings {
-    int programmer = 0;
+    // The chip and the adapter by the names avrdude gives them ("m328p", "usbasp"); empty when
+    // none is chosen. Read from "part" and "adapter", or from the list indexes "mcu" and
+    // "programmer" of a file that lacks them.
+    QString part;
+    QString adapter;
+    int programmer = 0; // as read; written from adapter
     int port = 0;
-    int mcu = 0;
+    int mcu = 0; // as read; written from part
     QString flash;
     QString eeprom;
     TOptionSettings options;
@@ -45,15 +50,21 @@ struct TSettings {
 /**
  * Reads the "System" section. Missing keys, and indexes that are not numbers,
  * give the defaults (0 and empty names, the boxes' start values); indexes are
- * returned as stored, even when they lie outside a list. A box is checked for
- * any integer but 0. A "bitclock" that is not one of the programming clocks
+ * returned as stored, even when they lie outside a list. "part" and "adapter"
+ * win over "mcu" and "programmer" when they name a chip and an adapter the
+ * program knows; otherwise the index stands for the chip or adapter at that place
+ * in the lists (none for a chip index outside the list; for an adapter index
+ * outside it none either, which avrdude is given as a USBasp). A box is checked
+ * for any integer but 0. A "bitclock" that is not one of the programming clocks
  * offered reads as 0.
  */
 TSettings ReadSettings(const TIniFile& ini);
 
 /**
  * Writes into the "System" section, keeping everything else in the file: the five original
- * keys always (lower-case names); the option boxes (1 or 0), "fusefile" and "bitclock" only when
+ * keys always (lower-case names), "mcu" and "programmer" as the list places of part and adapter
+ * (-1 for none) so that an older copy of the program reads the file as well as it can, with
+ * "part" and "adapter" beside them; the option boxes (1 or 0), "fusefile" and "bitclock" only when
  * they differ from their defaults or are in the file already, so that a file of the five original
  * keys stays exactly that until a choice is changed. The "language" and "avrdude" keys are the
  * user's alone and are never written.
@@ -69,5 +80,3 @@ QString SettingsFilePath(const QString& appDir);
  */
 QString ReadLanguageSetting(const TIniFile& ini);
 
-/** The port list for a programmer index: the three parallel ports for 0 ("PonyProg"), "USB" for any other. */
-QStringList PortItems(int programmerIndex);

@@ -7,6 +7,7 @@
 #include "operations/ChildProcess.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
+#include "operations/FuseReadback.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
@@ -109,7 +110,6 @@ private slots:
         QVERIFY(!form->btnStop->isHidden());
         QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
         QCOMPARE(form->mmOutput->lines(), QStringList { form->FCmdLine });
-        QCOMPARE(Tag(form->JvCreateProcess1), 1);
 
         waitForEnd(*form);
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
@@ -120,7 +120,6 @@ private slots:
         QCOMPARE(form->lbLock->text(), QStringLiteral("0x3C"));
         QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
         QVERIFY(!form->FuseBox(QStringLiteral("ckbLow"), 2)->isChecked());
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
         // The progress bar was redrawn in place: one line, its last state.
         QCOMPARE(form->mmOutput->lines().mid(1, 1), QStringList { QStringLiteral("Reading | ########## | 100%") });
         for (const char* file : { "lowbyte.hex", "highbyte.hex", "extbyte.hex", "lockbyte.hex" })
@@ -227,7 +226,6 @@ private slots:
         QVERIFY(form->btnStop->isHidden());
         QCOMPARE(form->lbLow->text(), QStringLiteral("0x00"));
         QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9")); // no file: boxes kept
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -252,8 +250,6 @@ private slots:
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QVERIFY(form->btnStop->isHidden());
         QVERIFY(form->FCmdLine.contains(QLatin1String("lowbyte.hex")));
-        // No run, so no read-back due at the end of a later one.
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
     }
 
     void failedReadLeavesNoReadBackForTheNextRun_data()
@@ -361,18 +357,16 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder); // ATmega8: no extended byte
         folder.write(QStringLiteral("bin/") + file, content);
-        SetTag(form->JvCreateProcess1, 1);
-        form->JvCreateProcess1Terminate(0);
+        form->ApplyFuseReadback(CollectFuseReadback(folder.path(QStringLiteral("bin/")), true));
         QCOMPARE(form->findChild<QLabel*>(label)->text(), shown);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/") + file)));
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
         if (file == QLatin1String("lockbyte.hex")) {
             for (int bit = 0; bit < 8; ++bit)
                 QVERIFY(!form->FuseBox(QStringLiteral("ckbLock"), bit)->isChecked());
         }
     }
 
-    void readWithoutFuseBoxesOnlyResetsTheFlag()
+    void readWithoutFuseBoxesReadsNoFuse()
     {
         TAppFolder folder;
         qputenv("FAKE_AVRDUDE_FUSES", "lfuse=0,hfuse=0,lock=0");
@@ -384,7 +378,6 @@ private slots:
         waitForEnd(*form);
         QVERIFY(!loggedRuns(folder).last().join(QLatin1Char(' ')).contains(QLatin1String("fuse")));
         QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
     }
 
     void unreadableReadBackIsReportedAndKept()
@@ -393,11 +386,11 @@ private slots:
         auto form = makeForm(folder);
         QDir().mkpath(folder.path(QStringLiteral("bin/lowbyte.hex"))); // a folder where the file should be
         folder.write(QStringLiteral("bin/highbyte.hex"), "0\n");
-        SetTag(form->JvCreateProcess1, 1);
-        form->Guard([&] { form->JvCreateProcess1Terminate(0); });
+        form->Guard([&] {
+            form->ApplyFuseReadback(CollectFuseReadback(folder.path(QStringLiteral("bin/")), true));
+        });
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(form->lbHigh->text(), QStringLiteral("0x00")); // later groups still applied
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
     }
 
     void crashingAvrdudeLeavesWindowUsable()
@@ -529,7 +522,6 @@ private slots:
         waitForEnd(*form);
         QCOMPARE(m_dialogs->messages.size(), 1); // the read-back error
         QCOMPARE(form->mmOutput->lines().last(), HintTexts({ { TFailureExplainer::hnExitCode, { "1" } } }).first());
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
     }
 
     void parallelPortHintUsesTheDriverStatus()

@@ -45,7 +45,8 @@ private slots:
         form->close();
         const QString saved = QString::fromUtf8(folder.read(QStringLiteral("config.ini")));
         QCOMPARE(saved.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-            (QStringList { "[System]", "programmer=0", "port=0", "mcu=0", "flash=", "eeprom=" }));
+            (QStringList {
+                "[System]", "programmer=0", "port=0", "mcu=0", "flash=", "eeprom=", "part=m8", "adapter=pony-stk200" }));
     }
 
     void storedIndexes_data()
@@ -124,7 +125,7 @@ private slots:
         form->close();
         QByteArray expected = before;
         // Missing keys join the section after its last key.
-        expected.replace(".eep\r\n", ".eep\r\nport=0\r\nmcu=0\r\n");
+        expected.replace(".eep\r\n", ".eep\r\nport=0\r\nmcu=0\r\npart=m8\r\nadapter=usbasp\r\n");
         QCOMPARE(folder.read(QStringLiteral("config.ini")), expected);
     }
 
@@ -138,13 +139,14 @@ private slots:
         auto form = makeForm(folder);
         form->show();
         form->btnExit->click();
-        QCOMPARE(folder.read(QStringLiteral("config.ini")), before);
+        // The chip and the adapter by name join them; the paths' bytes are as they were.
+        QCOMPARE(folder.read(QStringLiteral("config.ini")), before + "part=m8\r\nadapter=pony-stk200\r\n");
 
         // Once the user picks another file, that one is stored.
         auto again = makeForm(folder);
         again->edFlash->setText(QStringLiteral("/tmp/other.hex"));
         again->close();
-        QByteArray expected = before;
+        QByteArray expected = before + "part=m8\r\nadapter=pony-stk200\r\n";
         expected.replace("flash=D:\\\xb9\xa4\xb3\xcc\\main.hex", "flash=/tmp/other.hex");
         QCOMPARE(folder.read(QStringLiteral("config.ini")), expected);
     }

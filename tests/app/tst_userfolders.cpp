@@ -129,7 +129,8 @@ private slots:
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
         // The user's file starts as a copy of the shipped one, with the user's choices.
         QCOMPARE(ReadAll(home.configFile()),
-            QByteArray("; shipped with the program\n[System]\nprogrammer=1\nmcu=2\nport=0\nflash=\neeprom=\n"));
+            QByteArray("; shipped with the program\n[System]\nprogrammer=1\nmcu=2\nport=0\nflash=\neeprom=\npart=m32\n"
+                       "adapter=usbasp\n"));
         QCOMPARE(tree(folder.appDir()), before);
 
         // From now on the user's own file is read; the administrators' one no longer counts.
@@ -230,7 +231,6 @@ private slots:
             QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
             QVERIFY(!form->JvCreateProcess1->isRunning());
         }
-        QCOMPARE(Tag(form->JvCreateProcess1), 0);
         QVERIFY(form->btnRead->isEnabled());
 
         // Closing: one error box naming the settings folder when it cannot be made; nothing else changes.

@@ -285,7 +285,8 @@ private slots:
         form->cbMCU->setCurrentIndex(2);
         form->close();
         QCOMPARE(folder.read(QStringLiteral("config.ini")),
-            QByteArray("[System]\r\nlanguage = en\r\nprogrammer=1\r\nport=0\r\nmcu=2\r\nflash=\r\neeprom=\r\n"));
+            QByteArray("[System]\r\nlanguage = en\r\nprogrammer=1\r\nport=0\r\nmcu=2\r\nflash=\r\neeprom=\r\npart=m32\r\n"
+                       "adapter=usbasp\r\n"));
     }
 };
 

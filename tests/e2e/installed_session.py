@@ -217,7 +217,8 @@ class InstalledSession(user_session.Session):
         with open(config) as f:
             lines = [line.strip() for line in f if line.strip()]
         expected = ["[System]"] + ([self.avrdude_setting] if self.avrdude_setting else []) + [
-            "programmer=0", "port=0", "mcu=0", "flash=", "eeprom="]
+            "programmer=0", "port=0", "mcu=0", "flash=", "eeprom=", "part=m8",
+            "adapter=pony-stk200"]
         if lines != expected:
             raise SessionError("config.ini holds %s" % lines)
         if self.installed_trees() != self.installed:

@@ -478,7 +478,8 @@ class Session:
             raise SessionError("config.ini was not written at close")
         with open(config) as f:
             lines = [line.strip() for line in f.read().splitlines() if line.strip()]
-        expected = ["[System]", "programmer=0", "port=0", "mcu=5", "flash=", "eeprom="]
+        expected = ["[System]", "programmer=0", "port=0", "mcu=5", "flash=", "eeprom=", "part=m88",
+                    "adapter=pony-stk200"]
         if lines != expected:
             raise SessionError("config.ini holds %s, expected %s" % (lines, expected))
 

@@ -47,7 +47,7 @@ TCommandOptions TestAvrdudeRun::options() const
     options.appDir = m_dir->path() + QLatin1Char('/');
     options.dataDir = m_dir->path() + QLatin1Char('/');
     options.avrdude = QStringLiteral(QELTA_FAKE_AVRDUDE);
-    options.programmerIndex = 1; // USBasp
+    options.programmer = QStringLiteral("usbasp");
     return options;
 }
 

@@ -103,7 +103,7 @@ void TestCommandLine::buildsLine_data()
 
     // A production lane: its own adapter id and port, the signature read first.
     QTest::newRow("lane, stk500 over the network, signature first") << With([](TCommandOptions& o) {
-        o.programmerId = "stk500v1";
+        o.programmer = "stk500v1";
         o.portArgument = "net:127.0.0.1:5001";
         o.signatureFile = "/tmp/lane1/signature.hex";
         o.fuse = o.lock = false;
@@ -114,7 +114,7 @@ void TestCommandLine::buildsLine_data()
         << QStringList { "-p", "m8", "-c", "stk500v1", "-P", "net:127.0.0.1:5001", "-U",
                "signature:r:/tmp/lane1/signature.hex:h", "-U", "flash:w:/home/user/fw.hex:a" };
     QTest::newRow("lane, USBasp by serial number keeps its case") << With([](TCommandOptions& o) {
-        o.programmerIndex = 1;
+        o.programmer = "usbasp";
         o.portArgument = "usb:QeLtA01";
     }) << int(opErase) << avrdude + " -p m8 -c usbasp -P usb:QeLtA01 -e"
         << QStringList { "-p", "m8", "-c", "usbasp", "-P", "usb:QeLtA01", "-e" };
@@ -228,11 +228,11 @@ void TestCommandLine::buildsLine_data()
     QTest::newRow("fuse read with no group") << With(noGroups) << int(opFuseRead) << headText << head;
 
     QTest::newRow("USBasp has no port, whatever the list shows") << With([](TCommandOptions& o) {
-        o.programmerIndex = 1;
+        o.programmer = "usbasp";
         o.portText = "LPT3";
     }) << int(opErase) << avrdude + " -p m8 -c usbasp -e" << QStringList { "-p", "m8", "-c", "usbasp", "-e" };
 
-    QTest::newRow("no device selected") << With([](TCommandOptions& o) { o.mcuIndex = -1; }) << int(opErase)
+    QTest::newRow("no device selected") << With([](TCommandOptions& o) { o.part.clear(); }) << int(opErase)
                                         << avrdude + " -p m168 -c pony-stk200 -P /dev/parport0 -e"
                                         << QStringList { "-p", "m168", "-c", "pony-stk200", "-P", "/dev/parport0",
                                                "-e" };
@@ -319,7 +319,7 @@ void TestCommandLine::deviceCodes()
     QFETCH(QString, code);
 
     TCommandOptions options = StartOptions();
-    options.mcuIndex = index;
+    options.part = index >= 0 && index < DeviceCount ? DeviceCode(index) : QString();
     const TCommandLine line = BuildCommandLine(options, opErase);
     QCOMPARE(line.arguments.mid(0, 2), QStringList({ "-p", code }));
     QVERIFY(line.display.contains(" -p " + code + " -c "));

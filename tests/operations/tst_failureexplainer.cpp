@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/FailureExplainer.h"
 
+#include "base/Adapters.h"
 #include "operations/CommandLine.h"
 #include "operations/OutputLineAssembler.h"
 #include "support/TestFiles.h"
@@ -150,7 +151,7 @@ void TestFailureExplainer::recordedRuns()
     QVERIFY(run.output.size() > 2);
     run.exitCode = exitCode;
     run.kind = kind;
-    run.programmerIndex = programmer;
+    run.programmer = AdapterIdAt(programmer);
     run.portText = programmer == 0 ? QStringLiteral("LPT1") : QStringLiteral("USB");
     run.deviceCode = QStringLiteral("m8");
     run.appDir = AppDir;
@@ -387,7 +388,7 @@ void TestFailureExplainer::handWrittenLines()
     run.output = output;
     run.exitCode = 1;
     run.kind = kind;
-    run.programmerIndex = programmer;
+    run.programmer = AdapterIdAt(programmer);
     run.portText = programmer == 0 ? QStringLiteral("LPT1") : QStringLiteral("USB");
     run.deviceCode = QStringLiteral("m8");
     run.driverStatus = driverStatus;
@@ -474,7 +475,7 @@ void TestFailureExplainer::exitAndSignal()
     run.output = output;
     run.exitCode = exitCode;
     run.crashed = crashed;
-    run.programmerIndex = 1;
+    run.programmer = QStringLiteral("usbasp");
     run.appDir = AppDir;
     run.settingsPath = SettingsPath;
 

@@ -50,10 +50,10 @@ void TestProductionJob::readsAWorkshopJob()
                              "start=42\r\nstep=2\r\nlast=999998\r\n"
                              "[Lanes]\r\nlane1=usb:QeLtA01\r\nlane3=usb:0002\r\n");
     const TProductionJob j = TProductionJob::Load(path, QStringLiteral("/opt/qelta/"), QStringLiteral("/opt/avr/avrdude"));
-    QCOMPARE(j.options.programmerIndex, 1);
+    QCOMPARE(j.options.programmer, QString("usbasp"));
     // The avrdude the program's settings name, as the window runs it.
     QCOMPARE(j.options.avrdude, QDir::toNativeSeparators(QStringLiteral("/opt/avr/avrdude")));
-    QCOMPARE(j.options.mcuIndex, 5);
+    QCOMPARE(j.options.part, QString("m88"));
     QCOMPARE(j.options.flashText, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("fw.hex"))));
     QCOMPARE(j.options.eepromText, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("ee.hex"))));
     QVERIFY(!j.options.verify);
@@ -89,9 +89,9 @@ void TestProductionJob::chipByIndexNameOrCode()
     const TProductionJob j
         = TProductionJob::Load(job("[Job]\nprogrammer=usbasp\nflash=fw.hex\nmcu=" + mcu + "\n"), QString());
     if (index >= 0)
-        QCOMPARE(j.options.mcuIndex, index);
+        QCOMPARE(j.options.part, DeviceCode(index));
     else
-        QCOMPARE(DeviceCode(j.options.mcuIndex), QStringLiteral("m328p"));
+        QCOMPARE(j.options.part, QStringLiteral("m328p"));
     QCOMPARE(j.lanePorts, QStringList { QStringLiteral("usb") });
 }
 

@@ -21,8 +21,8 @@ private slots:
     void storedValues();
     void optionBoxesAndFuseFile();
     void newKeysOnlyWhenTheyMatter();
-    void portItems_data();
-    void portItems();
+    void chipAndAdapterByName_data();
+    void chipAndAdapterByName();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -48,7 +48,9 @@ void TestSettings::firstStartUsesDefaultsAndCreatesFile()
 
     WriteSettings(ini, settings);
     ini.save();
-    QByteArray expected("[System]\nprogrammer=0\nport=0\nmcu=0\nflash=\neeprom=\n");
+    QCOMPARE(settings.part, QString("m8"));
+    QCOMPARE(settings.adapter, QString("pony-stk200"));
+    QByteArray expected("[System]\nprogrammer=0\nport=0\nmcu=0\nflash=\neeprom=\npart=m8\nadapter=pony-stk200\n");
 #ifdef Q_OS_WIN
     expected.replace("\n", "\r\n");
 #endif
@@ -59,9 +61,9 @@ void TestSettings::roundTripKeepsOtherContent()
 {
     WriteAll(m_path, "; mine\r\n[Window]\r\nLeft=3\r\n\r\n[SYSTEM]\r\nProgrammer=0\r\nlanguage=zh\r\n");
     TSettings settings;
-    settings.programmer = 1;
+    settings.adapter = "usbasp";
     settings.port = 2;
-    settings.mcu = 9;
+    settings.part = "m16a";
     settings.flash = "C:\\avr\\a,b;c.hex";
     settings.eeprom = "/home/jürgen/固件 1.eep";
     {
@@ -76,13 +78,15 @@ void TestSettings::roundTripKeepsOtherContent()
     QCOMPARE(ReadAll(m_path),
         bom
             + QString("; mine\r\n[Window]\r\nLeft=3\r\n\r\n[SYSTEM]\r\nProgrammer=1\r\nlanguage=zh\r\nport=2\r\nmcu=9\r\n"
-                      "flash=C:\\avr\\a,b;c.hex\r\neeprom=/home/jürgen/固件 1.eep\r\n")
+                      "flash=C:\\avr\\a,b;c.hex\r\neeprom=/home/jürgen/固件 1.eep\r\npart=m16a\r\nadapter=usbasp\r\n")
                   .toUtf8());
 
     const TSettings read = ReadSettings(TIniFile(m_path));
     QCOMPARE(read.programmer, 1);
     QCOMPARE(read.port, 2);
     QCOMPARE(read.mcu, 9);
+    QCOMPARE(read.part, QString("m16a"));
+    QCOMPARE(read.adapter, QString("usbasp"));
     QCOMPARE(read.flash, settings.flash);
     QCOMPARE(read.eeprom, settings.eeprom);
 }
@@ -145,7 +149,7 @@ void TestSettings::optionBoxesAndFuseFile()
     ini.save();
     QByteArray expected("[System]\nverify=0\nwriteeeprom=0\nprogress = 0\ndeviceinfo=1\nexitreset=1\nexitnovcc=1\n"
                         "erase=1\nfusefile=/home/u/mega88.fuse\navrdude=/usr/local/bin/avrdude\nprogrammer=0\n"
-                        "port=0\nmcu=0\nflash=\neeprom=\n");
+                        "port=0\nmcu=0\nflash=\neeprom=\npart=m8\nadapter=pony-stk200\n");
     QCOMPARE(ReadAll(m_path), expected);
 }
 
@@ -181,24 +185,49 @@ void TestSettings::newKeysOnlyWhenTheyMatter()
     QVERIFY(!WithLf(ReadAll(m_path)).contains("avrdude"));
 }
 
-void TestSettings::portItems_data()
+void TestSettings::chipAndAdapterByName_data()
 {
-    QTest::addColumn<int>("programmer");
-    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<QByteArray>("written"); // the four keys as Exit writes them back
 
-    const QStringList parallel { "LPT1", "LPT2", "LPT3" };
-    const QStringList usb { "USB" };
-    QTest::newRow("PonyProg") << 0 << parallel;
-    QTest::newRow("USBasp") << 1 << usb;
-    QTest::newRow("any other index") << 5 << usb;
-    QTest::newRow("nothing selected") << -1 << usb;
+    QTest::newRow("names win over the indexes")
+        << QByteArray("[System]\nmcu=0\nprogrammer=0\npart=m328p\nadapter=usbasp\n") << "m328p" << "usbasp"
+        << QByteArray("programmer=1 mcu=23 part=m328p adapter=usbasp");
+    QTest::newRow("an older file: the indexes")
+        << QByteArray("[System]\nmcu=5\nprogrammer=1\n") << "m88" << "usbasp"
+        << QByteArray("programmer=1 mcu=5 part=m88 adapter=usbasp");
+    QTest::newRow("names the program does not know: the indexes")
+        << QByteArray("[System]\nmcu=1\nprogrammer=0\npart=avr128da48x\nadapter=nosuch\n") << "m16"
+        << "pony-stk200" << QByteArray("programmer=0 mcu=1 part=m16 adapter=pony-stk200");
+    QTest::newRow("indexes outside the lists: none chosen")
+        << QByteArray("[System]\nmcu=69\nprogrammer=7\n") << "" << ""
+        << QByteArray("programmer=-1 mcu=-1 part= adapter=");
+    QTest::newRow("blanks around a name")
+        << QByteArray("[System]\npart= t85 \nadapter= usbasp\n") << "t85" << "usbasp"
+        << QByteArray("programmer=1 mcu=55 part=t85 adapter=usbasp");
 }
 
-void TestSettings::portItems()
+void TestSettings::chipAndAdapterByName()
 {
-    QFETCH(int, programmer);
-    QFETCH(QStringList, items);
-    QCOMPARE(PortItems(programmer), items);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, part);
+    QFETCH(QString, adapter);
+    QFETCH(QByteArray, written);
+    WriteAll(m_path, content);
+    TIniFile ini(m_path);
+    const TSettings settings = ReadSettings(ini);
+    QCOMPARE(settings.part, part);
+    QCOMPARE(settings.adapter, adapter);
+
+    WriteSettings(ini, settings);
+    ini.save();
+    const TIniFile saved(m_path);
+    QByteArrayList keys;
+    for (const char* key : { "programmer", "mcu", "part", "adapter" })
+        keys << QByteArray(key) + '=' + saved.readString("System", QLatin1String(key), "?").toUtf8();
+    QCOMPARE(keys.join(' '), written);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

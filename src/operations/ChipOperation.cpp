@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "operations/ChipOperation.h"
+
+#include "fuses/DeviceFacts.h"
+#include "operations/AvrdudeRun.h"
+#include "operations/ChildProcess.h"
+
+#include <QFile>
+
+TChipOperation::TChipOperation(QObject* parent)
+    : QObject(parent)
+    , m_run(new TAvrdudeRun(this))
+{
+    connect(m_run, &TAvrdudeRun::read, this, &TChipOperation::read);
+    connect(m_run, &TAvrdudeRun::finished, this, &TChipOperation::onFinished);
+}
+
+TChipOperation::~TChipOperation() = default;
+
+bool TChipOperation::isRunning() const { return m_run->isRunning(); }
+
+const TCommandLine& TChipOperation::commandLine() const { return m_run->commandLine(); }
+
+QHash<QString, int> TChipOperation::NamedBits(const QString& part)
+{
+    QHash<QString, int> named;
+    const TDeviceFacts* facts = DeviceFactsForCode(PartOrFallback(part));
+    if (!facts)
+        return named;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        if (!facts->hasByte[group])
+            continue;
+        int mask = 0;
+        for (int bit = 0; bit < FuseBitCount; ++bit)
+            mask |= facts->bitNames[group][bit].isEmpty() ? 0 : 1 << bit;
+        named.insert(QLatin1String(FuseGroups()[group].memory), mask);
+    }
+    return named;
+}
+
+QString TChipOperation::SignatureFile(const TCommandOptions& options, int kind)
+{
+    if (kind == opDetect)
+        return DataFilePath(options, QLatin1String(SignatureFileName));
+    if (kind == opProgram)
+        return options.signatureFile;
+    return QString();
+}
+
+static QString DataDirOf(const TCommandOptions& options) { return DataFilePath(options, QString()); }
+
+void TChipOperation::start(const TCommandOptions& options, int kind, const QString& settingsPath)
+{
+    if (m_run->isRunning())
+        m_run->process()->start(); // refuses, naming the run in progress
+    // A file an earlier run left (one that failed, or an avrdude still running after the window
+    // was closed) must not pass for what this run read.
+    if (kind == opRead || kind == opFuseRead)
+        RemoveReadbackFiles(DataDirOf(options));
+    const QString signature = SignatureFile(options, kind);
+    if (!signature.isEmpty())
+        RemoveLeftOverFile(signature);
+
+    TFinishedRun context = TAvrdudeRun::Context(options, kind, settingsPath);
+    context.namedBits = NamedBits(options.part);
+    try {
+        m_run->start(BuildCommandLine(options, kind), context);
+    } catch (const QeltaError& error) {
+        throw TAvrdudeStartError(error.message());
+    }
+    m_options = options;
+    m_kind = kind;
+    m_verdict = TChipVerdict();
+    m_verdict.kind = kind;
+}
+
+void TChipOperation::stop() { m_run->stop(); }
+
+void TChipOperation::onFinished()
+{
+    TChipVerdict verdict;
+    verdict.kind = m_kind;
+    const TChildProcess::TExit exit = m_run->exit();
+    verdict.exitCode = exit.code;
+    verdict.crashed = exit.crashed;
+    verdict.fileFailures = m_run->fileFailures();
+    if (m_kind == opRead || m_kind == opFuseRead)
+        verdict.readback = CollectFuseReadback(DataDirOf(m_options), m_run->endedWell());
+    const QString signature = SignatureFile(m_options, m_kind);
+    if (!signature.isEmpty()) {
+        verdict.signature = TChipSignature::FromFile(signature);
+        if (m_kind == opDetect)
+            QFile::remove(signature);
+    }
+    if (exit.stopped) {
+        verdict.outcome = TChipVerdict::Stopped;
+    } else {
+        verdict.hints = m_run->hints(m_driverStatus);
+        // A run that exited with 0 still fails when its words say a write did not take.
+        verdict.outcome = m_run->endedWell() && verdict.hints.isEmpty() ? TChipVerdict::Passed : TChipVerdict::Failed;
+        verdict.followUp = TRunFollowUp::ForRun(verdict.hints, m_options.bitClockUs,
+            m_kind == opDetect ? verdict.signature : std::nullopt);
+    }
+    m_verdict = verdict;
+    emit finished(m_verdict);
+}
