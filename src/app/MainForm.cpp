@@ -899,6 +899,8 @@ void TMainForm::JvCreateProcess1Terminate(int /*exitCode*/)
     FinishRun(verdict);
 }
 
+const TChipVerdict& TMainForm::LastVerdict() const { return FOperation->verdict(); }
+
 void TMainForm::FinishRun(const TChipVerdict& verdict)
 {
     if (verdict.outcome == TChipVerdict::Stopped)

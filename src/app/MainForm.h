@@ -117,6 +117,8 @@ public:
     void AddOutputLine(const QString& text, bool clear);
     void ReplaceLastOutputLine(const QString& text);
     void UpdateButtons();
+    /** The verdict on the last operation that ended (the same a production lane gives its chip). */
+    const TChipVerdict& LastVerdict() const;
     /** Applies the fuse and lock bytes a read left behind, and says in words what the chip holds. */
     void ApplyFuseReadback(const TFuseReadback& readback);
     /**

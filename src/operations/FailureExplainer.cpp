@@ -762,8 +762,7 @@ QString TFailureExplainer::text(const TLine& line)
         text = tr("提示：校验失败：芯片已经写入，但读回的内容与写入的不同。");
         break;
     case hnFuseNotAsWritten:
-        text = tr("提示：写入没有生效：%1 读回为 %2，不是要写入的 %3。avrdude 的器件表把不同的位当作未用位，没有按要求写入，却仍报告成功。")
-                   .arg(line.args.value(0), line.args.value(1), line.args.value(2));
+        text = tr("提示：写入没有生效：%1 读回为 %2，不是要写入的 %3。avrdude 的器件表把不同的位当作未用位，没有按要求写入，却仍报告成功。");
         break;
     case hnFuseNotAsWrittenWhy:
         text = tr("芯片上的这个字节不是所要的值：读出熔丝位可以看到它现在的含义。只有器件表能写这些位的 avrdude 才能把它写成所要的值。");

@@ -274,6 +274,7 @@ void TProduction::runFinished(TLane& lane)
         result.message = tr("已停止");
     else
         result.message = verdict.hintTexts().join(QLatin1Char(' '));
+    result.hints = verdict.hints;
 
     // The number is used for good only when its chip passed; a failed chip's goes to the next one.
     if (m_pool && result.serial) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "operations/FailureExplainer.h"
 #include "production/ProductionJob.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,8 @@ struct TChipResult {
     double seconds = 0; // avrdude's run
     double ownMs = 0; // the program's own time for the chip: images, state file, log
     int exitCode = 0;
-    QString message; // the hint, or avrdude's first error line
+    QList<TFailureExplainer::TLine> hints; // why it failed, as the main window would say it
+    QString message; // the hints' texts, or why the run was ended
 };
 
 Q_DECLARE_METATYPE(TChipResult)

@@ -8,6 +8,7 @@
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
 #include "operations/FuseReadback.h"
+#include "support/ChipOperationCases.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
@@ -595,6 +596,70 @@ private slots:
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("avrdude")));
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1")); // nothing was read: boxes kept
+    }
+
+    // The table a production lane runs too (tests/production/tst_production.cpp): what the
+    // stand-in avrdude did, and what the window makes of it.
+    void runsAreJudgedAsInProduction_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<TChipOperationCase> cases = ChipOperationCases();
+        for (int index = 0; index < cases.size(); ++index)
+            QTest::newRow(qPrintable(cases[index].name)) << index;
+    }
+
+    void runsAreJudgedAsInProduction()
+    {
+        QFETCH(int, index);
+        const TChipOperationCase item = ChipOperationCases().at(index);
+        TAppFolder folder;
+        UseChipOperationCase(item, folder.path(QString()));
+        const auto forget = qScopeGuard([] { ForgetChipOperationCase(); });
+        folder.write(QStringLiteral("fw.hex"), ":0400000001020304F2\r\n:00000001FF\r\n");
+        auto form = makeForm(folder);
+        chooseDevice(*form, item.device);
+        form->edFlash->setText(folder.path(QStringLiteral("fw.hex")));
+        // No to the offer after a failure (a slower clock): one run only.
+        m_dialogs->messageAnswers.enqueue(QMessageBox::No);
+        switch (item.kind) {
+        case opProgram:
+            form->btnProgram->click();
+            break;
+        case opFuseWrite:
+            form->sbnWrite->click();
+            break;
+        case opFuseRead:
+            form->sbnRead->click();
+            break;
+        case opDetect:
+            form->sbnDetect->click();
+            break;
+        }
+        QVERIFY(form->JvCreateProcess1->isRunning());
+        waitForEnd(*form);
+
+        // The verdict production would give, and the console ends with its hints.
+        const TChipVerdict& verdict = form->LastVerdict();
+        QCOMPARE(int(verdict.outcome), int(item.outcome));
+        QList<TFailureExplainer::THint> hints;
+        for (const TFailureExplainer::TLine& line : verdict.hints)
+            hints << line.hint;
+        QCOMPARE(hints, item.hints);
+        const QStringList lines = form->mmOutput->lines();
+        QCOMPARE(lines.mid(lines.size() - verdict.hints.size()), verdict.hintTexts());
+
+        // What counts as read from the chip, and the boxes showing it.
+        QCOMPARE(verdict.readback.fromChip, item.readBack);
+        if (item.kind == opFuseRead && item.outcome == TChipVerdict::Passed) {
+            QStringList shown;
+            for (const std::optional<std::uint8_t>& byte : item.readBack)
+                shown << (byte ? ByteText(*byte) : QStringLiteral("0xFF")); // the ATmega8 has no extended byte
+            QCOMPARE(labels(*form), shown.join(QLatin1Char(' ')));
+        }
+        if (!item.signatureText.isEmpty()) {
+            QVERIFY(form->mmOutput->lines().join(QLatin1Char('\n')).contains(item.signatureText));
+            QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega328P"));
+        }
     }
 };
 

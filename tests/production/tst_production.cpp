@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "production/Production.h"
 
+#include "support/ChipOperationCases.h"
 #include "support/TestFiles.h"
 
 #include <QSignalSpy>
@@ -26,6 +27,8 @@ private slots:
     void avrdudeMissingEndsTheBatch();
     void aLaneThatOnlyFailsStopsOnItsOwn();
     void aRunThatHangsIsEndedAndFails();
+    void chipsAreJudgedAsTheWindowJudgesThem_data();
+    void chipsAreJudgedAsTheWindowJudgesThem();
 
 private:
     TProductionJob job(const QByteArray& extra = QByteArray());
@@ -47,6 +50,7 @@ void TestProduction::cleanup()
 {
     for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_SIGNATURE" })
         qunsetenv(name);
+    ForgetChipOperationCase();
     m_dir.reset();
 }
 
@@ -220,6 +224,51 @@ void TestProduction::aRunThatHangsIsEndedAndFails()
     QVERIFY(!hung.passed);
     QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
     QVERIFY2(state().contains(QLatin1String("free=2")), qPrintable(state()));
+}
+
+// The Program cases of the table the window runs too (tests/app/tst_operations.cpp): a chip passes
+// exactly when a Program run in the window ends well, and a failed chip's log row says why.
+void TestProduction::chipsAreJudgedAsTheWindowJudgesThem_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<TChipOperationCase> cases = ChipOperationCases();
+    for (int index = 0; index < cases.size(); ++index) {
+        if (cases[index].kind == opProgram)
+            QTest::newRow(qPrintable(cases[index].name)) << index;
+    }
+}
+
+void TestProduction::chipsAreJudgedAsTheWindowJudgesThem()
+{
+    QFETCH(int, index);
+    const TChipOperationCase item = ChipOperationCases().at(index);
+    UseChipOperationCase(item, m_dir->path());
+    qputenv("FAKE_AVRDUDE_SIGNATURE", "1e9517");
+    const QString path = m_dir->filePath(QStringLiteral("job.ini"));
+    WriteAll(path,
+        "[Job]\nprogrammer=usbasp\nflash=fw.hex\navrdude=" QELTA_FAKE_AVRDUDE "\nmcu=" + item.device.toUtf8()
+            + "\n[Serial]\nsize=2\nstart=1\n[Lanes]\nlane1=usb:A\n");
+    TProduction production(TProductionJob::Load(path, m_dir->path() + QLatin1Char('/')));
+    QSignalSpy chips(&production, &TProduction::chipFinished);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start(1);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(chips.size(), 1);
+    const TChipResult chip = chips.first().at(0).value<TChipResult>();
+
+    QCOMPARE(chip.passed, item.outcome == TChipVerdict::Passed);
+    QList<TFailureExplainer::THint> hints;
+    for (const TFailureExplainer::TLine& line : chip.hints)
+        hints << line.hint;
+    QCOMPARE(hints, item.hints);
+    QCOMPARE(chip.message, TFailureExplainer::texts(chip.hints).join(QLatin1Char(' ')));
+    QCOMPARE(chip.signature, QStringLiteral("1E 95 17"));
+    QCOMPARE(logRows().size(), 1);
+    if (!chip.passed) // the log says why, in the words the window's console uses
+        QVERIFY2(logRows().first().contains(TFailureExplainer::text(chip.hints.first()).toUtf8()),
+            logRows().first().constData());
+    // A passed chip keeps its number; a failed chip's goes to the next one.
+    QVERIFY2(state().contains(chip.passed ? QLatin1String("next=2") : QLatin1String("free=1")), qPrintable(state()));
 }
 
 QTEST_GUILESS_MAIN(TestProduction)
