@@ -448,14 +448,20 @@ void TestChildProcess::destroyedInsideReadHandler()
 void TestChildProcess::childOutlivesTheProgram()
 {
     // The child writes after the program has exited, so its writes meet a pipe without a reader.
+    // It goes on writing only once the program is gone: the test says go after that.
     const QString marker = m_dir->filePath(QStringLiteral("marker"));
-    useScript("out hello\\n\nsleep 500\nfill 300000 after\\n\ntouch " + QFile::encodeName(marker) + "\nexit 0\n");
+    const QString go = m_dir->filePath(QStringLiteral("go"));
+    useScript("out hello\\n\nwaitfor " + QFile::encodeName(go) + "\nfill 300000 after\\n\ntouch "
+        + QFile::encodeName(marker) + "\nexit 0\n");
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--exit-during-run") });
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(marker));
+    QFile goFile(go);
+    QVERIFY(goFile.open(QIODevice::WriteOnly));
+    goFile.close();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 60000);
 }
 
