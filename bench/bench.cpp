@@ -18,6 +18,7 @@
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
 #include "operations/OutputLineAssembler.h"
+#include "production/IntelHex.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -267,6 +269,30 @@ void BM_FailureExplainer(benchmark::State& state)
         state.SkipWithError("the failure was not named");
 }
 BENCHMARK(BM_FailureExplainer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A production chip's image goes out as text and is read back: 256 KiB of random flash bytes in
+// one run plus a second run far above it, written as Intel HEX and parsed again.
+void BM_IntelHexRoundTrip(benchmark::State& state)
+{
+    QByteArray bytes(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    TIntelHex image;
+    image.write(0x0, bytes);
+    image.write(0x50000, bytes.left(1000));
+    qint64 textBytes = 0;
+    for (auto _ : state) {
+        const QByteArray text = image.toText();
+        const TIntelHex reread = TIntelHex::Parse(text);
+        textBytes += text.size();
+        benchmark::DoNotOptimize(reread.blocks());
+    }
+    if (TIntelHex::Parse(image.toText()).read(0, int(bytes.size())) != bytes)
+        state.SkipWithError("the image did not come back as it was");
+    state.SetBytesProcessed(textBytes);
+}
+BENCHMARK(BM_IntelHexRoundTrip)->Unit(benchmark::kMillisecond);
 
 // cbMCUChange for each device in turn, in a shown window: the time of the handler alone, and with
 // the repaint it causes (Arg 1).

@@ -168,6 +168,10 @@ def main():
             [v / 1e3 for v in explainer["real_time"]], "ms", "< 1" if arg == 0 else "",
             "explain() over a failed run's console lines: " + what)
 
+    hex_round = run_benchmark(bench, "BM_IntelHexRoundTrip", runs, env)
+    row("Intel HEX round trip", hex_round["real_time"], "ms", "",
+        "256 KiB image to text and parsed back")
+
     # Production runs: a batch against the avrdude stand-in taking 1 s per chip.
     production = os.path.join(build, "bench", "qelta_bench_production")
     if os.path.exists(production):

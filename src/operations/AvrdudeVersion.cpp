@@ -86,6 +86,7 @@ void TAvrdudeVersionProbe::toolMayHaveChanged()
     const bool known = isProbing() ? m_probing == now : (m_probed && *m_probed == now);
     if (!known)
         probe();
+    emit looked();
 }
 
 void TAvrdudeVersionProbe::probe()

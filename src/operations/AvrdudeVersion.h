@@ -73,6 +73,12 @@ signals:
     /** A probe ended: answered, failed or timed out. */
     void probed();
 
+    /**
+     * The tool was looked at, after start() or once a burst of change notices had settled; a
+     * probe was started then only when the file is not the one last asked.
+     */
+    void looked();
+
 private:
     /** What identifies one avrdude file: a change in any of these means another build may be there. */
     struct TStamp {

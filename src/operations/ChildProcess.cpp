@@ -92,6 +92,8 @@ TChildProcess::~TChildProcess()
         delete m_process;
 }
 
+int TChildProcess::parkedCount() { return int(ParkedProcesses().size()); }
+
 void TChildProcess::setCommand(const QString& program, const QStringList& arguments)
 {
     m_program = program;

@@ -64,6 +64,9 @@ public:
     /** The end of the last run: valid from its terminated() signal until the next start(). */
     TExit lastExit() const { return m_lastExit; }
 
+    /** Children whose runner was destroyed while they ran and whose end has not been handled yet. */
+    static int parkedCount();
+
 signals:
     void read(const QString& text, bool startsOnNewLine);
     void terminated(int exitCode);

@@ -68,6 +68,12 @@ TProduction::TProduction(TProductionJob job, QObject* parent)
     }
 }
 
+void TProduction::setPollInterval(int ms)
+{
+    for (auto& lane : m_lanes)
+        lane->pollTimer.setInterval(ms);
+}
+
 TProduction::~TProduction()
 {
     // A child still running is killed with its run; the lanes' timers go with them.

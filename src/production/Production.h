@@ -79,6 +79,9 @@ public:
         m_limitFactor = factor;
     }
 
+    /** How long a lane waits between asking its adapter whether a chip sits in it (wait=detect). */
+    void setPollInterval(int ms);
+
     explicit TProduction(TProductionJob job, QObject* parent = nullptr);
     ~TProduction() override;
 

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 // What the window does at start and close: config.ini, the port list, and
@@ -322,8 +323,11 @@ private slots:
             QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
             QVERIFY(form->FDriverOutput->isEmpty()); // the installer's output is not kept
         } else {
+            // The check's end has been handled (an install would have started right there and be
+            // running or done): the last thing run is still the check itself.
             QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
-            QTest::qWait(100);
+            QCOMPARE(Tag(form->JvCreateProcess2), 1);
+            QCOMPARE(form->JvCreateProcess2->program(), folder.path(QStringLiteral("bin/status_giveio.sh")));
             QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/installed"))));
         }
         QVERIFY(m_dialogs->messages.isEmpty());
@@ -379,18 +383,26 @@ private slots:
         QVERIFY(form->IsDriverCheckPending());
         QVERIFY(form->JvCreateProcess2->program().isEmpty());
         const QString status = folder.path(QStringLiteral("bin/status_giveio.sh"));
+        // The latest start is the window's timer; setting its interval restarts it.
+        QVERIFY(form->DriverCheckLater->isActive());
         if (window == QLatin1String("shown")) {
+            // Not before the test is long over: only the first frame can start the check.
+            form->DriverCheckLater->setInterval(24 * 3600 * 1000);
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 500);
+            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 20000);
         } else if (window == QLatin1String("hidden")) {
-            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 5000);
+            form->DriverCheckLater->setInterval(50);
+            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 20000);
         } else {
             form->close();
-            QTest::qWait(1500);
+            form->DriverCheckLater->setInterval(50);
+            // The pending check is settled when the time is up; it was dropped, not started.
+            QTRY_VERIFY_WITH_TIMEOUT(!form->IsDriverCheckPending(), 20000);
             QVERIFY(form->JvCreateProcess2->program().isEmpty());
         }
         QVERIFY(!form->IsDriverCheckPending());
+        QVERIFY(!form->DriverCheckLater->isActive());
         QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
         QVERIFY(m_dialogs->messages.isEmpty());
     }

@@ -2,7 +2,8 @@
 // A stand-in for avrdude in tests. Standard C++ only, so it builds wherever the program does.
 //
 // Environment:
-//   FAKE_AVRDUDE_LOG      file to which each invocation appends "ARG <arg>" per argument, then "END"
+//   FAKE_AVRDUDE_LOG      file to which each invocation appends "ARG <arg>" per argument, then "END",
+//                         in one write, so that runs at the same time never mix their lines
 //   FAKE_AVRDUDE_VERSION  version shown by "-?" (default 7.1)
 //   FAKE_AVRDUDE_FUSES    values for "-U <mem>:r:<file>:d" reads, e.g. "lfuse=225,hfuse=217,efuse=1,lock=63";
 //                         a memory not listed leaves no file, the value "empty" an empty one
@@ -31,6 +32,7 @@
 //   flush              flush both streams (they are unbuffered anyway)
 //   closeout           close standard output
 //   touch PATH         create the file PATH (a marker that the fake got this far)
+//   waitfor PATH       wait until the file PATH exists (the test says when to go on)
 //   exit N             end with exit code N (the end of the script is "exit 0")
 //   crash              die of a signal (SIGSEGV)
 //   hang               sleep forever
@@ -352,6 +354,9 @@ int RunScript(const std::string& path)
             std::fclose(stdout);
         } else if (command == "touch") {
             WriteFile(argument, "");
+        } else if (command == "waitfor") {
+            while (!std::ifstream(argument))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else if (command == "exit") {
             return std::atoi(argument.c_str());
         } else if (command == "crash") {
@@ -384,10 +389,12 @@ int main(int argc, char** argv)
 
     const std::string log = Env("FAKE_AVRDUDE_LOG");
     if (!log.empty()) {
-        std::ofstream file(log, std::ios::binary | std::ios::app);
+        std::string record;
         for (int i = 1; i < argc; ++i)
-            file << "ARG " << argv[i] << "\n";
-        file << "END\n";
+            record += "ARG " + std::string(argv[i]) + "\n";
+        record += "END\n";
+        std::ofstream file(log, std::ios::binary | std::ios::app);
+        file.write(record.data(), static_cast<std::streamsize>(record.size()));
     }
 
     std::vector<std::string> args(argv + 1, argv + argc);

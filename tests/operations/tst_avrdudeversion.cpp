@@ -189,8 +189,22 @@ void TestAvrdudeVersion::answerIsKeptUntilTheFileChanges()
     QTRY_VERIFY_WITH_TIMEOUT(!probe.isProbing(), 20000);
     // An unknown answer is kept too, so a broken tool does not cost a run per fuse write.
     QVERIFY(!probe.version().has_value());
+    QVERIFY(!probe.isProbing());
     QVERIFY(!probe.version().has_value());
-    QTest::qWait(300); // any late change notice settles
+    QVERIFY(!probe.isProbing());
+
+    // avrdude leaves files beside itself (read-back files): a change notice, but no change of the
+    // tool. Only a look starts a run unasked; once the notices have settled and the tool has been
+    // looked at, it is found to be the file already asked, and no run has started.
+    QSignalSpy looked(&probe, &TAvrdudeVersionProbe::looked);
+    QList<bool> probingAfterLook;
+    connect(&probe, &TAvrdudeVersionProbe::looked, this, [&] { probingAfterLook << probe.isProbing(); });
+    QFile readBack(dir.filePath("lfuse.txt"));
+    QVERIFY(readBack.open(QIODevice::WriteOnly));
+    readBack.close();
+    QVERIFY(looked.wait(20000));
+    QVERIFY(!probingAfterLook.contains(true));
+    QVERIFY(!probe.isProbing());
     QCOMPARE(RunCount(counter), 3);
 }
 

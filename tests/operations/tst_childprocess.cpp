@@ -3,14 +3,17 @@
 
 #include "base/Error.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -41,6 +44,29 @@ struct TRecorder {
         });
     }
 };
+
+// Runs the event loop until everything queued before this call has been handled: a call queued
+// now comes after all of it. A runner's events all come from such queued calls, and once its
+// terminated() has come its process is gone, so after this nothing of that run can still arrive.
+void HandleQueuedWork()
+{
+    const auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(*reached, 60000);
+}
+
+// Waits for the file to exist without running the event loop, so that none of what a child did
+// meanwhile can have been handled.
+bool WaitOutsideTheEventLoop(const QString& path)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 QString ThrownMessage(const std::function<void()>& action)
 {
@@ -82,8 +108,11 @@ private slots:
 
 private:
     void useScript(const QByteArray& script);
-    /** Runs the fake avrdude with a script to its end (and settleMs longer) and returns what it delivered. */
-    TRecorder runScript(const QByteArray& script, int settleMs = 0);
+    /**
+     * Runs the fake avrdude with a script to its end, lets the event loop handle whatever the
+     * runner still had queued, and returns all it delivered.
+     */
+    TRecorder runScript(const QByteArray& script);
     static void waitForEnd(const TRecorder& recorder, int terminations = 1);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -103,7 +132,7 @@ void TestChildProcess::cleanup()
 }
 
 // The runner's children inherit the environment, so the fake finds its script there.
-TRecorder TestChildProcess::runScript(const QByteArray& script, int settleMs)
+TRecorder TestChildProcess::runScript(const QByteArray& script)
 {
     useScript(script);
     TChildProcess runner;
@@ -112,8 +141,7 @@ TRecorder TestChildProcess::runScript(const QByteArray& script, int settleMs)
     runner.setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
     runner.start();
     waitForEnd(recorder);
-    if (settleMs > 0)
-        QTest::qWait(settleMs);
+    HandleQueuedWork();
     return recorder;
 }
 
@@ -134,7 +162,8 @@ void TestChildProcess::waitForEnd(const TRecorder& recorder, int terminations)
 
 void TestChildProcess::busyAtOnceAndEventsOnlyFromTheEventLoop()
 {
-    useScript("out first\\n\nexit 0\n");
+    const QString written = m_dir->filePath(QStringLiteral("written"));
+    useScript("out first\\n\ntouch " + QFile::encodeName(written) + "\nexit 0\n");
     TChildProcess runner;
     TRecorder recorder;
     recorder.attach(runner);
@@ -143,8 +172,9 @@ void TestChildProcess::busyAtOnceAndEventsOnlyFromTheEventLoop()
     QVERIFY(!runner.isRunning());
     runner.start();
     QVERIFY(runner.isRunning());
-    // Give the child time to print and exit: still nothing may arrive without the event loop.
-    QTest::qSleep(300);
+    // The child has printed its line (the marker comes after it): still nothing may arrive
+    // without the event loop.
+    QVERIFY(WaitOutsideTheEventLoop(written));
     QVERIFY(recorder.events.isEmpty());
 
     waitForEnd(recorder);
@@ -248,7 +278,7 @@ void TestChildProcess::exitCodes()
     QFETCH(QStringList, events);
     QFETCH(QString, lastExit);
 
-    const TRecorder recorder = runScript(script, 100); // a second terminated() would show up meanwhile
+    const TRecorder recorder = runScript(script); // a second terminated() would be among the events
 
     QCOMPARE(recorder.events, events);
     if (!lastExit.isEmpty())
@@ -292,7 +322,7 @@ void TestChildProcess::startWhileBusyAndStopWhileIdleFail()
     QCOMPARE(ThrownMessage([&] { runner.start(); }), QStringLiteral("进程正在运行，不能执行此操作"));
     QVERIFY(runner.isRunning());
     waitForEnd(recorder);
-    QTest::qWait(300);
+    HandleQueuedWork();
     QCOMPARE(recorder.events, (QStringList { "N:once", "N:", "T:0" }));
 
     QCOMPARE(ThrownMessage([&] { runner.stop(); }), QStringLiteral("进程没有在运行"));
@@ -331,7 +361,7 @@ void TestChildProcess::childThatCannotBeCreated()
     QCOMPARE(ThrownMessage([&] { runner.start(); }),
         QStringLiteral("系统错误。代码：%1。\n%2").arg(code).arg(qt_error_string(code)));
     QVERIFY(!runner.isRunning());
-    QTest::qWait(200);
+    HandleQueuedWork();
     QVERIFY(recorder.events.isEmpty());
 
     // The failure leaves the runner usable.
@@ -355,7 +385,7 @@ void TestChildProcess::stopKillsAtOnceWithExitCodeZero()
     runner.stop();
     QVERIFY(runner.isRunning()); // until terminated() has come
     waitForEnd(recorder);
-    QTest::qWait(100);
+    HandleQueuedWork();
     QCOMPARE(recorder.events, (QStringList { "N:started", "N:", "T:0" }));
     QCOMPARE(recorder.exits, QStringList { "stopped" });
     QVERIFY(!runner.isRunning());
@@ -394,7 +424,8 @@ void TestChildProcess::destroyedWhileRunningLeavesChildAlone()
 
     delete runner;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 60000);
-    QTest::qWait(200);
+    // The child's end has been handled too, and what was left of its run is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(TChildProcess::parkedCount(), 0, 60000);
     QCOMPARE(recorder.events, before);
 }
 
@@ -408,7 +439,8 @@ void TestChildProcess::destroyedInsideReadHandler()
     runner->setCommand(QStringLiteral(QELTA_FAKE_AVRDUDE), {});
     runner->start();
     QTRY_VERIFY_WITH_TIMEOUT(runner.isNull(), 60000);
-    QTest::qWait(300);
+    // Whether the child was still running or not, its end has been handled now.
+    QTRY_COMPARE_WITH_TIMEOUT(TChildProcess::parkedCount(), 0, 60000);
     QCOMPARE(recorder.events.size(), 1);
     QCOMPARE(recorder.terminations, 0);
 }
@@ -416,14 +448,20 @@ void TestChildProcess::destroyedInsideReadHandler()
 void TestChildProcess::childOutlivesTheProgram()
 {
     // The child writes after the program has exited, so its writes meet a pipe without a reader.
+    // It goes on writing only once the program is gone: the test says go after that.
     const QString marker = m_dir->filePath(QStringLiteral("marker"));
-    useScript("out hello\\n\nsleep 500\nfill 300000 after\\n\ntouch " + QFile::encodeName(marker) + "\nexit 0\n");
+    const QString go = m_dir->filePath(QStringLiteral("go"));
+    useScript("out hello\\n\nwaitfor " + QFile::encodeName(go) + "\nfill 300000 after\\n\ntouch "
+        + QFile::encodeName(marker) + "\nexit 0\n");
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--exit-during-run") });
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(marker));
+    QFile goFile(go);
+    QVERIFY(goFile.open(QIODevice::WriteOnly));
+    goFile.close();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 60000);
 }
 

@@ -5,7 +5,6 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -225,7 +224,8 @@ private slots:
         QCOMPARE(hex.byteCount(), qint64(3));
     }
 
-    // A flash image of 256 KiB in random bytes, as one run and as runs with holes.
+    // A flash image of 256 KiB in random bytes, as one run and as runs with holes. How fast this
+    // goes is measured in bench/ (BM_IntelHexRoundTrip).
     void largeImage()
     {
         QByteArray bytes(256 * 1024, Qt::Uninitialized);
@@ -236,15 +236,14 @@ private slots:
         image.write(0x0, bytes);
         image.write(0x50000, bytes.left(1000));
 
-        QElapsedTimer timer;
-        timer.start();
         const QByteArray text = image.toText();
         const TIntelHex reread = TIntelHex::Parse(text);
-        const qint64 elapsed = timer.elapsed();
         QCOMPARE(reread.read(0, bytes.size()), bytes);
         QCOMPARE(reread.blocks().size(), size_t(2));
-        // Milliseconds in a release build; the bound leaves room for a debug build on a busy machine.
-        QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(reread.blocks().count(0x50000), size_t(1));
+        QCOMPARE(reread.read(0x50000, 1000), bytes.left(1000));
+        QCOMPARE(reread.byteCount(), qint64(bytes.size() + 1000));
+        QCOMPARE(reread.toText(), text);
     }
 
     void readFile()

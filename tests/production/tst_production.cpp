@@ -32,7 +32,10 @@ private slots:
 
 private:
     TProductionJob job(const QByteArray& extra = QByteArray());
-    void useScript(const QByteArray& script);
+    void useScript(const QByteArray& script, const QString& name = QStringLiteral("script"));
+    void logRuns();
+    QStringList runs() const;
+    int runsOn(const QString& run, const QString& port, int from = 0) const;
     QString state() const { return QString::fromUtf8(ReadAll(m_dir->filePath(QStringLiteral("job.serial")))); }
     QList<QByteArray> logRows() const;
 
@@ -48,7 +51,7 @@ void TestProduction::init()
 
 void TestProduction::cleanup()
 {
-    for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_SIGNATURE" })
+    for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_SIGNATURE", "FAKE_AVRDUDE_LOG" })
         qunsetenv(name);
     ForgetChipOperationCase();
     m_dir.reset();
@@ -63,11 +66,52 @@ TProductionJob TestProduction::job(const QByteArray& extra)
     return TProductionJob::Load(path, m_dir->path() + QLatin1Char('/'));
 }
 
-void TestProduction::useScript(const QByteArray& script)
+// A child reads the script file once it runs, but takes the variable along when it starts: a
+// script for later runs goes into a file of its own, so the runs already started keep theirs.
+void TestProduction::useScript(const QByteArray& script, const QString& name)
 {
-    const QString path = m_dir->filePath(QStringLiteral("script"));
+    const QString path = m_dir->filePath(name);
     WriteAll(path, script);
     qputenv("FAKE_AVRDUDE_SCRIPT", path.toLocal8Bit());
+}
+
+// The fake avrdude notes every run it is started for, so the test sees what each lane asked for.
+void TestProduction::logRuns() { qputenv("FAKE_AVRDUDE_LOG", m_dir->filePath(QStringLiteral("avrdude.log")).toLocal8Bit()); }
+
+// The runs so far, in the order they started: "poll usb:A" asks whether a chip is there,
+// "chip usb:B" programs one.
+QStringList TestProduction::runs() const
+{
+    QStringList result;
+    QString kind, port;
+    bool portNext = false;
+    for (const QByteArray& line : ReadAll(m_dir->filePath(QStringLiteral("avrdude.log"))).split('\n')) {
+        if (line == "END") {
+            result << kind + QLatin1Char(' ') + port;
+            kind.clear();
+            port.clear();
+            continue;
+        }
+        if (!line.startsWith("ARG "))
+            continue;
+        const QString arg = QString::fromLocal8Bit(line.mid(4));
+        if (portNext)
+            port = arg;
+        else if (arg.startsWith(QLatin1String("-P")) && arg.size() > 2)
+            port = arg.mid(2);
+        portNext = arg == QLatin1String("-P");
+        if (arg.startsWith(QLatin1String("signature:r:")))
+            kind = QStringLiteral("poll");
+        else if (arg.startsWith(QLatin1String("flash:w:")))
+            kind = QStringLiteral("chip");
+    }
+    return result;
+}
+
+// How many of the runs from index from on were this run on this port.
+int TestProduction::runsOn(const QString& run, const QString& port, int from) const
+{
+    return int(runs().mid(from).count(run + QLatin1Char(' ') + port));
 }
 
 QList<QByteArray> TestProduction::logRows() const
@@ -123,12 +167,17 @@ void TestProduction::stopLetsTheChipsInTheAdaptersFinish()
 void TestProduction::stopNowGivesTheNumbersBack()
 {
     useScript("sleep 10000\nexit 0\n");
+    logRuns();
     TProduction production(job());
     QSignalSpy finished(&production, &TProduction::finished);
     production.start();
     production.stop();
-    // Ended in the middle of programming, not while avrdude is still being started.
-    QTest::qWait(500);
+    // Ended in the middle of programming, not while avrdude is still being started: both have
+    // got as far as noting their run.
+    QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 2, 20000);
+    QStringList started = runs();
+    started.sort(); // the two lanes' runs note themselves in either order
+    QCOMPARE(started, QStringList({ "chip usb:A", "chip usb:B" }));
     production.stopNow();
     QVERIFY(finished.wait(30000));
     QCOMPARE(production.failed(), 2);
@@ -143,21 +192,33 @@ void TestProduction::stopNowGivesTheNumbersBack()
 void TestProduction::detectWaitsForEachChipAndItsRemoval()
 {
     QList<TProduction::TLaneState> seen;
+    logRuns();
     TProduction production(job("wait=detect\n"));
     QVERIFY(production.job().detect);
+    production.setPollInterval(20);
     connect(&production, &TProduction::laneChanged, this, [&](int lane) {
         if (lane == 0 && (seen.isEmpty() || seen.last() != production.laneStatus(0).state))
             seen << production.laneStatus(0).state;
     });
     QSignalSpy chips(&production, &TProduction::chipFinished);
     production.start();
-    QTest::qWait(700); // polls find no chip
+    // Polls find no chip. A lane polls again only once its last poll found none, so after its
+    // second poll has started, an empty adapter has been seen and nothing was programmed for it.
+    QTRY_VERIFY_WITH_TIMEOUT(runsOn("poll", "usb:A") >= 2 && runsOn("poll", "usb:B") >= 2, 20000);
+    QCOMPARE(runs().filter(QStringLiteral("chip")), QStringList());
     QCOMPARE(chips.size(), 0);
     QCOMPARE(production.laneStatus(0).state, TProduction::lsWaitingForChip);
 
     qputenv("FAKE_AVRDUDE_SIGNATURE", "1e9307"); // chips go in
     QTRY_VERIFY_WITH_TIMEOUT(chips.size() >= 2, 20000);
-    QTest::qWait(700); // they stay in: nothing more is programmed
+    // They stay in: after its chip each lane polls twice more (the second once the first found
+    // the chip still there), and programs nothing more.
+    const int programmed = int(runs().size());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        runsOn("poll", "usb:A", programmed) >= 2 && runsOn("poll", "usb:B", programmed) >= 2, 20000);
+    QStringList programs = runs().filter(QStringLiteral("chip"));
+    programs.sort();
+    QCOMPARE(programs, QStringList({ "chip usb:A", "chip usb:B" }));
     QCOMPARE(chips.size(), 2);
     QCOMPARE(production.laneStatus(0).state, TProduction::lsWaitingForRemoval);
 
@@ -208,7 +269,8 @@ void TestProduction::aLaneThatOnlyFailsStopsOnItsOwn()
 // once it takes far longer than the slowest chip that passed, and its number goes back.
 void TestProduction::aRunThatHangsIsEndedAndFails()
 {
-    useScript("sleep 100\nexit 0\n");
+    const QString go = m_dir->filePath(QStringLiteral("go"));
+    useScript("waitfor " + go.toLocal8Bit() + "\nsleep 100\nexit 0\n");
     TProductionJob oneLane = job();
     oneLane.lanePorts = QStringList { QStringLiteral("usb:A") };
     TProduction production(oneLane);
@@ -216,10 +278,13 @@ void TestProduction::aRunThatHangsIsEndedAndFails()
     QSignalSpy chips(&production, &TProduction::chipFinished);
     QSignalSpy finished(&production, &TProduction::finished);
     production.start(2);
-    QVERIFY(chips.wait(10000));
+    // The second chip starts the moment the first has ended, so its avrdude gets the hanging
+    // script before the first one may end.
+    useScript("hang\n", QStringLiteral("hang"));
+    WriteAll(go, "");
+    QVERIFY(chips.wait(20000));
     QVERIFY(chips.last().at(0).value<TChipResult>().passed);
-    useScript("hang\n");
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(60000));
     const TChipResult hung = chips.last().at(0).value<TChipResult>();
     QVERIFY(!hung.passed);
     QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
