@@ -110,8 +110,12 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
             continue;
         facts.defaults[group] = static_cast<std::uint8_t>(byte.value(QLatin1String("default")).toInt());
         const QStringList names = Strings(byte.value(QLatin1String("bits")));
+        // Older files have no descriptions: the bits are still there, only without a tooltip.
+        const QStringList texts = Strings(byte.value(QLatin1String("texts")));
         for (int n = 0; n < FuseBitCount && n < names.size(); ++n) {
             facts.bitNames[group][n] = names[n];
+            if (!names[n].isEmpty() && n < texts.size())
+                facts.bitTexts[group][n] = texts[n];
             if (!names[n].isEmpty())
                 facts.positions.insert(names[n], { group, n });
         }

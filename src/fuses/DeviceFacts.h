@@ -64,6 +64,9 @@ struct TDeviceFacts {
     std::array<bool, FuseGroupCount> hasByte {};
     std::array<std::uint8_t, FuseGroupCount> defaults {};
     std::array<std::array<QString, FuseBitCount>, FuseGroupCount> bitNames;
+    // What each named bit does, in the header's words (a bit box's tooltip); empty for unnamed bits
+    // and in facts files written before the descriptions were part of them.
+    std::array<std::array<QString, FuseBitCount>, FuseGroupCount> bitTexts;
     QStringList clockBits; // the clock field, lowest bit first: CKSEL0..3 and SUT0..1 on most chips
     std::vector<TClockFacts> clock; // by the clock field's value (CKSEL3..0 + 16 * SUT1..0 on most chips)
     QHash<QString, QString> ckopt; // clock kind -> what CKOPT does with it; empty without CKOPT

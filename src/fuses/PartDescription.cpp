@@ -2,6 +2,7 @@
 #include "fuses/PartDescription.h"
 
 #include "base/SafeFile.h"
+#include "fuses/DeviceFacts.h"
 #include "fuses/FuseModel.h"
 
 #include <QXmlStreamReader>
@@ -130,6 +131,27 @@ std::optional<TPartDescription> ReadPartDescription(const QString& path)
             if (children.size() > 1)
                 bit.description = NodeText(children[1]);
             bit.programmedByDefault = children.size() >= 3 && NodeText(children[2]) == QLatin1String("0");
+        }
+    }
+    return part;
+}
+
+TPartDescription PartDescriptionOfFacts(const TDeviceFacts& facts)
+{
+    TPartDescription part;
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        part.groupPresent[group] = facts.hasByte[group];
+        if (!facts.hasByte[group])
+            continue;
+        for (int n = 0; n < FuseBitCount; ++n) {
+            const QString& name = facts.bitNames[group][n];
+            if (name.isEmpty())
+                continue;
+            TPartBit& bit = part.bits[group][n];
+            bit.present = true;
+            bit.name = name;
+            bit.description = facts.bitTexts[group][n];
+            bit.programmedByDefault = ((facts.defaults[group] >> n) & 1) == 0;
         }
     }
     return part;

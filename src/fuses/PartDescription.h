@@ -4,6 +4,8 @@
 #include <QDomDocument>
 #include <QString>
 
+struct TDeviceFacts;
+
 #include <array>
 #include <optional>
 
@@ -62,3 +64,11 @@ QDomElement SelectElement(const QDomElement& from, const QString& path);
  * an empty name. nullopt when the file can't be used (see LoadXmlDocument).
  */
 std::optional<TPartDescription> ReadPartDescription(const QString& path);
+
+/**
+ * The part description a device's built-in facts stand for: a group is present when the device
+ * has that byte, a bit when the facts name it, with the facts' name and description, programmed
+ * by default when its factory value is 0. The shipped part description of the device reads back
+ * as exactly this.
+ */
+TPartDescription PartDescriptionOfFacts(const TDeviceFacts& facts);

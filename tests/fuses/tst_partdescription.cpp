@@ -2,6 +2,7 @@
 #include "fuses/PartDescription.h"
 #include "support/TestFiles.h"
 
+#include "fuses/DeviceFacts.h"
 #include "fuses/FuseModel.h"
 
 #include <QtTest>
@@ -21,6 +22,8 @@ private slots:
     void fileAtSizeLimitIsRead();
     void externalEntitiesAreNeverFetched_data();
     void externalEntitiesAreNeverFetched();
+    void ofFacts_data();
+    void ofFacts();
 
 private:
     QString write(const QByteArray& content);
@@ -266,6 +269,69 @@ void TestPartDescription::externalEntitiesAreNeverFetched()
         QVERIFY(!bit.description.contains(QLatin1String("SECRET")));
         QVERIFY(!bit.programmedByDefault);
     }
+}
+
+void TestPartDescription::ofFacts_data()
+{
+    // One bit set in otherwise empty facts, and what the part description of those facts says of it.
+    QTest::addColumn<bool>("hasByte");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("factory"); // the group's factory byte
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("programmed");
+
+    QTest::newRow("programmed at the factory") << true << 0 << 0 << "CKSEL0"
+                                               << "Select Clock Source" << 0xFE << true << true;
+    QTest::newRow("unprogrammed at the factory") << true << 0 << 0 << "CKSEL0"
+                                                 << "Select Clock Source" << 0x01 << true << false;
+    QTest::newRow("only its own bit counts") << true << 1 << 7 << "RSTDISBL"
+                                             << "External Reset Disable" << 0x7F << true << true;
+    QTest::newRow("the others' bits do not count") << true << 1 << 7 << "RSTDISBL"
+                                                   << "External Reset Disable" << 0x80 << true << false;
+    QTest::newRow("extended bit") << true << 2 << 3 << "CFD"
+                                  << "Disable clock failure detection" << 0xF7 << true << true;
+    QTest::newRow("lock bit") << true << 3 << 5 << "BLB12"
+                              << "Boot lock bit" << 0xFF << true << false;
+    QTest::newRow("no description") << true << 1 << 4 << "CKOPT"
+                                    << "" << 0x00 << true << true;
+    QTest::newRow("unnamed bit") << true << 2 << 6 << ""
+                                 << "stray" << 0x00 << false << false;
+    QTest::newRow("byte absent") << false << 2 << 0 << "WDTON"
+                                 << "Watchdog" << 0x00 << false << false;
+}
+
+void TestPartDescription::ofFacts()
+{
+    QFETCH(bool, hasByte);
+    QFETCH(int, group);
+    QFETCH(int, bit);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(int, factory);
+    QFETCH(bool, present);
+
+    TDeviceFacts facts;
+    facts.hasByte[group] = hasByte;
+    facts.defaults[group] = std::uint8_t(factory);
+    facts.bitNames[group][bit] = name;
+    facts.bitTexts[group][bit] = text;
+
+    const TPartDescription part = PartDescriptionOfFacts(facts);
+    for (int g = 0; g < FuseGroupCount; ++g) {
+        QCOMPARE(part.groupPresent[g], g == group && hasByte);
+        for (int n = 0; n < FuseBitCount; ++n) {
+            if (g != group || n != bit)
+                QVERIFY2(!part.bits[g][n].present, qPrintable(QStringLiteral("group %1 bit %2").arg(g).arg(n)));
+        }
+    }
+    const TPartBit& made = part.bits[group][bit];
+    QCOMPARE(made.present, present);
+    QCOMPARE(made.name, present ? name : QString());
+    QCOMPARE(made.description, present ? text : QString());
+    QTEST(made.programmedByDefault, "programmed");
 }
 
 QTEST_GUILESS_MAIN(TestPartDescription)

@@ -16,6 +16,9 @@ class TestShippedParts : public QObject {
 private slots:
     void device_data();
     void device();
+    void everyDevice_data();
+    void everyDevice();
+    void factsWithoutDescriptionsAreRead();
     void filesMatchTheGenerator();
 
 private:
@@ -112,6 +115,102 @@ void TestShippedParts::device()
         for (int n = 0; n < FuseBitCount; ++n)
             QCOMPARE(facts->bitNames[group][n], part->bits[group][n].name);
     }
+}
+
+void TestShippedParts::everyDevice_data()
+{
+    QTest::addColumn<int>("index");
+    for (int index = 0; index < DeviceCount; ++index)
+        QTest::newRow(Devices()[index].name) << index;
+}
+
+// Every chip of the device list has built-in facts that agree with its list entry, and its shipped
+// part description says exactly what those facts say: the window may show either.
+void TestShippedParts::everyDevice()
+{
+    QFETCH(int, index);
+    const TDevice& device = Devices()[index];
+    const QString chip = QLatin1String(device.name);
+
+    const TDeviceFacts* facts = DeviceFactsForDevice(chip);
+    QVERIFY2(facts, qPrintable(chip + QStringLiteral(": no built-in facts")));
+    QCOMPARE(facts->device, chip);
+    QCOMPARE(facts->avrdude, QLatin1String(device.code));
+    QCOMPARE(facts->signature, device.signature);
+    QCOMPARE(DeviceFactsForCode(QLatin1String(device.code)), facts);
+
+    const std::optional<TPartDescription> shipped = ReadPartDescription(PartDir + chip + QStringLiteral("sl.xml"));
+    QVERIFY2(shipped, qPrintable(chip + QStringLiteral(": part description missing or unreadable")));
+    const TPartDescription fromFacts = PartDescriptionOfFacts(*facts);
+
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        const QString groupName = QLatin1String(FuseGroups()[group].partPath);
+        QVERIFY2(shipped->groupPresent[group] == fromFacts.groupPresent[group],
+            qPrintable(QStringLiteral("%1 %2: group present in the part description %3, in the facts %4")
+                           .arg(chip, groupName)
+                           .arg(shipped->groupPresent[group])
+                           .arg(fromFacts.groupPresent[group])));
+        for (int n = 0; n < FuseBitCount; ++n) {
+            const TPartBit& xml = shipped->bits[group][n];
+            const TPartBit& json = fromFacts.bits[group][n];
+            const auto where = [&](const char* field) {
+                return QStringLiteral("%1 %2 bit %3 (%4): %5 differs")
+                    .arg(chip, groupName)
+                    .arg(n)
+                    .arg(json.name.isEmpty() ? xml.name : json.name, QLatin1String(field));
+            };
+            QVERIFY2(xml.present == json.present, qPrintable(where("present")));
+            QVERIFY2(xml.name == json.name,
+                qPrintable(where("name") + QStringLiteral(": \"%1\" against \"%2\"").arg(xml.name, json.name)));
+            QVERIFY2(xml.description == json.description,
+                qPrintable(where("description")
+                    + QStringLiteral(": \"%1\" against \"%2\"").arg(xml.description, json.description)));
+            QVERIFY2(xml.programmedByDefault == json.programmedByDefault, qPrintable(where("programmedByDefault")));
+            // A bit box without a tooltip tells the user nothing.
+            if (json.present)
+                QVERIFY2(!json.description.trimmed().isEmpty(), qPrintable(where("description") + " (empty)"));
+        }
+    }
+}
+
+// Facts files from before the bit descriptions were part of them still give every bit, only
+// without its description.
+void TestShippedParts::factsWithoutDescriptionsAreRead()
+{
+    QFile file(FactsDir + QStringLiteral("ATmega88.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray json = file.readAll();
+    const std::optional<TDeviceFacts> full = ReadDeviceFacts(json);
+    QVERIFY(full);
+
+    QJsonObject root = QJsonDocument::fromJson(json).object();
+    QJsonArray bytes = root.value(QStringLiteral("bytes")).toArray();
+    int removed = 0;
+    for (int group = 0; group < bytes.size(); ++group) {
+        QJsonObject byte = bytes[group].toObject();
+        removed += byte.contains(QStringLiteral("texts")) ? 1 : 0;
+        byte.remove(QStringLiteral("texts"));
+        bytes[group] = byte;
+    }
+    QCOMPARE(removed, FuseGroupCount);
+    root.insert(QStringLiteral("bytes"), bytes);
+    const std::optional<TDeviceFacts> old = ReadDeviceFacts(QJsonDocument(root).toJson());
+    QVERIFY(old);
+
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        QCOMPARE(old->hasByte[group], full->hasByte[group]);
+        QCOMPARE(old->defaults[group], full->defaults[group]);
+        for (int n = 0; n < FuseBitCount; ++n) {
+            QCOMPARE(old->bitNames[group][n], full->bitNames[group][n]);
+            QVERIFY(old->bitTexts[group][n].isEmpty());
+            // The full file describes exactly its named bits.
+            QCOMPARE(full->bitTexts[group][n].isEmpty(), full->bitNames[group][n].isEmpty());
+        }
+    }
+    const TPartDescription part = PartDescriptionOfFacts(*old);
+    QVERIFY(part.bits[0][0].present);
+    QCOMPARE(part.bits[0][0].name, QStringLiteral("CKSEL0"));
+    QVERIFY(part.bits[0][0].description.isEmpty());
 }
 
 void TestShippedParts::filesMatchTheGenerator()
