@@ -5,6 +5,7 @@
 #include "base/Devices.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/ChildProcess.h"
+#include "operations/PortDriverCheck.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
@@ -313,12 +314,12 @@ private slots:
             "#!/bin/sh\necho installing\ntouch \"$(dirname \"$0\")/installed\"\n", true);
         auto form = makeForm(folder);
         form->StartPendingDriverCheck();
-        QCOMPARE(Tag(form->JvCreateProcess2), 1);
+        QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scStatus);
         if (installs) {
             QTRY_VERIFY(QFile::exists(folder.path(QStringLiteral("bin/installed"))));
-            QCOMPARE(Tag(form->JvCreateProcess2), 0);
+            QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scInstall);
             QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
-            QVERIFY(form->FDriverOutput->isEmpty()); // the installer's output is not kept
+            QVERIFY(form->PortDriverCheck->output().isEmpty()); // the installer's output is not kept
         } else {
             QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
             QTest::qWait(100);
