@@ -85,6 +85,7 @@ void TPortDriverCheck::processTerminated(int /*exitCode*/)
     if (m_closed || m_script != scStatus)
         return;
     m_status = m_output;
+    emit statusEnded(m_status);
     if (!DriverSaysOk(m_output))
         install();
 }

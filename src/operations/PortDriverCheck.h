@@ -66,6 +66,11 @@ public:
     void processTerminated(int exitCode);
 
 signals:
+    /**
+     * The status script ended and its lines are statusLines() now: what the failure hints of
+     * later runs read. Comes before the install script starts.
+     */
+    void statusEnded(const QStringList& lines);
     /** The install script could not start after the status script ended; the system's message. */
     void failed(const QString& message);
 

@@ -84,6 +84,7 @@ private slots:
         folder.write(QStringLiteral("status_giveio.sh"), status);
         TPortDriverCheck check(folder.appDir());
         QSignalSpy failed(&check, &TPortDriverCheck::failed);
+        QSignalSpy statusEnded(&check, &TPortDriverCheck::statusEnded);
         // Connected after the check's own handler: each end is seen once the check has handled it.
         QSignalSpy ended(check.process(), &TChildProcess::terminated);
 
@@ -109,6 +110,8 @@ private slots:
         // The status lines outlive the installer's start: the failure hints read them.
         QCOMPARE(check.statusLines(), lines);
         QCOMPARE(ended.size(), installs ? 2 : 1);
+        QCOMPARE(statusEnded.size(), 1);
+        QCOMPARE(statusEnded.first().first().toStringList(), lines);
         QVERIFY(failed.isEmpty());
     }
 
@@ -118,6 +121,7 @@ private slots:
         folder.write(QStringLiteral("status_giveio.sh"), "echo 'ppdev not loaded'\n");
         TPortDriverCheck check(folder.appDir());
         QSignalSpy ended(check.process(), &TChildProcess::terminated);
+        QSignalSpy statusEnded(&check, &TPortDriverCheck::statusEnded);
         check.check();
         check.close();
         QVERIFY(check.isClosed());
@@ -128,6 +132,7 @@ private slots:
         QVERIFY(check.output().isEmpty());
         QVERIFY(check.statusLines().isEmpty());
         QVERIFY(!folder.installed());
+        QVERIFY(statusEnded.isEmpty());
         // Nor does anything start any more.
         check.check();
         check.install();
