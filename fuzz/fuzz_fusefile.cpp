@@ -9,9 +9,9 @@
 
 #include "FuzzSupport.h"
 #include "base/Error.h"
+#include "base/IntegerText.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseModel.h"
-#include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
 
 #include <QDomDocument>

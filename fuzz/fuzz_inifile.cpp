@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "base/Error.h"
-#include "fuses/IntegerText.h"
+#include "base/IntegerText.h"
 #include "settings/IniFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "base/Error.h"
-#include "fuses/IntegerText.h"
+#include "base/IntegerText.h"
 
 #include <QRegularExpression>
 

@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Generate the part descriptions in companions/part/ and the fuse facts in src/fuses/facts/.
 
-Usage: gen_parts.py [INCLUDE_DIR] [--out OUT_DIR] [--facts-out FACTS_DIR]
+Usage: gen_parts.py [INCLUDE_DIR] [--out OUT_DIR] [--facts-out FACTS_DIR] [--list-out LIST_FILE]
 
 INCLUDE_DIR is avr-libc's include folder (default /usr/lib/avr/include); the
 device headers are read from its avr/ subfolder. OUT_DIR defaults to
-companions/part/ of this checkout, FACTS_DIR to src/fuses/facts/.
+companions/part/ of this checkout, FACTS_DIR to src/fuses/facts/. LIST_FILE
+(default tools/parts.cmake) names the devices written, for the build: it embeds
+the facts files and copies the part descriptions by that list.
 
 What a device has and what its bits are called comes from the header's fuse
 section: FUSE_MEMORY_SIZE, the FUSE_<name> bit definitions under the
@@ -480,6 +482,17 @@ def write_facts(target, facts):
     target.write_bytes((format_json(facts) + "\n").encode("utf-8"))
 
 
+def write_list(target, devices):
+    """The CMake list of the devices written, so the build names every file it uses."""
+    lines = ["# SPDX-License-Identifier: GPL-3.0-or-later",
+             "# Written by tools/gen_parts.py: the devices it writes a part description",
+             "# (companions/part/<device>sl.xml) and fuse facts (src/fuses/facts/<device>.json) for.",
+             "set(QELTA_PART_DEVICES"]
+    lines += [f"    {device}" for device in devices]
+    lines.append(")")
+    target.write_bytes(("\n".join(lines) + "\n").encode("utf-8"))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("include_dir", nargs="?", default="/usr/lib/avr/include",
@@ -489,6 +502,9 @@ def main(argv):
     parser.add_argument("--facts-out",
                         default=str(pathlib.Path(__file__).resolve().parent.parent / "src" / "fuses" / "facts"),
                         help="folder to write the fuse facts into (default: %(default)s)")
+    parser.add_argument("--list-out",
+                        default=str(pathlib.Path(__file__).resolve().parent / "parts.cmake"),
+                        help="CMake file to write the list of devices into (default: %(default)s)")
     args = parser.parse_args(argv)
 
     avr_dir = pathlib.Path(args.include_dir) / "avr"
@@ -517,6 +533,9 @@ def main(argv):
             facts_target = facts_dir / f"{device}.json"
             write_facts(facts_target, facts)
             print(f"{facts_target}")
+        list_target = pathlib.Path(args.list_out)
+        write_list(list_target, [device for device, _, _, _ in DEVICES])
+        print(f"{list_target}")
     except HeaderError as error:
         print(f"gen_parts.py: {error}", file=sys.stderr)
         return 1

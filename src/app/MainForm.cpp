@@ -9,12 +9,12 @@
 #include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
+#include "base/IntegerText.h"
 #include "base/ProgrammingClock.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseMeaning.h"
 #include "fuses/FuseModel.h"
-#include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/AvrdudeRun.h"
@@ -24,10 +24,10 @@
 #include "operations/ChipSignature.h"
 #include "operations/CommandLine.h"
 #include "operations/FuseReadback.h"
+#include "operations/PortDriverCheck.h"
 #include "operations/RunFollowUp.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-#include "settings/PortDriver.h"
 #include "settings/Settings.h"
 
 #include <QAction>
@@ -280,9 +280,9 @@ void TMainForm::CreateControls()
     AvrdudeRun = FOperation->run();
     JvCreateProcess1 = AvrdudeRun->process();
     JvCreateProcess1->setObjectName(QStringLiteral("JvCreateProcess1"));
-    JvCreateProcess2 = new TChildProcess(this);
+    PortDriverCheck = new TPortDriverCheck(FAppDir, this);
+    JvCreateProcess2 = PortDriverCheck->process();
     JvCreateProcess2->setObjectName(QStringLiteral("JvCreateProcess2"));
-    SetTag(JvCreateProcess2, 0);
     AvrdudeVersionProbe = new TAvrdudeVersionProbe(AvrdudePath(FAppDir), this);
     DriverCheckLater = new QTimer(this);
     DriverCheckLater->setSingleShot(true);
@@ -343,10 +343,10 @@ void TMainForm::ConnectHandlers()
         [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess1Read(s, startsOnNewLine); }); });
     connect(FOperation, &TChipOperation::finished, this,
         [this](const TChipVerdict& verdict) { Guard([&] { JvCreateProcess1Terminate(verdict.exitCode); }); });
-    connect(JvCreateProcess2, &TChildProcess::read, this,
-        [this](const QString& s, bool startsOnNewLine) { Guard([&] { JvCreateProcess2Read(s, startsOnNewLine); }); });
-    connect(JvCreateProcess2, &TChildProcess::terminated, this,
-        [this](int exitCode) { Guard([&] { JvCreateProcess2Terminate(exitCode); }); });
+    connect(
+        PortDriverCheck, &TPortDriverCheck::failed, this, [this](const QString& message) { ShowErrorBox(message); });
+    // Some hints (USB, Linux parallel ports) read what the port driver check found.
+    connect(PortDriverCheck, &TPortDriverCheck::statusEnded, FOperation, &TChipOperation::setDriverStatus);
 }
 
 // ---------------------------------------------------------------------------
@@ -358,7 +358,6 @@ void TMainForm::FormCreate()
     // later ones still run, so the settings are loaded (and not overwritten
     // with the design defaults at close) even when the driver check fails.
     Guard([this] { HookFuseBoxes(); });
-    Guard([this] { FDriverOutput.emplace(); });
     Guard([this] {
         FDriverCheckPending = true;
         DriverCheckLater->start(kBackgroundStartLatestMs);
@@ -399,8 +398,8 @@ void TMainForm::SetWindowFont()
 void TMainForm::FormClose()
 {
     FClosing = true;
+    PortDriverCheck->close();
     Guard([this] { SaveSettings(); });
-    FDriverOutput.reset();
 }
 
 void TMainForm::paintEvent(QPaintEvent* event)
@@ -1077,22 +1076,7 @@ void TMainForm::cbProgrammerChange()
 // ---------------------------------------------------------------------------
 // Port driver check
 
-static QString DriverScript(const QString& appDir, const char* baseName)
-{
-#ifdef Q_OS_WIN
-    return BinFilePath(appDir, QLatin1String(baseName) + QStringLiteral(".bat"));
-#else
-    return BinFilePath(appDir, QLatin1String(baseName) + QStringLiteral(".sh"));
-#endif
-}
-
-void TMainForm::CheckPortDriver()
-{
-    FDriverOutput->clear();
-    SetTag(JvCreateProcess2, 1);
-    JvCreateProcess2->setCommand(DriverScript(FAppDir, "status_giveio"), {});
-    JvCreateProcess2->start();
-}
+void TMainForm::CheckPortDriver() { PortDriverCheck->check(); }
 
 bool TMainForm::IsDriverCheckPending() const { return FDriverCheckPending; }
 
@@ -1102,43 +1086,18 @@ void TMainForm::StartPendingDriverCheck()
         return;
     FDriverCheckPending = false;
     DriverCheckLater->stop();
-    if (FClosing || !FDriverOutput)
+    if (FClosing)
         return;
     Guard([this] { CheckPortDriver(); });
 }
 
-void TMainForm::InstallPortDriver()
-{
-    FDriverOutput->clear();
-    SetTag(JvCreateProcess2, 0);
-    JvCreateProcess2->setCommand(DriverScript(FAppDir, "install_giveio"), {});
-    JvCreateProcess2->start();
-}
+void TMainForm::InstallPortDriver() { PortDriverCheck->install(); }
 
-bool TMainForm::DriverOutputContains(const QString& text) const
-{
-    return FDriverOutput && LinesContain(*FDriverOutput, text);
-}
+bool TMainForm::DriverOutputContains(const QString& text) const { return PortDriverCheck->outputContains(text); }
 
 void TMainForm::JvCreateProcess2Read(const QString& s, bool startsOnNewLine)
 {
-    // Once the window has begun closing the captured lines are gone.
-    if (FClosing || !FDriverOutput || Tag(JvCreateProcess2) != 1)
-        return;
-    if (startsOnNewLine || FDriverOutput->isEmpty())
-        FDriverOutput->append(s);
-    else
-        FDriverOutput->last() = s;
+    PortDriverCheck->processRead(s, startsOnNewLine);
 }
 
-void TMainForm::JvCreateProcess2Terminate(int /*exitCode*/)
-{
-    if (FClosing)
-        return;
-    if (Tag(JvCreateProcess2) == 1 && FDriverOutput) {
-        FDriverStatus = *FDriverOutput;
-        FOperation->setDriverStatus(FDriverStatus);
-    }
-    if (Tag(JvCreateProcess2) == 1 && !DriverOutputContains(DriverOkMark()))
-        InstallPortDriver();
-}
+void TMainForm::JvCreateProcess2Terminate(int exitCode) { PortDriverCheck->processTerminated(exitCode); }

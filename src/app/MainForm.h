@@ -30,6 +30,7 @@ class TAvrdudeVersionProbe;
 class TChildProcess;
 class TFilenameEdit;
 class TOutputConsole;
+class TPortDriverCheck;
 class TProductionWindow;
 class QAction;
 struct TCommandOptions;
@@ -158,8 +159,6 @@ public:
 
     /** The last avrdude command line built, as shown in the console. */
     QString FCmdLine;
-    /** The captured lines of the driver status script; exists from FormCreate to FormClose. */
-    std::optional<QStringList> FDriverOutput;
 
     /** Runs a handler: an error it raises ends it and is shown in the error box. */
     template <class Handler>
@@ -224,6 +223,8 @@ public:
     /** The avrdude run of the operation buttons; JvCreateProcess1 is its child process. */
     TAvrdudeRun* AvrdudeRun = nullptr;
     TChildProcess* JvCreateProcess1 = nullptr;
+    /** The port driver check at start; JvCreateProcess2 is its child process. */
+    TPortDriverCheck* PortDriverCheck = nullptr;
     TChildProcess* JvCreateProcess2 = nullptr;
     /** Opens the production window: Ctrl+Shift+P, or the window's context menu. */
     QAction* actProduction = nullptr;
@@ -271,8 +272,6 @@ private:
     // Every operation button's run: avrdude, and the verdict on what it did.
     TChipOperation* FOperation = nullptr;
     std::unique_ptr<TDialogs> FDialogs;
-    // The status script's lines, kept when the install script's start empties FDriverOutput.
-    QStringList FDriverStatus;
     QCheckBox* FFuseBoxes[4][8] = {};
     QLabel* FFuseCaptions[4] = {};
     bool FClosing = false;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
+#include "app/ProduceCommand.h"
 #include "app/ProductionWindow.h"
 #include "app/StartupWarmUp.h"
-#include "production/ProduceCommand.h"
 #include "base/Error.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"

@@ -3,9 +3,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/IntegerText.h"
 #include "base/SafeFile.h"
 #include "fuses/FuseModel.h"
-#include "fuses/IntegerText.h"
 #include "fuses/PartDescription.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/IntegerText.h"
 #include "base/SafeFile.h"
-#include "fuses/IntegerText.h"
 
 #include <QDir>
 

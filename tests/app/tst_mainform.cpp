@@ -5,6 +5,7 @@
 #include "app/Tag.h"
 #include "base/Devices.h"
 #include "fuses/FuseModel.h"
+#include "operations/PortDriverCheck.h"
 #include "support/window/WindowTest.h"
 
 #include <QAction>
@@ -392,7 +393,7 @@ private slots:
         form->show();
         form->btnExit->click();
         QVERIFY(!form->isVisible());
-        QVERIFY(!form->FDriverOutput.has_value());
+        QVERIFY(form->PortDriverCheck->isClosed());
     }
 
     void errorBoxText_data()

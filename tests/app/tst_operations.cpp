@@ -8,6 +8,7 @@
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
 #include "operations/FuseReadback.h"
+#include "operations/PortDriverCheck.h"
 #include "support/ChipOperationCases.h"
 #include "support/window/WindowTest.h"
 
@@ -530,7 +531,7 @@ private slots:
         if (QFileInfo::exists(QStringLiteral("/dev/parport0")))
             QSKIP("this machine has /dev/parport0");
         TAppFolder folder;
-        // No "ok.": the install script runs next and empties FDriverOutput, the status still counts.
+        // No "ok.": the install script runs next and empties the captured lines, the status still counts.
         folder.setStatusScript("echo 'parallel port present but ppdev not loaded'\necho 'parport devices: none'\n"
                                "echo 'ppdev: not loaded'\n");
         folder.write(QStringLiteral("run.txt"),
@@ -538,8 +539,10 @@ private slots:
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
         form->StartPendingDriverCheck();
-        QTRY_VERIFY_WITH_TIMEOUT(Tag(form->JvCreateProcess2) == 0 && !form->JvCreateProcess2->isRunning(), 20000);
-        QVERIFY(form->FDriverOutput->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            form->PortDriverCheck->script() == TPortDriverCheck::scInstall && !form->JvCreateProcess2->isRunning(),
+            20000);
+        QVERIFY(form->PortDriverCheck->output().isEmpty());
         form->sbnRead->click();
         waitForEnd(*form);
         const QString script = QDir::toNativeSeparators(folder.path(QStringLiteral("bin/install_giveio.sh")));

@@ -5,6 +5,7 @@
 #include "base/Devices.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/ChildProcess.h"
+#include "operations/PortDriverCheck.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
@@ -316,17 +317,17 @@ private slots:
             "#!/bin/sh\necho installing\ntouch \"$(dirname \"$0\")/installed\"\n", true);
         auto form = makeForm(folder);
         form->StartPendingDriverCheck();
-        QCOMPARE(Tag(form->JvCreateProcess2), 1);
+        QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scStatus);
         if (installs) {
             QTRY_VERIFY(QFile::exists(folder.path(QStringLiteral("bin/installed"))));
-            QCOMPARE(Tag(form->JvCreateProcess2), 0);
+            QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scInstall);
             QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
-            QVERIFY(form->FDriverOutput->isEmpty()); // the installer's output is not kept
+            QVERIFY(form->PortDriverCheck->output().isEmpty()); // the installer's output is not kept
         } else {
             // The check's end has been handled (an install would have started right there and be
             // running or done): the last thing run is still the check itself.
             QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
-            QCOMPARE(Tag(form->JvCreateProcess2), 1);
+            QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scStatus);
             QCOMPARE(form->JvCreateProcess2->program(), folder.path(QStringLiteral("bin/status_giveio.sh")));
             QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/installed"))));
         }

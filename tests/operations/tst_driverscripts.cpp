@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings/PortDriver.h"
+#include "operations/PortDriverCheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Error.h"
-#include "fuses/IntegerText.h"
+#include "base/IntegerText.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fuses/IntegerText.h"
+#include "base/IntegerText.h"
 
 #include "base/Error.h"
 
