@@ -160,10 +160,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The window's control of that object name, the name the program knows it by; a name the window
+// lacks ends the run at once. Looked up before any timing starts, never inside a timed stretch.
+template <class W>
+W* Widget(const TMainForm& form, const char* name)
+{
+    W* found = form.findChild<W*>(QLatin1String(name));
+    if (!found)
+        qFatal("The window has no %s named \"%s\"", W::staticMetaObject.className(), name);
+    return found;
+}
+
 QString FuseLabels(const TMainForm& form)
 {
-    return QStringList { form.lbLow->text(), form.lbHigh->text(), form.lbExt->text(), form.lbLock->text() }.join(
-        QLatin1Char(' '));
+    QStringList texts;
+    for (const char* name : { "lbLow", "lbHigh", "lbExt", "lbLock" })
+        texts << Widget<QLabel>(form, name)->text();
+    return texts.join(QLatin1Char(' '));
 }
 
 // Shows the window and lets its start-up work (the driver check in the background) finish.
@@ -172,7 +185,8 @@ bool SettleWindow(TMainForm& form)
     form.show();
     QElapsedTimer guard;
     guard.start();
-    while ((form.JvCreateProcess2->isRunning() || !form.mmOutput->isSynced()) && guard.elapsed() < 10000)
+    const TOutputConsole* console = Widget<TOutputConsole>(form, "mmOutput");
+    while ((form.JvCreateProcess2->isRunning() || !console->isSynced()) && guard.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
     return !form.JvCreateProcess2->isRunning();
@@ -307,13 +321,14 @@ void BM_DeviceSwitch(benchmark::State& state)
         state.SkipWithError("the window did not start with ATmega88's defaults");
         return;
     }
-    const int count = form.cbMCU->count();
+    auto* mcu = Widget<QComboBox>(form, "cbMCU");
+    const int count = mcu->count();
     std::vector<std::vector<double>> perDevice(static_cast<std::size_t>(count));
-    int device = form.cbMCU->currentIndex();
+    int device = mcu->currentIndex();
     QElapsedTimer clock;
     for (auto _ : state) {
         device = (device + 1) % count;
-        form.cbMCU->setCurrentIndex(device);
+        mcu->setCurrentIndex(device);
         clock.start();
         form.cbMCUChange();
         if (withRepaint)
@@ -338,7 +353,7 @@ void BM_DeviceSwitch(benchmark::State& state)
     state.counters["switch_ms"] = Median(medians);
     state.counters["slowest_device_ms"] = *slowest;
     state.counters["first_switch_max_ms"] = firstSwitchMax;
-    state.SetLabel(form.cbMCU->itemText(static_cast<int>(slowest - medians.begin())).toStdString() + " slowest");
+    state.SetLabel(mcu->itemText(static_cast<int>(slowest - medians.begin())).toStdString() + " slowest");
 }
 BENCHMARK(BM_DeviceSwitch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -355,6 +370,9 @@ void BM_OperationOverhead(benchmark::State& state)
         state.SkipWithError("the driver check did not end");
         return;
     }
+    auto* read = Widget<QToolButton>(form, "sbnRead");
+    const QLabel* lowLabel = Widget<QLabel>(form, "lbLow");
+    const TOutputConsole* console = Widget<TOutputConsole>(form, "mmOutput");
     std::vector<double> withProgram;
     std::vector<double> alone;
     int round = 0;
@@ -371,12 +389,12 @@ void BM_OperationOverhead(benchmark::State& state)
         const int low = round++ % 2 ? 0x62 : 0xE1;
         qputenv("QELTA_BENCH_FUSES", QByteArray("lfuse=") + QByteArray::number(low) + ",hfuse=217,efuse=1,lock=63");
         clock.start();
-        form.sbnRead->click();
+        read->click();
         loop.exec();
         withProgram.push_back(ended);
         state.SetIterationTime(ended / 1e3);
 
-        if (form.lbLow->text() != ByteText(low) || dialogs->messages > 0) {
+        if (lowLabel->text() != ByteText(low) || dialogs->messages > 0) {
             state.SkipWithError(("the read-back was not applied: " + dialogs->lastMessage.toStdString()).c_str());
             break;
         }
@@ -384,7 +402,7 @@ void BM_OperationOverhead(benchmark::State& state)
         for (int group = 0; group < FuseGroupCount; ++group)
             QFile::remove(folder.appDir() + QStringLiteral("bin/") + QLatin1String(FuseGroups()[group].readbackFile));
         // The console catches up before the next click, as it would between a user's clicks.
-        while (!form.mmOutput->isSynced())
+        while (!console->isSynced())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     state.counters["avrdude_ms"] = Median(alone);
@@ -551,6 +569,9 @@ void BM_EndlessOutput(benchmark::State& state)
         state.SkipWithError("the driver check did not end");
         return;
     }
+    auto* erase = Widget<QPushButton>(form, "btnErase");
+    auto* stop = Widget<QPushButton>(form, "btnStop");
+    const TOutputConsole* console = Widget<TOutputConsole>(form, "mmOutput");
     double characters = 0;
     qsizetype lastSize = 0;
     QObject::connect(form.JvCreateProcess1, &TChildProcess::read, [&](const QString& text, bool newLine) {
@@ -576,12 +597,12 @@ void BM_EndlessOutput(benchmark::State& state)
 
     qputenv("QELTA_BENCH_ENDLESS", "1");
     for (auto _ : state) {
-        form.btnErase->click();
+        erase->click();
         sinceBeat.start();
         heartbeat.start();
         QTimer::singleShot(seconds * 1000, &form, [&] {
             stopClock.start();
-            form.btnStop->click();
+            stop->click();
         });
         loop.exec();
         heartbeat.stop();
@@ -600,11 +621,11 @@ void BM_EndlessOutput(benchmark::State& state)
     state.counters["late_median_ms"] = lateness.empty() ? 0 : lateness[lateness.size() / 2];
     state.counters["console_MiB"] = [&] {
         double size = 0;
-        for (const QString& line : form.mmOutput->lines())
+        for (const QString& line : console->lines())
             size += static_cast<double>(line.size());
         return size / 1048576.0;
     }();
-    state.counters["dropped_lines"] = static_cast<double>(form.mmOutput->droppedLines());
+    state.counters["dropped_lines"] = static_cast<double>(console->droppedLines());
 }
 BENCHMARK(BM_EndlessOutput)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -27,7 +27,7 @@ class TestChipFinding : public TWindowTest {
     {
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = TWindowTest::makeForm(folder);
-        form->cbProgrammer->setCurrentIndex(1); // USBasp
+        Widget<QComboBox>(*form, "cbProgrammer")->setCurrentIndex(1); // USBasp
         form->cbProgrammerChange();
         return form;
     }
@@ -95,18 +95,20 @@ private slots:
         chooseDevice(*form, QStringLiteral("ATmega328P"));
         chooseDevice(*form, device);
 
-        QCOMPARE(form->gbxExtByte->isVisible(), extended);
-        QCOMPARE(form->lbExt->isVisible(), extended);
-        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("Label5"))->isVisible(), extended);
-        QVERIFY(form->gbxLowByte->isVisible() && form->gbxHighByte->isVisible() && form->gbxLockByte->isVisible());
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxExtByte")->isVisible(), extended);
+        QCOMPARE(Widget<QLabel>(*form, "lbExt")->isVisible(), extended);
+        QCOMPARE(Widget<QLabel>(*form, "Label5")->isVisible(), extended);
+        for (const char* name : { "gbxLowByte", "gbxHighByte", "gbxLockByte" })
+            QVERIFY2(Widget<QGroupBox>(*form, name)->isVisible(), name);
 
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);
         const QList<QStringList> runs = loggedRuns(folder);
         QCOMPARE(runs.size(), 2);
-        QCOMPARE(valueOf(runs[0], "-p"), QLatin1String(Devices()[form->cbMCU->currentIndex()].code));
+        QCOMPARE(
+            valueOf(runs[0], "-p"), QLatin1String(Devices()[Widget<QComboBox>(*form, "cbMCU")->currentIndex()].code));
         QCOMPARE(memories(runs[0]), read);
         QCOMPARE(memories(runs[1]), written);
     }
@@ -117,9 +119,10 @@ private slots:
         auto form = makeForm(folder);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->cbMCU->lineEdit()->clear();
-        QTest::keyClicks(form->cbMCU->lineEdit(), QStringLiteral("328"));
-        QCompleter* completer = form->cbMCU->completer();
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        mcu->lineEdit()->clear();
+        QTest::keyClicks(mcu->lineEdit(), QStringLiteral("328"));
+        QCompleter* completer = mcu->completer();
         QStringList shown;
         for (int row = 0; completer->setCurrentRow(row); ++row)
             shown << completer->currentCompletion();
@@ -128,12 +131,12 @@ private slots:
         // Picking one selects it as a click in the list does; text naming no chip goes back.
         completer->popup()->setCurrentIndex(completer->completionModel()->index(1, 0));
         QTest::keyClick(completer->popup(), Qt::Key_Return);
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega328P"));
+        QCOMPARE(mcu->currentText(), QStringLiteral("ATmega328P"));
         QCOMPARE(form->McuText(), QStringLiteral("ATmega328P"));
         QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 0)->text(), QStringLiteral("BODLEVEL0"));
-        form->cbMCU->lineEdit()->setText(QStringLiteral("tiny9"));
-        emit form->cbMCU->lineEdit()->editingFinished();
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega328P"));
+        mcu->lineEdit()->setText(QStringLiteral("tiny9"));
+        emit mcu->lineEdit()->editingFinished();
+        QCOMPARE(mcu->currentText(), QStringLiteral("ATmega328P"));
     }
 
     void signatureReadSelectsTheChip_data()
@@ -163,7 +166,7 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
         m_dialogs->messageAnswers.enqueue(QMessageBox::No);
-        form->sbnDetect->click();
+        Widget<QToolButton>(*form, "sbnDetect")->click();
         waitForEnd(*form);
 
         const QList<QStringList> runs = loggedRuns(folder);
@@ -171,8 +174,8 @@ private slots:
         QVERIFY(runs[0].contains(QStringLiteral("-F")));
         QCOMPARE(memories(runs[0]), QStringList { "signature:r" });
         QVERIFY(runs[0].last().endsWith(QStringLiteral("signature.hex:h")) || valueOf(runs[0], "-U").endsWith(":h"));
-        QCOMPARE(form->cbMCU->currentText(), selected);
-        QCOMPARE(form->mmOutput->lines().last(), line);
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), selected);
+        QCOMPARE(consoleLines(*form).last(), line);
         QCOMPARE(this->questions().size(), questions);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/signature.hex"))));
     }
@@ -198,14 +201,14 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega168"));
         m_dialogs->messageAnswers.enqueue(answer == "yes" ? QMessageBox::Yes : QMessageBox::No);
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
 
-        QVERIFY2(form->mmOutput->lines().join('\n').contains(QStringLiteral("这是 ATmega168PA，不是所选的 ATmega168")),
-            qPrintable(form->mmOutput->lines().join('\n')));
+        const QString console = consoleLines(*form).join('\n');
+        QVERIFY2(console.contains(QStringLiteral("这是 ATmega168PA，不是所选的 ATmega168")), qPrintable(console));
         QCOMPARE(questions().size(), 1);
         QVERIFY(questions()[0].contains(QStringLiteral("ATmega168PA")));
-        QCOMPARE(form->cbMCU->currentText(), selected);
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), selected);
         QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 0)->text(), QStringLiteral("BODLEVEL0"));
     }
 
@@ -218,14 +221,14 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega168"));
         m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         QTRY_COMPARE_WITH_TIMEOUT(loggedRuns(folder).size(), 2, 20000);
         waitForEnd(*form);
 
         QCOMPARE(questions().size(), 1);
         QVERIFY(questions()[0].contains(QStringLiteral("要读取芯片签名")));
         QCOMPARE(memories(loggedRuns(folder)[1]), QStringList { "signature:r" });
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega168PA"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega168PA"));
     }
 
     void noAnswerRetriesAtASlowerClock()
@@ -236,7 +239,7 @@ private slots:
         chooseDevice(*form, QStringLiteral("ATmega88"));
         m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
         m_dialogs->messageAnswers.enqueue(QMessageBox::No);
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         QTRY_COMPARE_WITH_TIMEOUT(loggedRuns(folder).size(), 2, 20000);
         waitForEnd(*form);
 
@@ -244,7 +247,7 @@ private slots:
         QCOMPARE(valueOf(runs[0], "-B"), QString());
         QCOMPARE(valueOf(runs[1], "-B"), QStringLiteral("8"));
         QCOMPARE(memories(runs[1]), memories(runs[0]));
-        QCOMPARE(form->cbClock->currentData().toInt(), 8);
+        QCOMPARE(Widget<QComboBox>(*form, "cbClock")->currentData().toInt(), 8);
         QCOMPARE(questions().size(), 2);
         QVERIFY(questions()[0].contains(QStringLiteral("-B 8（125 kHz）")));
         QVERIFY(questions()[1].contains(QStringLiteral("-B 32（31.25 kHz）")));
@@ -253,7 +256,7 @@ private slots:
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("bitclock=8"));
         auto again = makeForm(folder);
-        QCOMPARE(again->cbClock->currentData().toInt(), 8);
+        QCOMPARE(Widget<QComboBox>(*again, "cbClock")->currentData().toInt(), 8);
     }
 
     // The same with the real avrdude and a chip on a pretend adapter: 识别 finds the chip, a slow
@@ -287,10 +290,10 @@ private slots:
         for (int i = 0; i < 4; ++i)
             m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
 
-        form->sbnDetect->click();
-        QTRY_COMPARE_WITH_TIMEOUT(form->cbMCU->currentText(), chip, 60000);
+        Widget<QToolButton>(*form, "sbnDetect")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Widget<QComboBox>(*form, "cbMCU")->currentText(), chip, 60000);
         waitForEnd(*form);
-        QCOMPARE(form->cbClock->currentData().toInt(), bitClock);
+        QCOMPARE(Widget<QComboBox>(*form, "cbClock")->currentData().toInt(), bitClock);
         // Each slower clock was offered with the reason before it was tried.
         const QStringList asked = questions();
         QCOMPARE(asked.size(), bitClock ? 2 : 0);
@@ -299,7 +302,7 @@ private slots:
             QVERIFY(asked[1].contains(QStringLiteral("-B 32")));
         }
 
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         QCOMPARE(labels(*form), bytes);
         QCOMPARE(m_dialogs->messages.size(), asked.size());
@@ -326,9 +329,10 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        form->cbClock->setCurrentIndex(form->cbClock->findData(bitClock));
+        auto* clock = Widget<QComboBox>(*form, "cbClock");
+        clock->setCurrentIndex(clock->findData(bitClock));
         form->SetFuseByte(QStringLiteral("ckbLow"), low);
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);
 
         if (asked.isEmpty()) {

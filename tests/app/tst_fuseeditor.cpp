@@ -41,7 +41,7 @@ private slots:
         chooseDevice(*form, QStringLiteral("ATmega128"));
         chooseDevice(*form, device);
         QCOMPARE(TWindowTest::labels(*form), labels);
-        QCOMPARE(Tag(form->gbxExtByte), extPresent == 0 ? 0 : 1);
+        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), extPresent == 0 ? 0 : 1);
     }
 
     void protectedAndAbsentBits()
@@ -76,10 +76,10 @@ private slots:
             chooseDevice(*form, QLatin1String(device));
             QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 7)->text(), QStringLiteral("CKDIV8"));
             QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
-            QCOMPARE(Tag(form->gbxExtByte), 0);
+            QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 0);
         }
         // Labels are refreshed all the same: the extended rule depends on the device.
-        QCOMPARE(form->lbExt->text(), QStringLiteral("0xF9"));
+        QCOMPARE(Widget<QLabel>(*form, "lbExt")->text(), QStringLiteral("0xF9"));
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -88,10 +88,10 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         form->SetFuseByte(QStringLiteral("ckbLow"), 0);
-        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - mine"));
-        form->sbnDefault->click();
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        Widget<QGroupBox>(*form, "gbxFuse")->setTitle(QStringLiteral("熔丝位设置 - mine"));
+        Widget<QToolButton>(*form, "sbnDefault")->click();
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
     }
 
     void saveWritesTheFileAndCaption()
@@ -100,11 +100,11 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
         m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("settings.old.fuse")));
-        form->sbnSave->click();
+        Widget<QToolButton>(*form, "sbnSave")->click();
         QCOMPARE(folder.read(QStringLiteral("settings.old.fuse")),
             QByteArray("<fuse><lowbyte>98</lowbyte><highbyte>223</highbyte><extbyte>1</extbyte>"
                        "<lockbyte>63</lockbyte></fuse>\r\n"));
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - settings"));
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置 - settings"));
         const TFileDialogOptions& asked = m_dialogs->saveRequests.first();
         QCOMPARE(asked.filter, QStringLiteral("*.fuse|*.fuse|所有文件(*.*)|*.*"));
         QCOMPARE(asked.defaultExt, QStringLiteral("fuse"));
@@ -119,13 +119,13 @@ private slots:
         form->SetFuseByte(QStringLiteral("ckbLock"), 0x0C);
         const QString before = labels(*form);
         m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("a.fuse")));
-        form->sbnSave->click();
-        form->sbnDefault->click();
+        Widget<QToolButton>(*form, "sbnSave")->click();
+        Widget<QToolButton>(*form, "sbnDefault")->click();
         QVERIFY(labels(*form) != before);
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("a.fuse")));
-        form->sbnLoad->click();
+        Widget<QToolButton>(*form, "sbnLoad")->click();
         QCOMPARE(labels(*form), before);
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - a"));
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置 - a"));
     }
 
     void cancelledDialogsChangeNothing()
@@ -133,9 +133,9 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         const QString before = labels(*form);
-        form->sbnSave->click();
-        form->sbnLoad->click();
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        Widget<QToolButton>(*form, "sbnSave")->click();
+        Widget<QToolButton>(*form, "sbnLoad")->click();
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置"));
         QCOMPARE(labels(*form), before);
         QCOMPARE(QDir(folder.path(QString())).entryList({ QStringLiteral("*.fuse") }), QStringList());
     }
@@ -148,11 +148,11 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("x.fuse")));
-        form->sbnLoad->click();
-        QCOMPARE(Tag(form->gbxHighByte), 1);
-        QCOMPARE(Tag(form->gbxExtByte), 1);
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
-        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3C"));
+        Widget<QToolButton>(*form, "sbnLoad")->click();
+        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxHighByte")), 1);
+        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 1);
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3C"));
         // The next fuse write leaves out the groups the file did not have.
         form->BuildCommandLine(5);
         QVERIFY(!form->FCmdLine.contains(QLatin1String("hfuse")));
@@ -163,8 +163,9 @@ private slots:
     // Everything a load can change: the caption, the group flags, the boxes and their labels.
     static QStringList editorState(const TMainForm& form)
     {
-        QStringList state { form.gbxFuse->title(), labels(form) };
-        for (QGroupBox* group : { form.gbxLowByte, form.gbxHighByte, form.gbxExtByte, form.gbxLockByte })
+        QStringList state { Widget<QGroupBox>(form, "gbxFuse")->title(), labels(form) };
+        for (QGroupBox* group : { Widget<QGroupBox>(form, "gbxLowByte"), Widget<QGroupBox>(form, "gbxHighByte"),
+                 Widget<QGroupBox>(form, "gbxExtByte"), Widget<QGroupBox>(form, "gbxLockByte") })
             state << QString::number(Tag(group));
         for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
             for (int bit = 0; bit < 8; ++bit)
@@ -197,11 +198,11 @@ private slots:
         folder.write(QStringLiteral("bad.fuse"), "<fuse>" + content + "</fuse>\r\n");
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        SetTag(form->gbxHighByte, 1);
-        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - mine"));
+        SetTag(Widget<QGroupBox>(*form, "gbxHighByte"), 1);
+        Widget<QGroupBox>(*form, "gbxFuse")->setTitle(QStringLiteral("熔丝位设置 - mine"));
         const QStringList before = editorState(*form);
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("bad.fuse")));
-        form->sbnLoad->click();
+        Widget<QToolButton>(*form, "sbnLoad")->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
         QVERIFY2(m_dialogs->messages[0].text.contains(value), qPrintable(m_dialogs->messages[0].text));
@@ -215,11 +216,11 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("a.fuse")));
-        form->sbnLoad->click();
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - a"));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
+        Widget<QToolButton>(*form, "sbnLoad")->click();
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置 - a"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
         chooseDevice(*form, QStringLiteral("ATmega8"));
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置"));
         QCOMPARE(labels(*form), QStringLiteral("0xE1 0xD9 0xFF 0x3F"));
     }
 
@@ -230,7 +231,7 @@ private slots:
         auto form = makeForm(folder);
         const QString before = labels(*form);
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("big.fuse")));
-        form->sbnLoad->click();
+        Widget<QToolButton>(*form, "sbnLoad")->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("“300”不是有效的整数值."));
         // Not 0x2C (300 modulo 256), which would program RSTDISBL and unprogram SPIEN.
@@ -252,20 +253,21 @@ private slots:
         if (!content.isEmpty())
             folder.write(QStringLiteral("junk.fuse"), content);
         auto form = makeForm(folder);
-        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - mine"));
+        Widget<QGroupBox>(*form, "gbxFuse")->setTitle(QStringLiteral("熔丝位设置 - mine"));
         const QString before = labels(*form);
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("junk.fuse")));
-        form->sbnLoad->click();
+        Widget<QToolButton>(*form, "sbnLoad")->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].caption, ApplicationTitle()); // the error box
         QVERIFY2(
             m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("junk.fuse")))),
             qPrintable(m_dialogs->messages[0].text));
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - mine"));
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置 - mine"));
         QCOMPARE(labels(*form), before);
-        for (QGroupBox* group : { form->gbxLowByte, form->gbxHighByte, form->gbxLockByte })
+        for (QGroupBox* group : { Widget<QGroupBox>(*form, "gbxLowByte"), Widget<QGroupBox>(*form, "gbxHighByte"),
+                 Widget<QGroupBox>(*form, "gbxLockByte") })
             QCOMPARE(Tag(group), 0);
-        QCOMPARE(Tag(form->gbxExtByte), 1);
+        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 1);
     }
 
     void failedSaveKeepsTheOldFile()
@@ -279,11 +281,11 @@ private slots:
         m_dialogs->saveAnswers.enqueue(folder.path(QStringLiteral("x.fuse")));
         {
             const TFileSizeLimit full(8); // the disk fills up during the write
-            form->sbnSave->click();
+            Widget<QToolButton>(*form, "sbnSave")->click();
         }
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(folder.read(QStringLiteral("x.fuse")), old);
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置"));
     }
 };
 

@@ -33,9 +33,12 @@ class TestFuseQuestion : public TWindowTest {
     // Everything a user sees of the fuse editor, the console and the command line.
     static QStringList windowState(const TMainForm& form)
     {
-        QStringList state { form.FCmdLine, form.gbxFuse->title(), form.mmOutput->lines().join(QLatin1Char('\n')) };
-        for (const QLabel* label : { form.lbLow, form.lbHigh, form.lbExt, form.lbLock })
+        QStringList state { form.FCmdLine, Widget<QGroupBox>(form, "gbxFuse")->title(),
+            consoleLines(form).join(QLatin1Char('\n')) };
+        for (const char* name : { "lbLow", "lbHigh", "lbExt", "lbLock" }) {
+            const QLabel* label = Widget<QLabel>(form, name);
             state << label->text() << label->toolTip();
+        }
         for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
             for (int bit = 0; bit < 8; ++bit) {
                 const QCheckBox* box = form.FuseBox(QLatin1String(prefix), bit);
@@ -64,13 +67,13 @@ private slots:
         qputenv("FAKE_AVRDUDE_FUSES", "lfuse=98,hfuse=223,efuse=249,lock=255");
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
 
         const TDeviceFacts* facts = DeviceFactsForCode(QStringLiteral("m88"));
         QVERIFY(facts);
         const TFuseBytes read { 0x62, 0xDF, 0xF9, 0xFF };
-        const QStringList lines = form->mmOutput->lines();
+        const QStringList lines = consoleLines(*form);
         QVERIFY(lines.size() > 4);
         QCOMPARE(lines.mid(lines.size() - 4),
             (QStringList { TFuseMeaning::Line(*facts, fgLow, read), TFuseMeaning::Line(*facts, fgHigh, read),
@@ -88,25 +91,28 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        QVERIFY(form->lbLow->toolTip().startsWith(QStringLiteral(
+        auto* low = Widget<QLabel>(*form, "lbLow");
+        auto* high = Widget<QLabel>(*form, "lbHigh");
+        QVERIFY(low->toolTip().startsWith(QStringLiteral(
             "ATmega88 低字节 0x62\n时钟源：内部校准 RC 振荡器 8.0 MHz\nCKDIV8 已编程：系统时钟 8 分频\n")));
-        QVERIFY(form->lbExt->toolTip().contains(QStringLiteral("引导区 1024 字（32 页），起始字地址 0xC00")));
-        QVERIFY(form->lbLock->toolTip().contains(QStringLiteral("LB 模式 1：不加密")));
+        const QString ext = Widget<QLabel>(*form, "lbExt")->toolTip();
+        QVERIFY(ext.contains(QStringLiteral("引导区 1024 字（32 页），起始字地址 0xC00")));
+        QVERIFY(Widget<QLabel>(*form, "lbLock")->toolTip().contains(QStringLiteral("LB 模式 1：不加密")));
 
         // Refreshed with the label when a box changes.
         QTest::mouseClick(form->FuseBox(QStringLiteral("ckbLow"), 7), Qt::LeftButton, {}, QPoint(5, 8));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE2"));
-        QVERIFY(form->lbLow->toolTip().startsWith(QStringLiteral("ATmega88 低字节 0xE2\n")));
-        QVERIFY(form->lbLow->toolTip().contains(QStringLiteral("CKDIV8 未编程：系统时钟不分频")));
+        QCOMPARE(low->text(), QStringLiteral("0xE2"));
+        QVERIFY(low->toolTip().startsWith(QStringLiteral("ATmega88 低字节 0xE2\n")));
+        QVERIFY(low->toolTip().contains(QStringLiteral("CKDIV8 未编程：系统时钟不分频")));
 
         // CKOPT in the high byte is explained by the low byte's clock source, both ways.
         chooseDevice(*form, QStringLiteral("ATmega8"));
         form->FuseBox(QStringLiteral("ckbHigh"), 4)->setChecked(true);
-        QVERIFY(form->lbHigh->toolTip().contains(
+        QVERIFY(high->toolTip().contains(
             QStringLiteral("CKOPT 已编程：数据手册要求使用内部 RC 振荡器时保持 CKOPT 未编程")));
         form->SetFuseByte(QStringLiteral("ckbLow"), 0xEF);
-        QVERIFY(form->lbHigh->toolTip().contains(QStringLiteral("CKOPT 已编程：晶体振荡器满幅振荡，频率范围宽")));
-        QVERIFY(form->lbLow->toolTip().contains(QStringLiteral("时钟源：外部石英晶体或陶瓷谐振器 ≥ 1.0 MHz")));
+        QVERIFY(high->toolTip().contains(QStringLiteral("CKOPT 已编程：晶体振荡器满幅振荡，频率范围宽")));
+        QVERIFY(low->toolTip().contains(QStringLiteral("时钟源：外部石英晶体或陶瓷谐振器 ≥ 1.0 MHz")));
     }
 
     void loadedFuseFileWithRstdisblAsksFirst()
@@ -116,13 +122,15 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("rst.fuse")));
-        form->sbnLoad->click();
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0x5F"));
-        QVERIFY(form->lbHigh->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
+        Widget<QToolButton>(*form, "sbnLoad")->click();
+        auto* high = Widget<QLabel>(*form, "lbHigh");
+        QCOMPARE(high->text(), QStringLiteral("0x5F"));
+        QVERIFY(high->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
         const QStringList before = windowState(*form);
+        auto* write = Widget<QToolButton>(*form, "sbnWrite");
 
         // No (the default, as Return and Escape answer): nothing runs, nothing changes.
-        form->sbnWrite->click();
+        write->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         const TFakeDialogs::Message& question = m_dialogs->messages.last();
         QCOMPARE(question.caption, QStringLiteral("写入前确认"));
@@ -136,11 +144,11 @@ private slots:
         QVERIFY(!form->JvCreateProcess1->isRunning());
         QVERIFY(loggedRuns(folder).isEmpty());
         QCOMPARE(windowState(*form), before);
-        QVERIFY(form->sbnWrite->isEnabled());
+        QVERIFY(write->isEnabled());
 
         // Yes: the run writes the byte as shown.
         m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
-        form->sbnWrite->click();
+        write->click();
         waitForEnd(*form);
         QCOMPARE(m_dialogs->messages.size(), 2);
         const QList<QStringList> runs = loggedRuns(folder);
@@ -168,7 +176,7 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         chooseDevice(*form, device);
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         QVERIFY(m_dialogs->messages.isEmpty());
         waitForEnd(*form);
         QVERIFY(loggedRuns(folder).value(0).contains(hfuse));
@@ -213,21 +221,22 @@ private slots:
         }
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         if (stop) {
-            QTRY_VERIFY(form->mmOutput->lines().size() > 1);
-            form->btnStop->click();
+            QTRY_VERIFY(consoleLines(*form).size() > 1);
+            Widget<QPushButton>(*form, "btnStop")->click();
         }
         waitForEnd(*form);
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xFF")); // the boxes take the read-back in every case
+        // The boxes take the read-back in every case.
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xFF"));
         int lines = 0;
-        for (const QString& line : form->mmOutput->lines())
+        for (const QString& line : consoleLines(*form))
             lines += line.startsWith(QStringLiteral("ATmega88 ")) ? 1 : 0;
         QCOMPARE(lines, meaningLines);
 
         qunsetenv("FAKE_AVRDUDE_SCRIPT");
         const int runsBefore = loggedRuns(folder).size();
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         if (asks) {
             QCOMPARE(questions().size(), 1);
             QVERIFY(questions().first().contains(
@@ -265,12 +274,12 @@ private slots:
         qputenv("FAKE_AVRDUDE_FUSES", "lfuse=98,hfuse=" + hfuse + ",efuse=249,lock=255");
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
-        QCOMPARE(form->lbHigh->text(), label);
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), label);
         const int runsBefore = loggedRuns(folder).size();
 
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         QCOMPARE(questions().size(), 1);
         const QString question = questions().first();
         for (const QString& sentence : sentences)
@@ -286,13 +295,13 @@ private slots:
         TAppFolder folder;
         QFile::remove(folder.path(QStringLiteral("part/ATmega8sl.xml")));
         auto form = makeForm(folder);
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega8"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega8"));
         QCheckBox* box = form->FuseBox(QStringLiteral("ckbHigh"), 7);
         QCOMPARE(box->text(), QStringLiteral("OCDEN"));
         QVERIFY(box->isEnabled());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 8));
-        QVERIFY(form->lbHigh->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
-        form->sbnWrite->click();
+        QVERIFY(Widget<QLabel>(*form, "lbHigh")->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         QCOMPARE(questions().size(), 1);
         QVERIFY(questions().first().contains(QStringLiteral("RSTDISBL 将被编程")));
         QVERIFY(loggedRuns(folder).isEmpty());
@@ -303,10 +312,10 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        form->cbMCU->setCurrentIndex(-1); // avrdude is then given m168
+        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(-1); // avrdude is then given m168
         form->SetFuseByte(QStringLiteral("ckbHigh"), 0x9F); // DWEN on the ATmega48/88/168
-        QVERIFY(form->lbHigh->toolTip().startsWith(QStringLiteral("ATmega168 高字节 0x9F")));
-        form->sbnWrite->click();
+        QVERIFY(Widget<QLabel>(*form, "lbHigh")->toolTip().startsWith(QStringLiteral("ATmega168 高字节 0x9F")));
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         QCOMPARE(questions().size(), 1);
         QVERIFY(questions().first().contains(QStringLiteral("DWEN 将被编程")));
     }
@@ -325,11 +334,11 @@ private slots:
         folder.write(QStringLiteral("main.hex"), ":00000001FF\n");
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        form->edFlash->setText(folder.path(QStringLiteral("main.hex")));
-        form->ckbVerify->setChecked(verify);
-        form->ckbLock->setChecked(true);
+        Widget<TFilenameEdit>(*form, "edFlash")->setText(folder.path(QStringLiteral("main.hex")));
+        Widget<QCheckBox>(*form, "ckbVerify")->setChecked(verify);
+        Widget<QCheckBox>(*form, "ckbLock")->setChecked(true);
         form->FuseBox(QStringLiteral("ckbLock"), 0)->setChecked(true); // LB1: LB mode 2
-        form->btnProgram->click();
+        Widget<QPushButton>(*form, "btnProgram")->click();
         QCOMPARE(questions().size(), 1);
         QVERIFY(questions().first().contains(QStringLiteral("加密位将设为 LB 模式 2")));
         QCOMPARE(
@@ -337,8 +346,8 @@ private slots:
         QVERIFY(loggedRuns(folder).isEmpty());
 
         // Without the lock byte in the run there is nothing to ask.
-        form->ckbLock->setChecked(false);
-        form->btnProgram->click();
+        Widget<QCheckBox>(*form, "ckbLock")->setChecked(false);
+        Widget<QPushButton>(*form, "btnProgram")->click();
         QCOMPARE(questions().size(), 1);
         waitForEnd(*form);
         QVERIFY(!loggedRuns(folder).value(0).join(QLatin1Char(' ')).contains(QLatin1String("lock:w")));

@@ -22,15 +22,6 @@
 class TestMainForm : public TWindowTest {
     Q_OBJECT
 
-    template <class W = QWidget>
-    static W* control(const TMainForm& form, const char* name)
-    {
-        auto* widget = form.findChild<W*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-
     static QString captionOf(QWidget* widget)
     {
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -59,7 +50,7 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(form->font().pointSize(), 8);
-        QVERIFY(control<QPushButton>(*form, "btnProgram")->isDefault());
+        QVERIFY(Widget<QPushButton>(*form, "btnProgram")->isDefault());
         QCOMPARE(form->GetAppDir(), folder.appDir());
         QVERIFY(m_dialogs->messages.isEmpty());
     }
@@ -142,8 +133,7 @@ private slots:
         QFETCH(QString, caption);
         TAppFolder folder;
         auto form = makeForm(folder);
-        auto* widget = form->findChild<QWidget*>(name);
-        QVERIFY2(widget, qPrintable(name));
+        auto* widget = Widget<QWidget>(*form, name);
         QCOMPARE(widget->parentWidget()->objectName(), parent);
         QCOMPARE(widget->geometry(), geometry);
         if (!caption.isEmpty())
@@ -157,38 +147,40 @@ private slots:
         const char* const checked[]
             = { "ckbVerify", "ckbErase", "ckbFlash", "ckbEerpom", "ckbFuse", "ckbLock", "ckbProgress" };
         for (const char* name : checked)
-            QVERIFY2(control<QCheckBox>(*form, name)->isChecked(), name);
+            QVERIFY2(Widget<QCheckBox>(*form, name)->isChecked(), name);
         const char* const unchecked[] = { "ckbDelay", "ckbReset", "ckbNoReset", "ckbVCC", "ckbNoVCC", "CheckBox1" };
         for (const char* name : unchecked)
-            QVERIFY2(!control<QCheckBox>(*form, name)->isChecked(), name);
+            QVERIFY2(!Widget<QCheckBox>(*form, name)->isChecked(), name);
 
-        QVERIFY(!control(*form, "btnExit")->isHidden());
-        QVERIFY(control(*form, "btnStop")->isHidden());
+        QVERIFY(!Widget<QPushButton>(*form, "btnExit")->isHidden());
+        QVERIFY(Widget<QPushButton>(*form, "btnStop")->isHidden());
 
-        QCOMPARE(form->cbProgrammer->count(), 2);
-        QCOMPARE(form->cbProgrammer->itemText(1), QStringLiteral("USBasp"));
+        auto* programmer = Widget<QComboBox>(*form, "cbProgrammer");
+        QCOMPARE(programmer->count(), 2);
+        QCOMPARE(programmer->itemText(1), QStringLiteral("USBasp"));
         // The eight chips of the first releases keep their places; the device list takes typing, which narrows it.
-        QCOMPARE(form->cbMCU->count(), DeviceCount);
-        QCOMPARE(form->cbMCU->itemText(7), QStringLiteral("ATmega168"));
-        QCOMPARE(form->cbMCU->itemText(8), QStringLiteral("ATmega8A"));
-        QCOMPARE(form->cbMCU->itemData(8, Qt::ToolTipRole).toString(), QStringLiteral("签名与 ATmega8 相同，按 ATmega8 识别"));
-        for (QComboBox* list : { form->cbProgrammer, form->cbPort, form->cbClock })
-            QVERIFY(!list->isEditable());
-        QVERIFY(form->cbMCU->isEditable());
-        QCOMPARE(form->cbClock->currentText(), QStringLiteral("自动"));
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        QCOMPARE(mcu->count(), DeviceCount);
+        QCOMPARE(mcu->itemText(7), QStringLiteral("ATmega168"));
+        QCOMPARE(mcu->itemText(8), QStringLiteral("ATmega8A"));
+        QCOMPARE(mcu->itemData(8, Qt::ToolTipRole).toString(), QStringLiteral("签名与 ATmega8 相同，按 ATmega8 识别"));
+        for (const char* name : { "cbProgrammer", "cbPort", "cbClock" })
+            QVERIFY2(!Widget<QComboBox>(*form, name)->isEditable(), name);
+        QVERIFY(mcu->isEditable());
+        QCOMPARE(Widget<QComboBox>(*form, "cbClock")->currentText(), QStringLiteral("自动"));
     }
 
     void firstStartShowsDefaults()
     {
         TAppFolder folder;
         auto form = makeForm(folder);
-        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("PonyProg"));
-        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT1"));
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega8"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("PonyProg"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega8"));
         // The labels show the bytes of the ATmega8's defaults, not the design 0xFF.
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
-        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3F"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3F"));
     }
 
     void labelsWithoutPartDescription()
@@ -196,10 +188,10 @@ private slots:
         TAppFolder folder;
         QDir(folder.path(QStringLiteral("part"))).removeRecursively();
         auto form = makeForm(folder);
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xFF"));
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xFF"));
-        QCOMPARE(form->lbExt->text(), QStringLiteral("0xFF"));
-        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3F"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xFF"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xFF"));
+        QCOMPARE(Widget<QLabel>(*form, "lbExt")->text(), QStringLiteral("0xFF"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3F"));
         QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 5)->text(), QStringLiteral("SPIEN"));
         QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 1)->text(), QStringLiteral("M103C"));
         QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 2)->text(), QString());
@@ -210,18 +202,19 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         QStringList visited;
-        QWidget* widget = form->edFlash;
+        QWidget* const first = Widget<TFilenameEdit>(*form, "edFlash");
+        QWidget* widget = first;
         do {
             if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->objectName().isEmpty()
                 && widget->objectName().startsWith(QLatin1String("qt_")) == false)
                 visited << widget->objectName();
             widget = widget->nextInFocusChain();
-        } while (widget != form->edFlash);
+        } while (widget != first);
         QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbClock", "cbMCU" };
         for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
             for (int bit = 0; bit < 8; ++bit) {
                 const QString name = QLatin1String(prefix) + QString::number(bit);
-                if (form->findChild<QWidget*>(name)->isEnabled())
+                if (Widget<QCheckBox>(*form, name)->isEnabled())
                     expected << name;
             }
         }
@@ -268,9 +261,9 @@ private slots:
         QDir(folder.path(QStringLiteral("part"))).removeRecursively();
         auto form = makeForm(folder);
         form->SetFuseByte(prefix, value);
-        QLabel* labels[] = { form->lbLow, form->lbHigh, form->lbExt, form->lbLock };
+        const char* const labels[] = { "lbLow", "lbHigh", "lbExt", "lbLock" };
         const int group = prefix == QLatin1String("ckbLow") ? 0 : prefix == QLatin1String("ckbHigh") ? 1 : 3;
-        QCOMPARE(labels[group]->text(), label);
+        QCOMPARE(Widget<QLabel>(*form, labels[group])->text(), label);
         QCOMPARE(ByteText(form->GetFuseByte(prefix)), label);
     }
 
@@ -281,7 +274,7 @@ private slots:
         auto form = makeForm(folder);
         form->show();
         QTest::mouseClick(form->FuseBox(QStringLiteral("ckbLow"), 0), Qt::LeftButton, {}, QPoint(5, 8));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xFE"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xFE"));
     }
 
     void absentBitsOnAtmega88And16()
@@ -291,9 +284,10 @@ private slots:
         auto form = makeForm(folder);
         for (int bit = 1; bit < 8; ++bit)
             SetTag(form->FuseBox(QStringLiteral("ckbExt"), bit), -1);
-        form->cbMCU->setCurrentIndex(5); // ATmega88
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        mcu->setCurrentIndex(5); // ATmega88
         QCOMPARE(form->GetFuseByte(QStringLiteral("ckbExt")), 0x01);
-        form->cbMCU->setCurrentIndex(1); // ATmega16
+        mcu->setCurrentIndex(1); // ATmega16
         QCOMPARE(form->GetFuseByte(QStringLiteral("ckbExt")), 0xFF);
         form->SetFuseByte(QStringLiteral("ckbExt"), 0);
         QVERIFY(form->FuseBox(QStringLiteral("ckbExt"), 0)->isChecked());
@@ -317,7 +311,7 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         form->show();
-        auto* field = form->findChild<TFilenameEdit*>(edit);
+        auto* field = Widget<TFilenameEdit>(*form, edit);
         field->setText(folder.path(QStringLiteral("old.hex")));
         field->setFocus();
 
@@ -344,12 +338,13 @@ private slots:
         QMimeData mime;
         mime.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/first file.hex")),
             QUrl::fromLocalFile(QStringLiteral("/tmp/second.hex")) });
-        QVERIFY(form->edFlash->takeDroppedFile(&mime));
-        QCOMPARE(form->edFlash->text(), QStringLiteral("/tmp/first file.hex"));
+        auto* flash = Widget<TFilenameEdit>(*form, "edFlash");
+        QVERIFY(flash->takeDroppedFile(&mime));
+        QCOMPARE(flash->text(), QStringLiteral("/tmp/first file.hex"));
         QMimeData text;
         text.setText(QStringLiteral("not a file"));
-        QVERIFY(!form->edFlash->takeDroppedFile(&text));
-        QCOMPARE(form->edFlash->text(), QStringLiteral("/tmp/first file.hex"));
+        QVERIFY(!flash->takeDroppedFile(&text));
+        QCOMPARE(flash->text(), QStringLiteral("/tmp/first file.hex"));
     }
 
     void fileFilters_data()
@@ -378,10 +373,11 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         form->show();
-        form->CheckBox1->click();
+        auto* onTop = Widget<QCheckBox>(*form, "CheckBox1");
+        onTop->click();
         QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(form->isVisible());
-        form->CheckBox1->click();
+        onTop->click();
         QVERIFY(!(form->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(form->isVisible());
     }
@@ -391,7 +387,7 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         form->show();
-        form->btnExit->click();
+        Widget<QPushButton>(*form, "btnExit")->click();
         QVERIFY(!form->isVisible());
         QVERIFY(form->PortDriverCheck->isClosed());
     }
@@ -429,17 +425,17 @@ private slots:
         auto form = makeForm(folder);
         // A handler reached through the window's own wiring, raising an error half-way.
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("bad.fuse")));
-        form->sbnLoad->click();
+        Widget<QToolButton>(*form, "sbnLoad")->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("“x”不是有效的整数值."));
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("AVR烧写软件"));
         QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
         // The file is checked whole before anything changes; the program carries on.
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9"));
         form->SetFuseByte(QStringLiteral("ckbLow"), 0);
-        form->sbnDefault->click();
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        Widget<QToolButton>(*form, "sbnDefault")->click();
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
         // An error that is not the program's own is shown the same way.
         form->Guard([] { throw std::runtime_error("disk on fire"); });
         QCOMPARE(m_dialogs->messages.size(), 2);
@@ -459,10 +455,10 @@ private slots:
         // The check runs once the window is built: font, settings and the part description are
         // there and stay.
         QCOMPARE(form->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(form->cbPort->currentIndex(), 1);
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega88"));
-        QCOMPARE(form->edFlash->text(), QStringLiteral("/tmp/a.hex"));
-        QCOMPARE(form->lbExt->text(), QStringLiteral("0x01"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentIndex(), 1);
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega88"));
+        QCOMPARE(Widget<TFilenameEdit>(*form, "edFlash")->text(), QStringLiteral("/tmp/a.hex"));
+        QCOMPARE(Widget<QLabel>(*form, "lbExt")->text(), QStringLiteral("0x01"));
     }
 };
 

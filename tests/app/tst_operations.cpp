@@ -45,10 +45,10 @@ class TestOperations : public TWindowTest {
     static QStringList operationButtonsEnabled(const TMainForm& form)
     {
         QStringList enabled;
-        for (QWidget* w : std::initializer_list<QWidget*> { form.btnErase, form.btnProgram, form.btnVerify,
-                 form.btnRead, form.sbnRead, form.sbnWrite, form.sbnDefault, form.sbnLoad, form.sbnSave })
-            if (w->isEnabled())
-                enabled << w->objectName();
+        for (const char* name : { "btnErase", "btnProgram", "btnVerify", "btnRead", "sbnRead", "sbnWrite", "sbnDefault",
+                 "sbnLoad", "sbnSave" })
+            if (Widget<QAbstractButton>(form, name)->isEnabled())
+                enabled << QLatin1String(name);
         return enabled;
     }
 
@@ -75,10 +75,12 @@ private slots:
         TAppFolder folder;
         folder.write(QStringLiteral("main.hex"), ":00000001FF\n");
         auto form = makeForm(folder);
-        form->ckbFlash->setChecked(false);
-        form->edFlash->setText(flashExists ? folder.path(QStringLiteral("main.hex")) : QString());
-        form->edEeprom->setText(eeprom.isEmpty() || eeprom.trimmed().isEmpty() ? eeprom : folder.path(eeprom));
-        form->btnProgram->click();
+        Widget<QCheckBox>(*form, "ckbFlash")->setChecked(false);
+        Widget<TFilenameEdit>(*form, "edFlash")
+            ->setText(flashExists ? folder.path(QStringLiteral("main.hex")) : QString());
+        Widget<TFilenameEdit>(*form, "edEeprom")
+            ->setText(eeprom.isEmpty() || eeprom.trimmed().isEmpty() ? eeprom : folder.path(eeprom));
+        Widget<QPushButton>(*form, "btnProgram")->click();
         if (message.isEmpty()) {
             QVERIFY(m_dialogs->messages.isEmpty());
             waitForEnd(*form);
@@ -90,7 +92,7 @@ private slots:
         QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Information);
         QVERIFY(!form->JvCreateProcess1->isRunning());
         QVERIFY(form->FCmdLine.isEmpty());
-        QVERIFY(form->mmOutput->lines().isEmpty());
+        QVERIFY(consoleLines(*form).isEmpty());
     }
 
     void fuseReadAppliesReadBack()
@@ -102,28 +104,28 @@ private slots:
         qputenv("FAKE_AVRDUDE_FUSES", "lfuse=36,hfuse=201,lock=60");
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder); // ATmega8: low, high and lock
-        form->gbxFuse->setTitle(QStringLiteral("熔丝位设置 - old"));
+        Widget<QGroupBox>(*form, "gbxFuse")->setTitle(QStringLiteral("熔丝位设置 - old"));
 
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         // Right after the start the operation controls are locked and Stop stands in for Exit.
         QVERIFY(form->JvCreateProcess1->isRunning());
         QCOMPARE(operationButtonsEnabled(*form), QStringList());
-        QVERIFY(form->btnExit->isHidden());
-        QVERIFY(!form->btnStop->isHidden());
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
-        QCOMPARE(form->mmOutput->lines(), QStringList { form->FCmdLine });
+        QVERIFY(Widget<QPushButton>(*form, "btnExit")->isHidden());
+        QVERIFY(!Widget<QPushButton>(*form, "btnStop")->isHidden());
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(consoleLines(*form), QStringList { form->FCmdLine });
 
         waitForEnd(*form);
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
-        QVERIFY(!form->btnExit->isHidden());
-        QVERIFY(form->btnStop->isHidden());
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xC9"));
-        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3C"));
+        QVERIFY(!Widget<QPushButton>(*form, "btnExit")->isHidden());
+        QVERIFY(Widget<QPushButton>(*form, "btnStop")->isHidden());
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xC9"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3C"));
         QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
         QVERIFY(!form->FuseBox(QStringLiteral("ckbLow"), 2)->isChecked());
         // The progress bar was redrawn in place: one line, its last state.
-        QCOMPARE(form->mmOutput->lines().mid(1, 1), QStringList { QStringLiteral("Reading | ########## | 100%") });
+        QCOMPARE(consoleLines(*form).mid(1, 1), QStringList { QStringLiteral("Reading | ########## | 100%") });
         for (const char* file : { "lowbyte.hex", "highbyte.hex", "extbyte.hex", "lockbyte.hex" })
             QVERIFY2(!QFile::exists(folder.path(QStringLiteral("bin/") + QLatin1String(file))), file);
 
@@ -154,8 +156,8 @@ private slots:
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder);
         waitForVersionProbe(*form);
-        form->ckbReset->setChecked(true);
-        form->sbnWrite->click();
+        Widget<QCheckBox>(*form, "ckbReset")->setChecked(true);
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);
         const QList<QStringList> runs = loggedRuns(folder);
         const QStringList& args = runs.last();
@@ -190,11 +192,11 @@ private slots:
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
         chooseDevice(*form, device);
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);
         const QStringList hint = TFailureExplainer::texts({ { TFailureExplainer::hnFuseNotAsWritten, { "efuse", "0xFF", "0xF7" } },
             { TFailureExplainer::hnFuseNotAsWrittenWhy, {} } });
-        const QStringList lines = form->mmOutput->lines();
+        const QStringList lines = consoleLines(*form);
         QCOMPARE(lines.contains(hint.first()), failed);
         QCOMPARE(lines.contains(hint.last()), failed);
     }
@@ -206,11 +208,11 @@ private slots:
             QStringLiteral("run.txt"), "out abc\\rX\\n\nerr avrdude: error line\\n\nout tab\\there\\n\nout last\\n\n");
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
-        form->btnErase->click();
+        Widget<QPushButton>(*form, "btnErase")->click();
         waitForEnd(*form);
-        QCOMPARE(form->mmOutput->lines(),
+        QCOMPARE(consoleLines(*form),
             (QStringList { form->FCmdLine, "Xbc", "avrdude: error line", "tab        here", "last", "" }));
-        QCOMPARE(form->mmOutput->toPlainText(), form->mmOutput->lines().join(QLatin1Char('\n')));
+        QCOMPARE(Widget<TOutputConsole>(*form, "mmOutput")->toPlainText(), consoleLines(*form).join(QLatin1Char('\n')));
     }
 
     void stopDuringReadStillAppliesReadBack()
@@ -220,14 +222,14 @@ private slots:
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         qputenv("FAKE_AVRDUDE_FUSES", "lfuse=0");
         auto form = makeForm(folder);
-        form->btnRead->click();
-        QTRY_VERIFY(form->mmOutput->lines().contains(QStringLiteral("reading")));
-        form->btnStop->click();
+        Widget<QPushButton>(*form, "btnRead")->click();
+        QTRY_VERIFY(consoleLines(*form).contains(QStringLiteral("reading")));
+        Widget<QPushButton>(*form, "btnStop")->click();
         waitForEnd(*form);
-        QCOMPARE(form->mmOutput->lines(), (QStringList { form->FCmdLine, "reading", "" })); // no failure hint
-        QVERIFY(form->btnStop->isHidden());
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x00"));
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9")); // no file: boxes kept
+        QCOMPARE(consoleLines(*form), (QStringList { form->FCmdLine, "reading", "" })); // no failure hint
+        QVERIFY(Widget<QPushButton>(*form, "btnStop")->isHidden());
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x00"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9")); // no file: boxes kept
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -236,8 +238,8 @@ private slots:
         TAppFolder folder;
         QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
         auto form = makeForm(folder);
-        form->mmOutput->addLine(QStringLiteral("earlier output"), true);
-        form->btnRead->click();
+        Widget<TOutputConsole>(*form, "mmOutput")->addLine(QStringLiteral("earlier output"), true);
+        Widget<QPushButton>(*form, "btnRead")->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         const QString text = m_dialogs->messages[0].text;
         QVERIFY2(text.startsWith(QStringLiteral("系统错误。代码：2。\n")), qPrintable(text));
@@ -248,9 +250,9 @@ private slots:
         QVERIFY2(text.endsWith(QStringLiteral("\n\n") + hint), qPrintable(text));
         QVERIFY(text.chopped(hint.size() + 2).endsWith(QLatin1Char('.')));
         QVERIFY(hint.contains(QDir::toNativeSeparators(folder.path(QStringLiteral("bin/avrdude")))));
-        QCOMPARE(form->mmOutput->lines(), QStringList { QStringLiteral("earlier output") });
+        QCOMPARE(consoleLines(*form), QStringList { QStringLiteral("earlier output") });
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
-        QVERIFY(form->btnStop->isHidden());
+        QVERIFY(Widget<QPushButton>(*form, "btnStop")->isHidden());
         QVERIFY(form->FCmdLine.contains(QLatin1String("lowbyte.hex")));
     }
 
@@ -268,14 +270,14 @@ private slots:
         QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
         auto form = makeForm(folder);
         const QString before = labels(*form);
-        form->findChild<QAbstractButton*>(button)->click();
+        Widget<QAbstractButton>(*form, button)->click();
         QCOMPARE(m_dialogs->messages.size(), 1); // the failed start
 
         // Files from some earlier run, and a working avrdude again.
         for (const char* file : { "lowbyte.hex", "highbyte.hex", "lockbyte.hex" })
             folder.write(QStringLiteral("bin/") + QLatin1String(file), "0\n");
         QVERIFY(QFile::link(QStringLiteral(QELTA_FAKE_AVRDUDE), folder.path(QStringLiteral("bin/avrdude"))));
-        form->btnErase->click();
+        Widget<QPushButton>(*form, "btnErase")->click();
         waitForEnd(*form);
         QCOMPARE(labels(*form), before);
         QCOMPARE(m_dialogs->messages.size(), 1);
@@ -289,7 +291,7 @@ private slots:
         // Left over by an avrdude that ran on after the window had closed.
         folder.write(QStringLiteral("bin/lowbyte.hex"), "0\n");
         folder.write(QStringLiteral("bin/lockbyte.hex"), "0\n");
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         QCOMPARE(labels(*form), QStringLiteral("0xE1 0xC9 0xFF 0x3F"));
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/lowbyte.hex"))));
@@ -311,13 +313,13 @@ private slots:
         // that waited for it would find it given up once the click returns.
         form->AvrdudeVersionProbe->start();
         QVERIFY(form->AvrdudeVersionProbe->isProbing());
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         QVERIFY(form->AvrdudeVersionProbe->isProbing());
         QVERIFY(form->JvCreateProcess1->isRunning());
         waitForEnd(*form);
         // A second write once the probe has given up on the silent tool.
         QTRY_VERIFY_WITH_TIMEOUT(!form->AvrdudeVersionProbe->isProbing(), 20000);
-        form->sbnWrite->click();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);
 
         // Not knowing the version, both writes went out as for an old avrdude.
@@ -360,7 +362,7 @@ private slots:
         auto form = makeForm(folder); // ATmega8: no extended byte
         folder.write(QStringLiteral("bin/") + file, content);
         form->ApplyFuseReadback(CollectFuseReadback(folder.path(QStringLiteral("bin/")), true));
-        QCOMPARE(form->findChild<QLabel*>(label)->text(), shown);
+        QCOMPARE(Widget<QLabel>(*form, label)->text(), shown);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/") + file)));
         if (file == QLatin1String("lockbyte.hex")) {
             for (int bit = 0; bit < 8; ++bit)
@@ -374,12 +376,12 @@ private slots:
         qputenv("FAKE_AVRDUDE_FUSES", "lfuse=0,hfuse=0,lock=0");
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder);
-        form->ckbFuse->setChecked(false);
-        form->ckbLock->setChecked(false);
-        form->btnRead->click();
+        Widget<QCheckBox>(*form, "ckbFuse")->setChecked(false);
+        Widget<QCheckBox>(*form, "ckbLock")->setChecked(false);
+        Widget<QPushButton>(*form, "btnRead")->click();
         waitForEnd(*form);
         QVERIFY(!loggedRuns(folder).last().join(QLatin1Char(' ')).contains(QLatin1String("fuse")));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
     }
 
     void unreadableReadBackIsReportedAndKept()
@@ -392,7 +394,7 @@ private slots:
             form->ApplyFuseReadback(CollectFuseReadback(folder.path(QStringLiteral("bin/")), true));
         });
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0x00")); // later groups still applied
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0x00")); // later groups still applied
     }
 
     void crashingAvrdudeLeavesWindowUsable()
@@ -401,15 +403,15 @@ private slots:
         folder.write(QStringLiteral("run.txt"), "hex 00ff07080941\nout \\n\ncrash\n");
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
-        form->btnVerify->click();
+        Widget<QPushButton>(*form, "btnVerify")->click();
         waitForEnd(*form);
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QVERIFY(m_dialogs->messages.isEmpty());
         // A second operation runs normally afterwards.
         qunsetenv("FAKE_AVRDUDE_SCRIPT");
-        form->btnErase->click();
+        Widget<QPushButton>(*form, "btnErase")->click();
         waitForEnd(*form);
-        QVERIFY(form->mmOutput->lines().size() > 1);
+        QVERIFY(consoleLines(*form).size() > 1);
     }
 
     void enterPressesProgram()
@@ -417,11 +419,12 @@ private slots:
         TAppFolder folder;
         auto form = makeForm(folder);
         form->show();
-        form->ckbVerify->setFocus();
-        QTest::keyClick(form->ckbVerify, Qt::Key_Return);
+        auto* verify = Widget<QCheckBox>(*form, "ckbVerify");
+        verify->setFocus();
+        QTest::keyClick(verify, Qt::Key_Return);
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("提示"));
-        QVERIFY(form->ckbVerify->isChecked()); // Enter did not toggle the box
+        QVERIFY(verify->isChecked()); // Enter did not toggle the box
     }
 
     void neverTwoAvrdudeAtOnce()
@@ -432,8 +435,8 @@ private slots:
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder);
         form->show();
-        form->btnErase->click();
-        form->btnErase->click(); // disabled now: nothing happens
+        Widget<QPushButton>(*form, "btnErase")->click();
+        Widget<QPushButton>(*form, "btnErase")->click(); // disabled now: nothing happens
         QTest::keyClick(form.get(), Qt::Key_Return); // the default button is disabled too
         // A handler reached some other way is refused by the runner.
         form->Guard([&] { form->btnVerifyClick(); });
@@ -441,7 +444,7 @@ private slots:
         QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("进程正在运行，不能执行此操作."));
         waitForEnd(*form);
         QCOMPARE(loggedRuns(folder).size(), 1);
-        QVERIFY(!form->mmOutput->lines().isEmpty());
+        QVERIFY(!consoleLines(*form).isEmpty());
     }
 
     void closingWhileRunningSavesSettings()
@@ -451,8 +454,8 @@ private slots:
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
         form->show();
-        form->cbMCU->setCurrentIndex(5);
-        form->btnErase->click();
+        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(5);
+        Widget<QPushButton>(*form, "btnErase")->click();
         QVERIFY(form->JvCreateProcess1->isRunning());
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("mcu=5"));
@@ -481,12 +484,12 @@ private slots:
         folder.write(QStringLiteral("run.txt"), script);
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
-        form->cbProgrammer->setCurrentIndex(1);
+        Widget<QComboBox>(*form, "cbProgrammer")->setCurrentIndex(1);
         form->cbProgrammerChange();
-        form->btnErase->click();
+        Widget<QPushButton>(*form, "btnErase")->click();
         const QString cmdLine = form->FCmdLine;
         waitForEnd(*form);
-        const QStringList lines = form->mmOutput->lines();
+        const QStringList lines = consoleLines(*form);
         QCOMPARE(lines.mid(lines.size() - hints.size()), hints);
         // The hints only add lines: the buttons and the command line are as after any run.
         QCOMPARE(form->FCmdLine, cmdLine);
@@ -504,9 +507,9 @@ private slots:
             "err avrdude: error opening /ro/flash.hex for writing: Permission denied\\n\nexit 1\n");
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
-        form->btnRead->click();
+        Widget<QPushButton>(*form, "btnRead")->click();
         waitForEnd(*form);
-        QCOMPARE(form->mmOutput->lines().last(),
+        QCOMPARE(consoleLines(*form).last(),
             HintTexts({ { TFailureExplainer::hnOutputUnwritable,
                           { QDir::toNativeSeparators(QStringLiteral("/ro/flash.hex")),
                               QDir::toNativeSeparators(QStringLiteral("/ro")) } } })
@@ -520,10 +523,10 @@ private slots:
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
         QDir().mkpath(folder.path(QStringLiteral("bin/lowbyte.hex"))); // a folder the read-back cannot read
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         QCOMPARE(m_dialogs->messages.size(), 1); // the read-back error
-        QCOMPARE(form->mmOutput->lines().last(), HintTexts({ { TFailureExplainer::hnExitCode, { "1" } } }).first());
+        QCOMPARE(consoleLines(*form).last(), HintTexts({ { TFailureExplainer::hnExitCode, { "1" } } }).first());
     }
 
     void parallelPortHintUsesTheDriverStatus()
@@ -543,10 +546,11 @@ private slots:
             form->PortDriverCheck->script() == TPortDriverCheck::scInstall && !form->JvCreateProcess2->isRunning(),
             20000);
         QVERIFY(form->PortDriverCheck->output().isEmpty());
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         const QString script = QDir::toNativeSeparators(folder.path(QStringLiteral("bin/install_giveio.sh")));
-        QCOMPARE(form->mmOutput->lines().mid(form->mmOutput->lines().size() - 2),
+        const QStringList lines = consoleLines(*form);
+        QCOMPARE(lines.mid(lines.size() - 2),
             HintTexts({ { TFailureExplainer::hnPpdevNotLoaded, { "/dev/parport0" } },
                 { TFailureExplainer::hnLoadPpdev, { script } } }));
     }
@@ -566,11 +570,11 @@ private slots:
         if (!useRealAvrdude(folder))
             QSKIP("no avrdude beside the built program");
         auto form = makeForm(folder);
-        form->cbProgrammer->setCurrentIndex(programmer);
+        Widget<QComboBox>(*form, "cbProgrammer")->setCurrentIndex(programmer);
         form->cbProgrammerChange();
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
-        const QStringList lines = form->mmOutput->lines();
+        const QStringList lines = consoleLines(*form);
         if (programmer == 0 && !lines.join(QLatin1Char('\n')).contains(QLatin1String("find programmer id")))
             QSKIP("this avrdude drives parallel ports");
 
@@ -588,17 +592,17 @@ private slots:
         if (!useRealAvrdude(folder))
             QSKIP("no avrdude beside the built program");
         auto form = makeForm(folder);
-        form->cbProgrammer->setCurrentIndex(1);
+        Widget<QComboBox>(*form, "cbProgrammer")->setCurrentIndex(1);
         form->cbProgrammerChange();
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
-        const QStringList lines = form->mmOutput->lines();
+        const QStringList lines = consoleLines(*form);
         qInfo().noquote() << "real avrdude said:\n" << lines.join(QLatin1Char('\n'));
         QCOMPARE(lines.first(), form->FCmdLine);
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("usbasp"), Qt::CaseInsensitive));
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("avrdude")));
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1")); // nothing was read: boxes kept
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1")); // nothing was read: boxes kept
     }
 
     // The table a production lane runs too (tests/production/tst_production.cpp): what the
@@ -621,21 +625,21 @@ private slots:
         folder.write(QStringLiteral("fw.hex"), ":0400000001020304F2\r\n:00000001FF\r\n");
         auto form = makeForm(folder);
         chooseDevice(*form, item.device);
-        form->edFlash->setText(folder.path(QStringLiteral("fw.hex")));
+        Widget<TFilenameEdit>(*form, "edFlash")->setText(folder.path(QStringLiteral("fw.hex")));
         // No to the offer after a failure (a slower clock): one run only.
         m_dialogs->messageAnswers.enqueue(QMessageBox::No);
         switch (item.kind) {
         case opProgram:
-            form->btnProgram->click();
+            Widget<QPushButton>(*form, "btnProgram")->click();
             break;
         case opFuseWrite:
-            form->sbnWrite->click();
+            Widget<QToolButton>(*form, "sbnWrite")->click();
             break;
         case opFuseRead:
-            form->sbnRead->click();
+            Widget<QToolButton>(*form, "sbnRead")->click();
             break;
         case opDetect:
-            form->sbnDetect->click();
+            Widget<QToolButton>(*form, "sbnDetect")->click();
             break;
         }
         QVERIFY(form->JvCreateProcess1->isRunning());
@@ -648,7 +652,7 @@ private slots:
         for (const TFailureExplainer::TLine& line : verdict.hints)
             hints << line.hint;
         QCOMPARE(hints, item.hints);
-        const QStringList lines = form->mmOutput->lines();
+        const QStringList lines = consoleLines(*form);
         QCOMPARE(lines.mid(lines.size() - verdict.hints.size()), verdict.hintTexts());
 
         // What counts as read from the chip, and the boxes showing it.
@@ -660,8 +664,8 @@ private slots:
             QCOMPARE(labels(*form), shown.join(QLatin1Char(' ')));
         }
         if (!item.signatureText.isEmpty()) {
-            QVERIFY(form->mmOutput->lines().join(QLatin1Char('\n')).contains(item.signatureText));
-            QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega328P"));
+            QVERIFY(consoleLines(*form).join(QLatin1Char('\n')).contains(item.signatureText));
+            QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega328P"));
         }
     }
 };

@@ -113,15 +113,15 @@ void TestProductionWindow::mainWindowOpensIt()
 {
     TAppFolder folder;
     const auto form = makeForm(folder);
-    form->actProduction->trigger();
+    Widget<QAction>(*form, "actProduction")->trigger();
     TProductionWindow* window = form->ProductionWindow();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    form->actProduction->trigger();
+    Widget<QAction>(*form, "actProduction")->trigger();
     QCOMPARE(form->ProductionWindow(), window);
     // A window of its own: closing the main window leaves a batch running.
     QVERIFY(!window->parent());
-    QCOMPARE(form->actProduction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    QCOMPARE(Widget<QAction>(*form, "actProduction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
 }
 
 QTEST_MAIN(TestProductionWindow)

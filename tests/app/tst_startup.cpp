@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 // What the window does at start and close: config.ini, the port list, and
 // the parallel-port driver check in the background.
 class TestStartup : public TWindowTest {
@@ -40,10 +42,10 @@ private slots:
     {
         TAppFolder folder;
         auto form = makeForm(folder);
-        QCOMPARE(form->cbProgrammer->currentIndex(), 0);
-        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT1"));
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega8"));
-        QVERIFY(form->edFlash->text().isEmpty());
+        QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentIndex(), 0);
+        QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega8"));
+        QVERIFY(Widget<TFilenameEdit>(*form, "edFlash")->text().isEmpty());
         form->close();
         const QString saved = QString::fromUtf8(folder.read(QStringLiteral("config.ini")));
         QCOMPARE(saved.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -82,9 +84,9 @@ private slots:
         TAppFolder folder;
         folder.write(QStringLiteral("config.ini"), ini);
         auto form = makeForm(folder);
-        QCOMPARE(items(form->cbPort), ports);
-        QCOMPARE(form->cbPort->currentIndex(), port);
-        QCOMPARE(form->cbMCU->currentIndex(), mcu);
+        QCOMPARE(items(Widget<QComboBox>(*form, "cbPort")), ports);
+        QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentIndex(), port);
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentIndex(), mcu);
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -105,13 +107,15 @@ private slots:
         TAppFolder folder;
         folder.write(QStringLiteral("config.ini"), "[System]\nport=2\n");
         auto form = makeForm(folder);
-        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT3"));
-        form->cbProgrammer->setCurrentIndex(1);
-        emit form->cbProgrammer->activated(1);
-        QCOMPARE(items(form->cbPort), QStringList { QStringLiteral("USB") });
-        form->cbProgrammer->setCurrentIndex(0);
-        emit form->cbProgrammer->activated(0);
-        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT3"));
+        auto* programmer = Widget<QComboBox>(*form, "cbProgrammer");
+        auto* port = Widget<QComboBox>(*form, "cbPort");
+        programmer->setCurrentIndex(1);
+        emit programmer->activated(1);
+        QCOMPARE(items(port), QStringList { QStringLiteral("USB") });
+        programmer->setCurrentIndex(0);
+        emit programmer->activated(0);
+        QCOMPARE(port->currentText(), QStringLiteral("LPT1"));
     }
 
     void handWrittenFileKeepsEverythingElse()
@@ -122,8 +126,8 @@ private slots:
                                   "eeprom=D:\\a,b;c=d\\数据.eep\r\n\r\n[Tail]\r\nx=1\r\n";
         folder.write(QStringLiteral("config.ini"), before);
         auto form = makeForm(folder);
-        QCOMPARE(form->edFlash->text(), QStringLiteral("C:\\avr\\main.hex"));
-        QCOMPARE(form->edEeprom->text(), QStringLiteral("D:\\a,b;c=d\\数据.eep"));
+        QCOMPARE(Widget<TFilenameEdit>(*form, "edFlash")->text(), QStringLiteral("C:\\avr\\main.hex"));
+        QCOMPARE(Widget<TFilenameEdit>(*form, "edEeprom")->text(), QStringLiteral("D:\\a,b;c=d\\数据.eep"));
         form->close();
         QByteArray expected = before;
         // Missing keys join the section after its last key.
@@ -140,13 +144,13 @@ private slots:
         folder.write(QStringLiteral("config.ini"), before);
         auto form = makeForm(folder);
         form->show();
-        form->btnExit->click();
+        Widget<QPushButton>(*form, "btnExit")->click();
         // The chip and the adapter by name join them; the paths' bytes are as they were.
         QCOMPARE(folder.read(QStringLiteral("config.ini")), before + "part=m8\r\nadapter=pony-stk200\r\n");
 
         // Once the user picks another file, that one is stored.
         auto again = makeForm(folder);
-        again->edFlash->setText(QStringLiteral("/tmp/other.hex"));
+        Widget<TFilenameEdit>(*again, "edFlash")->setText(QStringLiteral("/tmp/other.hex"));
         again->close();
         QByteArray expected = before + "part=m8\r\nadapter=pony-stk200\r\n";
         expected.replace("flash=D:\\\xb9\xa4\xb3\xcc\\main.hex", "flash=/tmp/other.hex");
@@ -159,7 +163,7 @@ private slots:
         QDir().mkpath(folder.path(QStringLiteral("config.ini"))); // a folder in the file's place
         auto form = makeForm(folder);
         QCOMPARE(m_dialogs->messages.size(), 1); // loading
-        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT1"));
         form->show();
         form->close();
         QVERIFY(!form->isVisible());
@@ -174,8 +178,8 @@ private slots:
         TAppFolder folder;
         qputenv("FAKE_AVRDUDE_PROGRAMMERS", "avrisp,stk500v2,usbasp,usbtiny");
         auto form = makeForm(folder);
-        QTRY_COMPARE(form->cbProgrammer->currentText(), QStringLiteral("USBasp"));
-        QCOMPARE(items(form->cbPort), QStringList { QStringLiteral("USB") });
+        QTRY_COMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("USBasp"));
+        QCOMPARE(items(Widget<QComboBox>(*form, "cbPort")), QStringList { QStringLiteral("USB") });
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("programmer=1"));
         QVERIFY(m_dialogs->messages.isEmpty());
@@ -205,13 +209,13 @@ private slots:
         auto form = makeForm(folder);
         QCOMPARE(form->AvrdudeProgrammerProbe != nullptr, config.isEmpty());
         if (runAtOnce) {
-            form->btnErase->click();
+            Widget<QPushButton>(*form, "btnErase")->click();
             waitForEnd(*form);
         }
         if (form->AvrdudeProgrammerProbe)
             QTRY_VERIFY_WITH_TIMEOUT(!form->AvrdudeProgrammerProbe->isProbing(), 20000);
-        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("PonyProg"));
-        QCOMPARE(form->cbPort->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("PonyProg"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT1"));
     }
 
     // A remembered fuse settings file that is gone by the next start is forgotten without a word.
@@ -222,8 +226,8 @@ private slots:
             "[System]\nmcu=5\nfusefile=" + folder.path(QStringLiteral("gone.fuse")).toUtf8() + "\n");
         auto form = makeForm(folder);
         QVERIFY(m_dialogs->messages.isEmpty());
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置"));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x62"));
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x62"));
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("\nfusefile=\n"));
     }
@@ -236,17 +240,17 @@ private slots:
         folder.write(QStringLiteral("mine.fuse"),
             "<fuse><lowbyte>36</lowbyte><highbyte>217</highbyte><lockbyte>60</lockbyte></fuse>\r\n");
         folder.write(QStringLiteral("config.ini"), "[System]\nmcu=5\n");
+        // Every option box and how it is left: four cleared, three set, the rest as they start.
+        const std::pair<const char*, bool> boxes[]
+            = { { "ckbVerify", false }, { "ckbErase", false }, { "ckbFlash", true }, { "ckbEerpom", false },
+                  { "ckbFuse", true }, { "ckbLock", true }, { "ckbProgress", false }, { "ckbDelay", true },
+                  { "ckbReset", true }, { "ckbNoReset", false }, { "ckbVCC", false }, { "ckbNoVCC", true } };
         {
             auto form = makeForm(folder);
-            form->ckbVerify->setChecked(false);
-            form->ckbErase->setChecked(false);
-            form->ckbEerpom->setChecked(false);
-            form->ckbProgress->setChecked(false);
-            form->ckbDelay->setChecked(true);
-            form->ckbReset->setChecked(true);
-            form->ckbNoVCC->setChecked(true);
+            for (const auto& [name, checked] : boxes)
+                Widget<QCheckBox>(*form, name)->setChecked(checked);
             m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("mine.fuse")));
-            form->sbnLoad->click();
+            Widget<QToolButton>(*form, "sbnLoad")->click();
             form->close();
         }
         const QByteArray saved = folder.read(QStringLiteral("config.ini"));
@@ -255,23 +259,13 @@ private slots:
 
         auto form = makeForm(folder);
         QVERIFY(m_dialogs->messages.isEmpty());
-        QCOMPARE(form->ckbVerify->isChecked(), false);
-        QCOMPARE(form->ckbErase->isChecked(), false);
-        QCOMPARE(form->ckbFlash->isChecked(), true);
-        QCOMPARE(form->ckbEerpom->isChecked(), false);
-        QCOMPARE(form->ckbFuse->isChecked(), true);
-        QCOMPARE(form->ckbLock->isChecked(), true);
-        QCOMPARE(form->ckbProgress->isChecked(), false);
-        QCOMPARE(form->ckbDelay->isChecked(), true);
-        QCOMPARE(form->ckbReset->isChecked(), true);
-        QCOMPARE(form->ckbNoReset->isChecked(), false);
-        QCOMPARE(form->ckbVCC->isChecked(), false);
-        QCOMPARE(form->ckbNoVCC->isChecked(), true);
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("熔丝位设置 - mine"));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0x24"));
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
-        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3C"));
-        QCOMPARE(Tag(form->gbxExtByte), 1);
+        for (const auto& [name, checked] : boxes)
+            QVERIFY2(Widget<QCheckBox>(*form, name)->isChecked() == checked, name);
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置 - mine"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3C"));
+        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 1);
     }
 
     // Which avrdude runs can be set in config.ini, so that nobody has to replace a file the
@@ -286,7 +280,7 @@ private slots:
         folder.write(QStringLiteral("config.ini"), "[System]\navrdude=" + avrdude.toUtf8() + "\n");
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder);
-        form->btnErase->click();
+        Widget<QPushButton>(*form, "btnErase")->click();
         waitForEnd(*form);
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
         QVERIFY2(form->FCmdLine.startsWith(QDir::toNativeSeparators(avrdude) + QStringLiteral(" -p m8 ")),
@@ -415,7 +409,7 @@ private slots:
         auto form = makeForm(folder);
         form->StartPendingDriverCheck();
         QVERIFY(form->JvCreateProcess2->isRunning());
-        form->btnErase->click();
+        Widget<QPushButton>(*form, "btnErase")->click();
         QVERIFY(form->JvCreateProcess1->isRunning());
         QTRY_VERIFY(!form->JvCreateProcess1->isRunning());
         QVERIFY(m_dialogs->messages.isEmpty());

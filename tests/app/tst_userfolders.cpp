@@ -101,12 +101,6 @@ class TestUserFolders : public TWindowTest {
         return files;
     }
 
-    static void waitForEnd(TMainForm& form)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
-        form.mmOutput->flush();
-    }
-
 private slots:
     void init() { resetFakeAvrdude(); }
 
@@ -122,9 +116,9 @@ private slots:
         const auto before = tree(folder.appDir());
 
         auto form = makeInstalledForm(folder, home);
-        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("USBasp"));
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega88"));
-        form->cbMCU->setCurrentIndex(2);
+        QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("USBasp"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega88"));
+        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(2);
         form->close();
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
         // The user's file starts as a copy of the shipped one, with the user's choices.
@@ -135,7 +129,7 @@ private slots:
 
         // From now on the user's own file is read; the administrators' one no longer counts.
         auto again = makeInstalledForm(folder, home);
-        QCOMPARE(again->cbMCU->currentText(), QStringLiteral("ATmega32"));
+        QCOMPARE(Widget<QComboBox>(*again, "cbMCU")->currentText(), QStringLiteral("ATmega32"));
         QCOMPARE(ReadAll(home.admin() + QStringLiteral("/config.ini")), shipped);
     }
 
@@ -145,10 +139,10 @@ private slots:
         Home alice;
         Home bob;
         auto first = makeInstalledForm(folder, alice);
-        first->cbMCU->setCurrentIndex(3);
+        Widget<QComboBox>(*first, "cbMCU")->setCurrentIndex(3);
         first->close();
         auto second = makeInstalledForm(folder, bob);
-        QCOMPARE(second->cbMCU->currentIndex(), 0);
+        QCOMPARE(Widget<QComboBox>(*second, "cbMCU")->currentIndex(), 0);
         second->close();
         QVERIFY(ReadAll(alice.configFile()).contains("mcu=3"));
         QVERIFY(ReadAll(bob.configFile()).contains("mcu=0"));
@@ -167,18 +161,18 @@ private slots:
         const QString data = QDir::toNativeSeparators(home.data() + QLatin1Char('/'));
 
         // Fuse read: the data folder is made, avrdude is told to write there, and the bytes come back.
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
-        QVERIFY2(form->mmOutput->lines().value(0).contains(QStringLiteral("lfuse:r:\"%1lowbyte.hex\":d").arg(data)),
-            qPrintable(form->mmOutput->lines().value(0)));
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
-        QCOMPARE(form->lbHigh->text(), QStringLiteral("0xD9"));
-        QCOMPARE(form->lbLock->text(), QStringLiteral("0x3F"));
+        const QString command = consoleLines(*form).value(0);
+        QVERIFY2(command.contains(QStringLiteral("lfuse:r:\"%1lowbyte.hex\":d").arg(data)), qPrintable(command));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3F"));
         QCOMPARE(QDir(data).entryList(QDir::Files), QStringList());
 
         // Read keeps the images there; Verify compares with them.
-        form->btnRead->click();
+        Widget<QPushButton>(*form, "btnRead")->click();
         waitForEnd(*form);
         QVERIFY(QFileInfo(data + QStringLiteral("flash.hex")).isFile());
         QCOMPARE(QDir(data).entryList(QDir::Files), QStringList { QStringLiteral("flash.hex") });
@@ -186,11 +180,11 @@ private slots:
         WriteAll(home.dir.filePath(QStringLiteral("mismatch.txt")),
             "err avrdude: verification mismatch, first mismatch at byte 0x0000\\n\nexit 1\n");
         qputenv("FAKE_AVRDUDE_SCRIPT", home.dir.filePath(QStringLiteral("mismatch.txt")).toLocal8Bit());
-        form->btnVerify->click();
+        Widget<QPushButton>(*form, "btnVerify")->click();
         waitForEnd(*form);
         QVERIFY2(
             form->FCmdLine.contains(QStringLiteral("flash:v:\"%1flash.hex\":i").arg(data)), qPrintable(form->FCmdLine));
-        const QString console = form->mmOutput->lines().join(QLatin1Char('\n'));
+        const QString console = consoleLines(*form).join(QLatin1Char('\n'));
         QVERIFY2(console.contains(QStringLiteral("读取") + QChar(0x201D) + QStringLiteral("保存在 ") + data),
             qPrintable(console));
 
@@ -221,7 +215,7 @@ private slots:
         form->show();
 
         // A read that cannot make its folder says so and starts nothing; the window carries on.
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         if (configBlocked) {
             waitForEnd(*form);
             QVERIFY(m_dialogs->messages.isEmpty());
@@ -231,7 +225,7 @@ private slots:
             QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
             QVERIFY(!form->JvCreateProcess1->isRunning());
         }
-        QVERIFY(form->btnRead->isEnabled());
+        QVERIFY(Widget<QPushButton>(*form, "btnRead")->isEnabled());
 
         // Closing: one error box naming the settings folder when it cannot be made; nothing else changes.
         m_dialogs->messages.clear();
@@ -258,10 +252,10 @@ private slots:
         auto form = makeForm(TAppPaths::ForProgramFolder(prefix.app()));
         chooseDevice(*form, QStringLiteral("ATmega88")); // its part description comes from share/qelta/part
         QCOMPARE(labels(*form), QStringLiteral("0x62 0xDF 0x01 0x3F"));
-        form->sbnRead->click();
+        Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
-        QCOMPARE(form->lbLow->text(), QStringLiteral("0xE1"));
-        form->btnRead->click();
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
+        Widget<QPushButton>(*form, "btnRead")->click();
         waitForEnd(*form);
         QVERIFY(QFileInfo(home.data() + QStringLiteral("/flash.hex")).isFile());
         form->close();
@@ -281,9 +275,9 @@ private slots:
         WriteAll(home.adminFile(), admin);
         prefix.write(QStringLiteral("lib/qelta/config.ini"), "[System]\nprogrammer=0\nmcu=2\n");
         auto form = makeForm(TAppPaths::ForProgramFolder(prefix.app()));
-        QCOMPARE(form->cbProgrammer->currentText(), QStringLiteral("USBasp"));
-        QCOMPARE(form->cbMCU->currentText(), QStringLiteral("ATmega88"));
-        form->cbMCU->setCurrentIndex(6);
+        QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("USBasp"));
+        QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega88"));
+        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(6);
         form->close();
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
         const QByteArray saved = ReadAll(home.configFile());

@@ -136,8 +136,8 @@ private slots:
         const TTranslation translation(chosen);
         auto form = makeForm(folder);
         QCOMPARE(Captions(*form), before);
-        QCOMPARE(form->GroupBox3->title(), QStringLiteral("编程器及器件"));
-        QCOMPARE(form->btnProgram->text(), QStringLiteral("编程(&P)"));
+        QCOMPARE(Widget<QGroupBox>(*form, "GroupBox3")->title(), QStringLiteral("编程器及器件"));
+        QCOMPARE(Widget<QPushButton>(*form, "btnProgram")->text(), QStringLiteral("编程(&P)"));
         QCOMPARE(ApplicationTitle(), QStringLiteral("AVR烧写软件"));
     }
 
@@ -149,19 +149,21 @@ private slots:
         auto form = makeForm(folder);
         QStringList texts = Captions(*form).values();
         texts << form->windowTitle() << ApplicationTitle();
-        for (const TFilenameEdit* edit : { form->edFlash, form->edEeprom }) {
+        for (const char* name : { "edFlash", "edEeprom" }) {
+            const TFilenameEdit* edit = Widget<TFilenameEdit>(*form, name);
             texts << edit->dialogTitle() << edit->filter();
             texts << edit->findChild<QAction*>(QStringLiteral("browse"))->toolTip();
         }
-        form->sbnSave->click();
+        Widget<QToolButton>(*form, "sbnSave")->click();
         texts << m_dialogs->saveRequests.value(0).filter;
         static const QRegularExpression han(QStringLiteral("\\p{Han}"));
         for (const QString& text : std::as_const(texts))
             QVERIFY2(!han.match(text).hasMatch(), qPrintable(text));
         QCOMPARE(form->windowTitle(), QStringLiteral("QELTA 1.1"));
-        QCOMPARE(form->btnProgram->text(), QStringLiteral("&Program"));
-        QCOMPARE(form->gbxFuse->title(), QStringLiteral("Fuse settings"));
-        QCOMPARE(form->edFlash->filter(), QStringLiteral("All files (*.hex)|*.hex|*.hex|*.hex"));
+        QCOMPARE(Widget<QPushButton>(*form, "btnProgram")->text(), QStringLiteral("&Program"));
+        QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("Fuse settings"));
+        QCOMPARE(
+            Widget<TFilenameEdit>(*form, "edFlash")->filter(), QStringLiteral("All files (*.hex)|*.hex|*.hex|*.hex"));
     }
 
     void englishNoticeForMissingFlashFile()
@@ -170,8 +172,8 @@ private slots:
         folder.write(QStringLiteral("config.ini"), "[System]\nlanguage=en\n");
         const TTranslation translation(ChooseLanguage(folder.path(QStringLiteral("config.ini"))));
         auto form = makeForm(folder);
-        form->edFlash->setText(folder.path(QStringLiteral("missing.hex")));
-        form->btnProgram->click();
+        Widget<TFilenameEdit>(*form, "edFlash")->setText(folder.path(QStringLiteral("missing.hex")));
+        Widget<QPushButton>(*form, "btnProgram")->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("Notice"));
         QCOMPARE(m_dialogs->messages[0].text,
@@ -187,7 +189,7 @@ private slots:
         QFile::remove(folder.path(QStringLiteral("bin/avrdude")));
         const TTranslation translation(TLanguage::English);
         auto form = makeForm(folder);
-        form->btnErase->click();
+        Widget<QPushButton>(*form, "btnErase")->click();
         QCOMPARE(m_dialogs->messages.size(), 1);
         const QString text = m_dialogs->messages[0].text;
         QVERIFY2(text.startsWith(QLatin1String("System Error.  Code: 2.\n")), qPrintable(text));
@@ -220,7 +222,7 @@ private slots:
             folder.write(QStringLiteral("x.fuse"), "<fuse><lowbyte>256</lowbyte></fuse>\r\n");
             form = makeForm(folder);
             m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("x.fuse")));
-            form->sbnLoad->click();
+            Widget<QToolButton>(*form, "sbnLoad")->click();
             expected = QStringLiteral("“256”不是有效的整数值.");
         } else if (situation == QLatin1String("settings folder")) {
             QDir().mkpath(folder.path(QStringLiteral("config.ini")));
@@ -235,7 +237,7 @@ private slots:
             form = makeForm(folder);
             QDir().mkpath(folder.path(QStringLiteral("bin/lowbyte.hex")));
             qputenv("FAKE_AVRDUDE_FUSES", "hfuse=217,lock=63");
-            form->sbnRead->click();
+            Widget<QToolButton>(*form, "sbnRead")->click();
             waitForEnd(*form);
             qunsetenv("FAKE_AVRDUDE_FUSES");
             expected = QStringLiteral("无法打开文件“%1”：它不是普通文件.").arg(native("bin/lowbyte.hex"));
@@ -282,7 +284,7 @@ private slots:
         folder.write(QStringLiteral("config.ini"), before);
         const TTranslation translation(ChooseLanguage(folder.path(QStringLiteral("config.ini"))));
         auto form = makeForm(folder);
-        form->cbMCU->setCurrentIndex(2);
+        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(2);
         form->close();
         QCOMPARE(folder.read(QStringLiteral("config.ini")),
             QByteArray("[System]\r\nlanguage = en\r\nprogrammer=1\r\nport=0\r\nmcu=2\r\nflash=\r\neeprom=\r\npart=m32\r\n"

@@ -26,14 +26,18 @@ std::unique_ptr<TMainForm> TWindowTest::makeForm(const TAppPaths& paths)
 
 void TWindowTest::chooseDevice(TMainForm& form, const QString& device)
 {
-    form.cbMCU->setCurrentIndex(form.cbMCU->findText(device));
+    auto* mcu = Widget<QComboBox>(form, "cbMCU");
+    const int index = mcu->findText(device);
+    if (index < 0)
+        qFatal("The device list has no %s", qPrintable(device));
+    mcu->setCurrentIndex(index);
     form.cbMCUChange();
 }
 
 void TWindowTest::waitForEnd(TMainForm& form)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
-    form.mmOutput->flush();
+    Widget<TOutputConsole>(form, "mmOutput")->flush();
 }
 
 void TWindowTest::waitForVersionProbe(TMainForm& form)
@@ -43,8 +47,15 @@ void TWindowTest::waitForVersionProbe(TMainForm& form)
 
 QString TWindowTest::labels(const TMainForm& form)
 {
-    return QStringList { form.lbLow->text(), form.lbHigh->text(), form.lbExt->text(), form.lbLock->text() }.join(
-        QLatin1Char(' '));
+    QStringList texts;
+    for (const char* name : { "lbLow", "lbHigh", "lbExt", "lbLock" })
+        texts << Widget<QLabel>(form, name)->text();
+    return texts.join(QLatin1Char(' '));
+}
+
+QStringList TWindowTest::consoleLines(const TMainForm& form)
+{
+    return Widget<TOutputConsole>(form, "mmOutput")->lines();
 }
 
 QList<QStringList> TWindowTest::loggedRuns(const TAppFolder& folder)

@@ -5,6 +5,7 @@
 #include "support/AppFolder.h"
 #include "support/window/FakeDialogs.h"
 
+#include <QLatin1String>
 #include <QObject>
 
 #include <memory>
@@ -18,6 +19,25 @@ class TWindowTest : public QObject {
     Q_OBJECT
 
 protected:
+    /**
+     * The window's control (or action) of that object name, which is the name the program
+     * knows it by: Widget<QComboBox>(form, "cbMCU"). A name the window lacks ends the test run
+     * at once, naming it, rather than leaving a null pointer to crash on later.
+     */
+    template <class W>
+    static W* Widget(const TMainForm& form, const QString& name)
+    {
+        W* found = form.findChild<W*>(name);
+        if (!found)
+            qFatal("The window has no %s named \"%s\"", W::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+    template <class W>
+    static W* Widget(const TMainForm& form, const char* name)
+    {
+        return Widget<W>(form, QLatin1String(name));
+    }
+
     /** A new window over the folder; m_dialogs then records that window's dialogs. */
     std::unique_ptr<TMainForm> makeForm(const TAppFolder& folder);
     /** The same with explicit file places (an installed copy, say). */
@@ -46,6 +66,9 @@ protected:
      * (FAKE_AVRDUDE_LOG), in order; the version probes ("-?") and programmer lists ("-c ?") left out.
      */
     static QList<QStringList> loggedRuns(const TAppFolder& folder);
+
+    /** The console's lines, as the user reads them. */
+    static QStringList consoleLines(const TMainForm& form);
 
     /** The four value labels, "low high ext lock". */
     static QString labels(const TMainForm& form);
