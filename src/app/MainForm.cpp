@@ -5,7 +5,6 @@
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
 #include "app/ProductionWindow.h"
-#include "app/Tag.h"
 #include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
@@ -63,13 +62,6 @@ const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "所有文件");
 // test) starts them all the same.
 constexpr int kBackgroundStartLatestMs = 1000;
 
-// Design captions of the bit boxes, bit 0 first; a part description replaces them.
-const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
-    { "CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "BODEN", "BODLEVEL" },
-    { "BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "CKOPT", "SPIEN", "JTAGEN", "OCDEN" },
-    { "SELFPRGEN", "M103C", "", "", "", "", "", "" },
-    { "LB1", "LB2", "BLB01", "BLB02", "BLB11", "BLB12", "NA", "NA" },
-};
 // The extended boxes are all as wide as bit 0's: newer chips name BODLEVEL2 or HWBE there.
 const int kBitBoxWidths[FuseGroupCount] = { 82, 81, 82, 54 };
 
@@ -154,6 +146,7 @@ TMainForm::TMainForm(const TAppPaths& paths, std::unique_ptr<TDialogs> dialogs, 
     : QWidget(parent)
     , FAppDir(paths.appDir())
     , FPaths(paths)
+    , FModel(new TSetupModel(this))
     , FAvrdude(AvrdudePath(paths.appDir()))
     , FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
 {
@@ -231,13 +224,11 @@ void TMainForm::CreateControls()
     gbxLockByte = MakeGroupBox(gbxFuse, "gbxLockByte", tr("加密位"), 287, 39, 65, 179);
     for (int group = 0; group < FuseGroupCount; ++group) {
         QGroupBox* box = FuseGroupBox(group);
-        SetTag(box, 0);
         for (int bit = 0; bit < FuseBitCount; ++bit) {
             const QByteArray name = FuseGroups()[group].prefix + QByteArray::number(bit);
             const int width = kBitBoxWidths[group];
-            QCheckBox* check = MakeCheckBox(box, name.constData(), QString::fromLatin1(kDesignBitCaptions[group][bit]),
-                6, 16 + (7 - bit) * 20, width, 17);
-            SetTag(check, 0);
+            // The captions are the model's bit names (ShowFuseLayout).
+            QCheckBox* check = MakeCheckBox(box, name.constData(), QString(), 6, 16 + (7 - bit) * 20, width, 17);
             FFuseBoxes[group][bit] = check;
         }
     }
@@ -309,6 +300,7 @@ void TMainForm::CreateControls()
           << btnStop << CheckBox1;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    ShowFuseLayout();
 }
 
 void TMainForm::ConnectHandlers()
@@ -333,6 +325,15 @@ void TMainForm::ConnectHandlers()
     on(sbnLoad, &QToolButton::clicked, &TMainForm::sbnLoadClick);
     on(sbnDetect, &QToolButton::clicked, &TMainForm::sbnDetectClick);
     on(actProduction, &QAction::triggered, &TMainForm::actProductionClick);
+    // The controls the model follows as they change.
+    for (const auto& [box, option] : OptionBoxes()) {
+        connect(box, &QCheckBox::toggled, this, [this, option = option](bool checked) { FModel->setOption(option, checked); });
+    }
+    connect(edFlash, &QLineEdit::textChanged, FModel, &TSetupModel::setFlashFile);
+    connect(edEeprom, &QLineEdit::textChanged, FModel, &TSetupModel::setEepromFile);
+    connect(cbPort, &QComboBox::currentTextChanged, FModel, &TSetupModel::setPortText);
+    connect(cbClock, &QComboBox::currentIndexChanged, this,
+        [this] { FModel->setBitClockUs(cbClock->currentData().toInt()); });
     // Text typed into the device list that names no chip goes back to the chip selected.
     connect(cbMCU->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (cbMCU->currentText() != McuText())
@@ -490,43 +491,21 @@ QCheckBox* TMainForm::FuseBox(const QString& prefix, int bit) const
     return FFuseBoxes[group][bit];
 }
 
-int TMainForm::GetFuseByte(const QString& prefix) const
+static int GroupOfPrefix(const QString& prefix)
 {
-    TFuseBits bits;
-    for (int n = 0; n < FuseBitCount; ++n) {
-        const QCheckBox* box = FuseBox(prefix, n);
-        bits[n] = { box->isChecked(), Tag(box) != -1 };
-    }
-    return FuseByteOf(FuseGroupOfPrefix(prefix), bits, cbMCU->currentIndex());
+    const int group = FuseGroupOfPrefix(prefix);
+    if (group < 0)
+        throw QeltaError(TMainForm::tr("没有名为 %1%2 的位复选框").arg(prefix).arg(0));
+    return group;
 }
 
-void TMainForm::SetFuseByte(const QString& prefix, int value)
-{
-    TFuseBits bits;
-    for (int n = 0; n < FuseBitCount; ++n)
-        bits[n].present = Tag(FuseBox(prefix, n)) != -1;
-    const auto checked = CheckedForByte(bits, value);
-    // Each box that changes refreshes its group's label through its own event; the words for the
-    // byte follow once all boxes are set.
-    {
-        ++FToolTipHold;
-        const auto release = qScopeGuard([this] { --FToolTipHold; });
-        for (int n = 0; n < FuseBitCount; ++n)
-            FuseBox(prefix, n)->setChecked(checked[n]);
-    }
-    if (FToolTipHold == 0)
-        UpdateFuseToolTips(FuseGroupOfPrefix(prefix));
-}
+int TMainForm::GetFuseByte(const QString& prefix) const { return FModel->fuseByte(GroupOfPrefix(prefix)); }
+
+void TMainForm::SetFuseByte(const QString& prefix, int value) { FModel->setFuseByte(GroupOfPrefix(prefix), value); }
 
 void TMainForm::UpdateFuseLabel(int group)
 {
-    FuseLabel(group)->setText(ByteText(GetFuseByte(QLatin1String(FuseGroups()[group].prefix))));
-    if (FToolTipHold == 0)
-        UpdateFuseToolTips(group);
-}
-
-void TMainForm::UpdateFuseToolTips(int group)
-{
+    FuseLabel(group)->setText(ByteText(FModel->fuseByte(group)));
     UpdateFuseToolTip(group);
     // The low and the high byte explain each other (CKOPT and the clock source).
     if (group == fgLow || group == fgHigh)
@@ -536,16 +515,13 @@ void TMainForm::UpdateFuseToolTips(int group)
 void TMainForm::UpdateFuseToolTip(int group)
 {
     // In words for the device avrdude is given, whatever captions the boxes show.
-    const TDeviceFacts* facts = DeviceFactsForCode(DeviceCode(cbMCU->currentIndex()));
+    const TDeviceFacts* facts = DeviceFactsForCode(PartOrFallback(FModel->part()));
     if (!facts) {
         FuseLabel(group)->setToolTip(QString());
         return;
     }
-    TFuseBytes bytes;
-    for (int other = 0; other < FuseGroupCount; ++other) {
-        if (other == group || Tag(FuseGroupBox(other)) == 0)
-            bytes[other] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[other].prefix)));
-    }
+    TFuseBytes bytes = FModel->presentBytes();
+    bytes[group] = std::uint8_t(FModel->fuseByte(group));
     FuseLabel(group)->setToolTip(TFuseMeaning::ToolTip(*facts, group, bytes));
 }
 
@@ -559,22 +535,53 @@ void TMainForm::UpdateLockLabel() { UpdateFuseLabel(fgLock); }
 
 void TMainForm::HookFuseBoxes()
 {
-    void (TMainForm::*const refreshers[FuseGroupCount])() = { &TMainForm::UpdateLowLabel, &TMainForm::UpdateHighLabel,
-        &TMainForm::UpdateExtLabel, &TMainForm::UpdateLockLabel };
+    // A click tells the model; the model's change sets the boxes and the label.
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const auto refresh = refreshers[group];
-        for (QCheckBox* box : FFuseBoxes[group]) {
-            // toggled, not clicked: a change made by the program refreshes the label too.
-            connect(
-                box, &QCheckBox::toggled, this, [this, refresh] { Guard([this, refresh] { (this->*refresh)(); }); });
+        for (int bit = 0; bit < FuseBitCount; ++bit) {
+            connect(FFuseBoxes[group][bit], &QCheckBox::toggled, this, [this, group, bit](bool checked) {
+                Guard([&] { FModel->setBitProgrammed(group, bit, checked); });
+            });
         }
     }
+    connect(FModel, &TSetupModel::fuseChanged, this, [this](int group) { Guard([&] { ShowFuseByte(group); }); });
+    connect(FModel, &TSetupModel::fuseLayoutChanged, this, [this] { Guard([&] { ShowFuseLayout(); }); });
+}
+
+void TMainForm::ShowFuseByte(int group)
+{
+    if (group < 0 || group >= FuseGroupCount)
+        return;
+    for (int bit = 0; bit < FuseBitCount; ++bit) {
+        QCheckBox* box = FFuseBoxes[group][bit];
+        const QSignalBlocker blocker(box);
+        box->setChecked(FModel->bitProgrammed(group, bit));
+    }
+    UpdateFuseLabel(group);
+}
+
+void TMainForm::ShowFuseLayout()
+{
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        for (int bit = 0; bit < FuseBitCount; ++bit)
+            LoadBitBox(FFuseBoxes[group][bit], FModel->fuseByteState(group).bits[std::size_t(bit)]);
+        // A chip shows only the bytes it has (an ATtiny13A two fuse bytes and the lock byte).
+        const bool present = FModel->bytePresent(group);
+        FuseGroupBox(group)->setVisible(present);
+        FFuseCaptions[group]->setVisible(present);
+        FuseLabel(group)->setVisible(present);
+    }
+    for (int group = 0; group < FuseGroupCount; ++group)
+        ShowFuseByte(group);
 }
 
 // ---------------------------------------------------------------------------
 // Part descriptions
 
-void TMainForm::cbMCUChange() { LoadPartDescription(); }
+void TMainForm::cbMCUChange()
+{
+    FModel->setPart(cbMCU->currentIndex() < 0 ? QString() : DeviceCode(cbMCU->currentIndex()));
+    LoadPartDescription();
+}
 
 QString TMainForm::McuText() const { return cbMCU->itemText(cbMCU->currentIndex()); }
 
@@ -584,56 +591,23 @@ void TMainForm::SelectDevice(int index)
     cbMCUChange();
 }
 
-void TMainForm::UpdateFuseGroupVisibility()
-{
-    // A chip shows only the bytes it has (an ATtiny13A two fuse bytes and the lock byte).
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        const bool present = Tag(FuseGroupBox(group)) == 0;
-        FuseGroupBox(group)->setVisible(present);
-        FFuseCaptions[group]->setVisible(present);
-        FuseLabel(group)->setVisible(present);
-    }
-}
-
 void TMainForm::LoadPartDescription()
 {
-    const QString path = FPaths.partDir() + McuText() + QStringLiteral("sl.xml");
-    // A missing or unreadable file leaves the previous device's boxes as they are.
-    if (const std::optional<TPartDescription> part = ReadPartDescription(path)) {
-        // The boxes no longer show a loaded fuse settings file.
-        SetFuseCaption(QString());
-        for (int group = 0; group < FuseGroupCount; ++group)
-            SetTag(FuseGroupBox(group), part->groupPresent[group] ? 0 : 1);
-        // The labels below put all four bytes into words once the boxes are loaded.
-        ++FToolTipHold;
-        const auto release = qScopeGuard([this] { --FToolTipHold; });
-        for (int group = 0; group < FuseGroupCount; ++group) {
-            for (int bit = 0; bit < FuseBitCount; ++bit)
-                LoadBitBox(FFuseBoxes[group][bit], part->bits[group][bit]);
-        }
-        UpdateFuseGroupVisibility();
-    }
+    // The chip's bits from its facts; with no chip chosen the boxes stay as they are.
+    if (FModel->loadFuseDefaults())
+        SetFuseCaption(QString()); // the boxes no longer show a loaded fuse settings file
+    // The extended byte's absent bits count differently per chip.
     for (int group = 0; group < FuseGroupCount; ++group)
         UpdateFuseLabel(group);
 }
 
-void TMainForm::LoadBitBox(QCheckBox* box, const TPartBit& bit)
+void TMainForm::LoadBitBox(QCheckBox* box, const TFuseBitState& bit)
 {
-    if (bit.present) {
-        box->setText(bit.name);
-        box->setToolTip(bit.description);
-        box->setChecked(bit.programmedByDefault);
-        // Turning these off through a serial programmer locks it out of the chip for good.
-        const bool locked = bit.name == QLatin1String("SPIEN") || bit.name == QLatin1String("RSTDISBL");
-        box->setEnabled(!locked);
-        SetTag(box, 0);
-    } else {
-        box->setChecked(false);
-        box->setEnabled(false);
-        box->setText(QString());
-        box->setToolTip(QString());
-        SetTag(box, -1);
-    }
+    const QSignalBlocker blocker(box);
+    box->setChecked(bit.present && bit.programmed);
+    box->setText(bit.present ? bit.name : QString());
+    box->setToolTip(bit.present ? bit.text : QString());
+    box->setEnabled(bit.present && !bit.locked);
 }
 
 void TMainForm::sbnDefaultClick()
@@ -657,8 +631,8 @@ QString TMainForm::MakeFuseFileText() const
     std::array<bool, FuseGroupCount> present {};
     std::array<std::uint8_t, FuseGroupCount> bytes {};
     for (int group = 0; group < FuseGroupCount; ++group) {
-        present[group] = Tag(FuseGroupBox(group)) == 0;
-        bytes[group] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[group].prefix)));
+        present[group] = FModel->bytePresent(group);
+        bytes[group] = static_cast<std::uint8_t>(FModel->fuseByte(group));
     }
     return ::MakeFuseFileText(present, bytes);
 }
@@ -696,11 +670,10 @@ void TMainForm::LoadFuseFile(const QString& fileName)
     const auto bytes = ReadFuseFile(fileName);
     SetFuseCaption(fileName);
     for (int group = 0; group < FuseGroupCount; ++group) {
-        SetTag(FuseGroupBox(group), bytes[group] ? 0 : 1);
+        FModel->setBytePresent(group, bytes[group].has_value());
         if (bytes[group])
-            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *bytes[group]);
+            FModel->setFuseByte(group, *bytes[group]);
     }
-    UpdateFuseGroupVisibility();
 }
 
 // ---------------------------------------------------------------------------
@@ -723,32 +696,10 @@ void TMainForm::BuildCommandLine(int kind) { FCmdLine = ::BuildCommandLine(RunOp
 
 TCommandOptions TMainForm::CommandOptions() const
 {
-    TCommandOptions options;
+    TCommandOptions options = FModel->commandOptions();
     options.appDir = FAppDir;
     options.dataDir = FPaths.dataDir();
     options.avrdude = FAvrdude;
-    options.part = cbMCU->currentIndex() < 0 ? QString() : DeviceCode(cbMCU->currentIndex());
-    options.programmer = AdapterIdAt(cbProgrammer->currentIndex());
-    options.portText = cbPort->currentText();
-    options.bitClockUs = cbClock->currentData().toInt();
-    options.verify = ckbVerify->isChecked();
-    options.erase = ckbErase->isChecked();
-    options.progress = ckbProgress->isChecked();
-    options.delay = ckbDelay->isChecked();
-    options.flash = ckbFlash->isChecked();
-    options.eeprom = ckbEerpom->isChecked();
-    options.fuse = ckbFuse->isChecked();
-    options.lock = ckbLock->isChecked();
-    options.flashText = edFlash->text();
-    options.eepromText = edEeprom->text();
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        options.groupPresent[group] = Tag(FuseGroupBox(group)) == 0;
-        options.fuseBytes[group] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[group].prefix)));
-    }
-    options.reset = ckbReset->isChecked();
-    options.noReset = ckbNoReset->isChecked();
-    options.vcc = ckbVCC->isChecked();
-    options.noVcc = ckbNoVCC->isChecked();
     return options;
 }
 
@@ -940,8 +891,8 @@ void TMainForm::ApplyFuseReadback(const TFuseReadback& readback)
     // its file held a number: a failed run never makes a risky setting look safe.
     const TFuseBytes& fromChip = readback.fromChip;
     for (int group = 0; group < FuseGroupCount; ++group) {
-        if (readback.values[group] && Tag(FuseGroupBox(group)) == 0)
-            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *readback.values[group]);
+        if (readback.values[group] && FModel->bytePresent(group))
+            FModel->setFuseByte(group, *readback.values[group]);
     }
 
     // What each byte read means, one console line each, in words for the device avrdude read.
@@ -976,20 +927,30 @@ void TMainForm::UpdateButtons()
 // Settings
 
 // The option and exit-mode boxes with the settings that remember them.
-static const std::pair<QCheckBox * TMainForm::*, bool TOptionSettings::*> kOptionBoxes[] = {
-    { &TMainForm::ckbVerify, &TOptionSettings::verify },
-    { &TMainForm::ckbErase, &TOptionSettings::erase },
-    { &TMainForm::ckbFlash, &TOptionSettings::flash },
-    { &TMainForm::ckbEerpom, &TOptionSettings::eeprom },
-    { &TMainForm::ckbFuse, &TOptionSettings::fuse },
-    { &TMainForm::ckbLock, &TOptionSettings::lock },
-    { &TMainForm::ckbProgress, &TOptionSettings::progress },
-    { &TMainForm::ckbDelay, &TOptionSettings::delay },
-    { &TMainForm::ckbReset, &TOptionSettings::reset },
-    { &TMainForm::ckbNoReset, &TOptionSettings::noReset },
-    { &TMainForm::ckbVCC, &TOptionSettings::vcc },
-    { &TMainForm::ckbNoVCC, &TOptionSettings::noVcc },
+// The option and exit-mode settings config.ini remembers.
+static const std::pair<TRunOption, bool TOptionSettings::*> kOptionSettings[] = {
+    { TRunOption::Verify, &TOptionSettings::verify },
+    { TRunOption::Erase, &TOptionSettings::erase },
+    { TRunOption::Flash, &TOptionSettings::flash },
+    { TRunOption::Eeprom, &TOptionSettings::eeprom },
+    { TRunOption::Fuse, &TOptionSettings::fuse },
+    { TRunOption::Lock, &TOptionSettings::lock },
+    { TRunOption::Progress, &TOptionSettings::progress },
+    { TRunOption::DeviceInfo, &TOptionSettings::delay },
+    { TRunOption::ExitReset, &TOptionSettings::reset },
+    { TRunOption::ExitNoReset, &TOptionSettings::noReset },
+    { TRunOption::ExitVcc, &TOptionSettings::vcc },
+    { TRunOption::ExitNoVcc, &TOptionSettings::noVcc },
 };
+
+std::array<std::pair<QCheckBox*, TRunOption>, RunOptionCount> TMainForm::OptionBoxes() const
+{
+    return { { { ckbVerify, TRunOption::Verify }, { ckbErase, TRunOption::Erase }, { ckbFlash, TRunOption::Flash },
+        { ckbEerpom, TRunOption::Eeprom }, { ckbFuse, TRunOption::Fuse }, { ckbLock, TRunOption::Lock },
+        { ckbProgress, TRunOption::Progress }, { ckbDelay, TRunOption::DeviceInfo },
+        { ckbReset, TRunOption::ExitReset }, { ckbNoReset, TRunOption::ExitNoReset }, { ckbVCC, TRunOption::ExitVcc },
+        { ckbNoVCC, TRunOption::ExitNoVcc } } };
+}
 
 void TMainForm::LoadSettings()
 {
@@ -1000,15 +961,20 @@ void TMainForm::LoadSettings()
     SelectIndex(cbProgrammer, AdapterIndex(settings.adapter));
     cbProgrammerChange();
     SelectIndex(cbPort, settings.port);
+    FModel->setPortText(cbPort->currentText());
     SelectIndex(cbMCU, DeviceIndexForCode(settings.part));
+    FModel->setPart(settings.part);
     edFlash->setFileName(settings.flash);
     edEeprom->setFileName(settings.eeprom);
-    for (const auto& [box, option] : kOptionBoxes)
-        (this->*box)->setChecked(settings.options.*option);
+    for (const auto& [option, setting] : kOptionSettings)
+        FModel->setOption(option, settings.options.*setting);
+    for (const auto& [box, option] : OptionBoxes())
+        box->setChecked(FModel->option(option));
     FRememberedFuseFile = settings.fuseFile;
     FAvrdude = AvrdudeProgram(FAppDir, settings.avrdude);
     AvrdudeVersionProbe->setToolPath(FAvrdude);
     SelectIndex(cbClock, cbClock->findData(settings.bitClock));
+    FModel->setBitClockUs(cbClock->currentData().toInt());
 }
 
 void TMainForm::SaveSettings()
@@ -1018,15 +984,15 @@ void TMainForm::SaveSettings()
     if (ini.fileName() != FPaths.settingsPath())
         ini.setFileName(FPaths.settingsPath());
     TSettings settings;
-    settings.adapter = AdapterIdAt(cbProgrammer->currentIndex());
+    settings.adapter = FModel->adapter();
     settings.port = cbPort->currentIndex();
-    settings.part = cbMCU->currentIndex() < 0 ? QString() : DeviceCode(cbMCU->currentIndex());
+    settings.part = FModel->part();
     settings.flash = edFlash->FileName();
     settings.eeprom = edEeprom->FileName();
-    for (const auto& [box, option] : kOptionBoxes)
-        settings.options.*option = (this->*box)->isChecked();
+    for (const auto& [option, setting] : kOptionSettings)
+        settings.options.*setting = FModel->option(option);
     settings.fuseFile = FFuseFile;
-    settings.bitClock = cbClock->currentData().toInt();
+    settings.bitClock = FModel->bitClockUs();
     WriteSettings(ini, settings);
     FPaths.createSettingsFolder();
     ini.save();
@@ -1067,10 +1033,12 @@ void TMainForm::StartingProgrammerProbed()
 
 void TMainForm::cbProgrammerChange()
 {
+    FModel->setAdapter(AdapterIdAt(cbProgrammer->currentIndex()));
     const QSignalBlocker blocker(cbPort);
     cbPort->clear();
-    cbPort->addItems(PortItems(AdapterIdAt(cbProgrammer->currentIndex())));
+    cbPort->addItems(PortItems(FModel->adapter()));
     cbPort->setCurrentIndex(0);
+    FModel->setPortText(cbPort->currentText());
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "fuses/FuseWriteGuard.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
+#include "operations/SetupModel.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -24,6 +25,7 @@ class QToolButton;
 class TAvrdudeProgrammerProbe;
 class TAvrdudeRun;
 class TChipOperation;
+class TSetupModel;
 struct TChipVerdict;
 struct TFuseReadback;
 class TAvrdudeVersionProbe;
@@ -34,7 +36,6 @@ class TPortDriverCheck;
 class TProductionWindow;
 class QAction;
 struct TCommandOptions;
-struct TPartBit;
 
 /**
  * The program's one window. It owns every control and the two child-process
@@ -88,7 +89,7 @@ public:
     // Part descriptions and fuse settings files.
     void cbMCUChange();
     void LoadPartDescription();
-    void LoadBitBox(QCheckBox* box, const TPartBit& bit);
+    void LoadBitBox(QCheckBox* box, const TFuseBitState& bit);
     void sbnDefaultClick();
     void sbnSaveClick();
     void sbnLoadClick();
@@ -158,7 +159,22 @@ public:
     void JvCreateProcess2Terminate(int exitCode);
 
     /** The last avrdude command line built, as shown in the console. */
-    QString FCmdLine;
+    QString CmdLine() const { return FCmdLine; }
+    /** What the user has set up: chip, adapter, port, clock, options, files and fuse bytes. */
+    TSetupModel& Model() { return *FModel; }
+    const TSetupModel& Model() const { return *FModel; }
+    /** The avrdude run of the operation buttons, and its child process. */
+    TAvrdudeRun* Run() const { return AvrdudeRun; }
+    TChildProcess* ProgrammerProcess() const { return JvCreateProcess1; }
+    /** The port driver check, and its child process. */
+    TPortDriverCheck* DriverCheck() const { return PortDriverCheck; }
+    TChildProcess* DriverCheckProcess() const { return JvCreateProcess2; }
+    /** Asks avrdude for its version in the background (a fuse write needs it). */
+    TAvrdudeVersionProbe* VersionProbe() const { return AvrdudeVersionProbe; }
+    /** Asks avrdude for its programmers at the very first start; null otherwise. */
+    TAvrdudeProgrammerProbe* ProgrammerProbe() const { return AvrdudeProgrammerProbe; }
+    /** Starts the scheduled driver check when a window that is never drawn waited long enough. */
+    QTimer* DriverCheckTimer() const { return DriverCheckLater; }
 
     /** Runs a handler: an error it raises ends it and is shown in the error box. */
     template <class Handler>
@@ -171,6 +187,12 @@ public:
 
     TDialogs& Dialogs() const { return *FDialogs; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
     // Controls, under the names the program's logic uses.
     QGroupBox* GroupBox1 = nullptr;
     TFilenameEdit* edFlash = nullptr;
@@ -235,12 +257,6 @@ public:
     /** Runs the scheduled driver check when a window that is never drawn waited long enough. */
     QTimer* DriverCheckLater = nullptr;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     void CreateControls();
     void SetWindowFont();
     void ConnectHandlers();
@@ -252,15 +268,22 @@ private:
     /** The command line's settings for a run of this kind (a fuse write asks avrdude's version). */
     TCommandOptions RunOptions(int kind) const;
     void RunOperation(int kind);
-    void UpdateFuseGroupVisibility();
     void UpdateFuseLabel(int group);
     void UpdateFuseToolTip(int group);
-    void UpdateFuseToolTips(int group);
+    /** Sets a group's boxes and label from the model. */
+    void ShowFuseByte(int group);
+    /** Sets every box's caption, presence and state, and the groups shown, from the model. */
+    void ShowFuseLayout();
+    /** The option and exit-mode boxes with the options they stand for. */
+    std::array<std::pair<QCheckBox*, TRunOption>, RunOptionCount> OptionBoxes() const;
     QGroupBox* FuseGroupBox(int group) const;
     QLabel* FuseLabel(int group) const;
 
+    QString FCmdLine;
     QString FAppDir;
     TAppPaths FPaths;
+    // What the user has set up; the controls show it.
+    TSetupModel* FModel = nullptr;
     // The avrdude every run starts: bin/avrdude, or the one config.ini names.
     QString FAvrdude;
     // The fuse settings file the editor's caption names, and the one to load at start.
@@ -281,8 +304,6 @@ private:
     TFuseWriteGuard FFuseGuard;
     /** The production window, made when first opened. */
     TProductionWindow* FProductionWindow = nullptr;
-    /** Above 0 while the program sets many boxes at once: their labels' words wait until the end. */
-    int FToolTipHold = 0;
 };
 
 template <class Handler>
