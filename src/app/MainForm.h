@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/MainFormUi.h"
 #include "base/AppPaths.h"
 #include "fuses/FuseWriteGuard.h"
 #include "operations/CommandLine.h"
@@ -193,63 +194,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Controls, under the names the program's logic uses.
-    QGroupBox* GroupBox1 = nullptr;
-    TFilenameEdit* edFlash = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    TFilenameEdit* edEeprom = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QComboBox* cbProgrammer = nullptr;
-    QComboBox* cbPort = nullptr;
-    QComboBox* cbMCU = nullptr;
-    /** The programming clock ("-B"), each item's data its period in microseconds (0: the adapter's). */
-    QComboBox* cbClock = nullptr;
-    QGroupBox* gbxFuse = nullptr;
-    QFrame* plFuse = nullptr;
-    QLabel* lbLow = nullptr;
-    QLabel* lbHigh = nullptr;
-    QLabel* lbExt = nullptr;
-    QLabel* lbLock = nullptr;
-    QGroupBox* gbxLowByte = nullptr;
-    QGroupBox* gbxHighByte = nullptr;
-    QGroupBox* gbxExtByte = nullptr;
-    QGroupBox* gbxLockByte = nullptr;
-    QToolButton* sbnRead = nullptr;
-    QToolButton* sbnWrite = nullptr;
-    QToolButton* sbnDefault = nullptr;
-    QToolButton* sbnSave = nullptr;
-    QToolButton* sbnLoad = nullptr;
-    QToolButton* sbnDetect = nullptr;
-    QGroupBox* GroupBox9 = nullptr;
-    QCheckBox* ckbVerify = nullptr;
-    QCheckBox* ckbErase = nullptr;
-    QCheckBox* ckbFlash = nullptr;
-    QCheckBox* ckbEerpom = nullptr;
-    QCheckBox* ckbFuse = nullptr;
-    QCheckBox* ckbLock = nullptr;
-    QCheckBox* ckbProgress = nullptr;
-    QCheckBox* ckbDelay = nullptr;
-    QGroupBox* GroupBox5 = nullptr;
-    QCheckBox* ckbReset = nullptr;
-    QCheckBox* ckbNoReset = nullptr;
-    QCheckBox* ckbVCC = nullptr;
-    QCheckBox* ckbNoVCC = nullptr;
-    TOutputConsole* mmOutput = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* btnErase = nullptr;
-    QPushButton* btnProgram = nullptr;
-    QPushButton* btnVerify = nullptr;
-    QPushButton* btnRead = nullptr;
-    QPushButton* btnExit = nullptr;
-    QPushButton* btnStop = nullptr;
+    // The controls; they show what the model holds.
+    TMainFormUi ui;
     /** The avrdude run of the operation buttons; JvCreateProcess1 is its child process. */
     TAvrdudeRun* AvrdudeRun = nullptr;
     TChildProcess* JvCreateProcess1 = nullptr;
     /** The port driver check at start; JvCreateProcess2 is its child process. */
     TPortDriverCheck* PortDriverCheck = nullptr;
     TChildProcess* JvCreateProcess2 = nullptr;
-    /** Opens the production window: Ctrl+Shift+P, or the window's context menu. */
-    QAction* actProduction = nullptr;
     /** Asks avrdude for its version in the background (a fuse write needs it). */
     TAvrdudeVersionProbe* AvrdudeVersionProbe = nullptr;
     /** Asks avrdude for its programmers at the very first start; null otherwise. */
@@ -276,8 +228,6 @@ private:
     void ShowFuseLayout();
     /** The option and exit-mode boxes with the options they stand for. */
     std::array<std::pair<QCheckBox*, TRunOption>, RunOptionCount> OptionBoxes() const;
-    QGroupBox* FuseGroupBox(int group) const;
-    QLabel* FuseLabel(int group) const;
 
     QString FCmdLine;
     QString FAppDir;
@@ -295,8 +245,6 @@ private:
     // Every operation button's run: avrdude, and the verdict on what it did.
     TChipOperation* FOperation = nullptr;
     std::unique_ptr<TDialogs> FDialogs;
-    QCheckBox* FFuseBoxes[4][8] = {};
-    QLabel* FFuseCaptions[4] = {};
     bool FClosing = false;
     /** The driver check FormCreate scheduled has not started yet. */
     bool FDriverCheckPending = false;
