@@ -1168,23 +1168,23 @@
     </message>
     <message>
         <source>通道 %1</source>
-        <translation type="unfinished">Lane %1</translation>
+        <translation>Lane %1</translation>
     </message>
     <message>
         <source>序列号 %1</source>
-        <translation type="unfinished">Serial %1</translation>
+        <translation>Serial %1</translation>
     </message>
     <message>
         <source>无序列号</source>
-        <translation type="unfinished">no serial</translation>
+        <translation>no serial</translation>
     </message>
     <message>
         <source>通过</source>
-        <translation type="unfinished">PASS</translation>
+        <translation>PASS</translation>
     </message>
     <message>
         <source>失败</source>
-        <translation type="unfinished">FAIL</translation>
+        <translation>FAIL</translation>
     </message>
 </context>
 <context>
