@@ -1120,26 +1120,6 @@
         <translation>Usage: qelta --produce JOB [--count N]</translation>
     </message>
     <message>
-        <source>通道 %1</source>
-        <translation>Lane %1</translation>
-    </message>
-    <message>
-        <source>序列号 %1</source>
-        <translation>Serial %1</translation>
-    </message>
-    <message>
-        <source>无序列号</source>
-        <translation>no serial</translation>
-    </message>
-    <message>
-        <source>通过</source>
-        <translation>PASS</translation>
-    </message>
-    <message>
-        <source>失败</source>
-        <translation>FAIL</translation>
-    </message>
-    <message>
         <source>正在停止：等正在编程的芯片完成（再按一次 Ctrl+C 立即停止）。</source>
         <translation>Stopping: the chips being programmed finish first (press Ctrl+C again to stop at once).</translation>
     </message>
@@ -1185,6 +1165,26 @@
     <message>
         <source>avrdude 用了 %1 秒还没有结束，已停止：编程器可能已断开。</source>
         <translation>avrdude had not finished after %1 s and was stopped: the adapter may have been disconnected.</translation>
+    </message>
+    <message>
+        <source>通道 %1</source>
+        <translation>Lane %1</translation>
+    </message>
+    <message>
+        <source>序列号 %1</source>
+        <translation>Serial %1</translation>
+    </message>
+    <message>
+        <source>无序列号</source>
+        <translation>no serial</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>FAIL</translation>
     </message>
 </context>
 <context>
@@ -1470,18 +1470,6 @@
     <message>
         <source>序列号 %1 在上次中断时已交给一片芯片，不再使用。</source>
         <translation>Serial %1 was in a chip when the last batch was cut off; it is not used again.</translation>
-    </message>
-    <message>
-        <source>通道 %1</source>
-        <translation>Lane %1</translation>
-    </message>
-    <message>
-        <source>序列号 %1</source>
-        <translation>Serial %1</translation>
-    </message>
-    <message>
-        <source>无序列号</source>
-        <translation>no serial</translation>
     </message>
     <message>
         <source>立即停止(&amp;S)</source>

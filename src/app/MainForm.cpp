@@ -5,7 +5,7 @@
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
 #include "app/ProductionWindow.h"
-#include "app/Tag.h"
+#include "app/SetupSettings.h"
 #include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
@@ -63,71 +63,6 @@ const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "所有文件");
 // test) starts them all the same.
 constexpr int kBackgroundStartLatestMs = 1000;
 
-// Design captions of the bit boxes, bit 0 first; a part description replaces them.
-const char* const kDesignBitCaptions[FuseGroupCount][FuseBitCount] = {
-    { "CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "BODEN", "BODLEVEL" },
-    { "BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "CKOPT", "SPIEN", "JTAGEN", "OCDEN" },
-    { "SELFPRGEN", "M103C", "", "", "", "", "", "" },
-    { "LB1", "LB2", "BLB01", "BLB02", "BLB11", "BLB12", "NA", "NA" },
-};
-// The extended boxes are all as wide as bit 0's: newer chips name BODLEVEL2 or HWBE there.
-const int kBitBoxWidths[FuseGroupCount] = { 82, 81, 82, 54 };
-
-template <class W>
-W* Place(W* widget, const char* name, int x, int y, int width, int height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(x, y, width, height);
-    return widget;
-}
-
-QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h)
-{
-    return Place(new QGroupBox(caption, parent), name, x, y, w, h);
-}
-
-QCheckBox* MakeCheckBox(
-    QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h, bool checked = false)
-{
-    auto* box = Place(new QCheckBox(caption, parent), name, x, y, w, h);
-    box->setChecked(checked);
-    return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x)
-{
-    return Place(new QPushButton(caption, parent), name, x, 473, 75, 23);
-}
-
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& caption, int x)
-{
-    auto* button = Place(new QToolButton(parent), name, x, 218, 52, 22);
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QComboBox* MakeList(QWidget* parent, const char* name, int y, const QStringList& items)
-{
-    auto* list = Place(new QComboBox(parent), name, 8, y, 120, 21);
-    list->addItems(items);
-    return list;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int x, int width)
-{
-    return Place(new QLabel(caption, parent), name, x, 3, width, 13);
-}
-
-TFilenameEdit* MakeFilenameEdit(QWidget* parent, const char* name, const QString& filter)
-{
-    auto* edit = Place(new TFilenameEdit(parent), name, 8, 18, 343, 21);
-    edit->setDialogTitle(TMainForm::tr("打开..."));
-    edit->setDefaultExt(QStringLiteral("hex"));
-    edit->setFilter(filter);
-    return edit;
-}
 
 // Selects an item without raising the list's change event; an index outside
 // the list leaves nothing selected.
@@ -154,6 +89,7 @@ TMainForm::TMainForm(const TAppPaths& paths, std::unique_ptr<TDialogs> dialogs, 
     : QWidget(parent)
     , FAppDir(paths.appDir())
     , FPaths(paths)
+    , FModel(new TSetupModel(this))
     , FAvrdude(AvrdudePath(paths.appDir()))
     , FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
 {
@@ -179,102 +115,7 @@ void TMainForm::CreateControls()
     // Before any control exists: each takes the font as it is made, instead of every one of
     // them being told of a new font and laid out again afterwards.
     SetWindowFont();
-
-    GroupBox1 = MakeGroupBox(this, "GroupBox1", QStringLiteral("FLASH"), 8, 6, 359, 51);
-    edFlash = MakeFilenameEdit(GroupBox1, "edFlash", tr(kAllFiles) + QStringLiteral(" (*.hex)|*.hex|*.hex|*.hex"));
-    GroupBox2 = MakeGroupBox(this, "GroupBox2", QStringLiteral("EEPROM"), 8, 64, 359, 54);
-    edEeprom = MakeFilenameEdit(
-        GroupBox2, "edEeprom", tr(kAllFiles) + QStringLiteral(" (*.hex;*.eep)|*.hex;*.eep|*.hex|*.hex|*.eep|*.eep"));
-    edFlash->setDialogs(FDialogs.get());
-    edEeprom->setDialogs(FDialogs.get());
-
-    GroupBox3 = MakeGroupBox(this, "GroupBox3", tr("编程器及器件"), 372, 6, 139, 112);
-    cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, { QStringLiteral("PonyProg"), QStringLiteral("USBasp") });
-    cbPort
-        = MakeList(GroupBox3, "cbPort", 50, { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
-    // The port list shares its row with the programming clock.
-    cbPort->resize(50, 21);
-    cbClock = Place(new QComboBox(GroupBox3), "cbClock", 62, 50, 66, 21);
-    for (int period : ProgrammingClock::Choices())
-        cbClock->addItem(period == 0 ? tr("自动") : ProgrammingClock::ShortClockText(period), period);
-    cbClock->setToolTip(tr("编程时钟（avrdude -B）：芯片时钟很慢时选慢一些，须低于芯片时钟的四分之一"));
-    cbMCU = MakeList(GroupBox3, "cbMCU", 82, DeviceNames());
-    // Typing narrows the list to the chips whose names contain what was typed.
-    cbMCU->setEditable(true);
-    cbMCU->setInsertPolicy(QComboBox::NoInsert);
-    cbMCU->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    cbMCU->completer()->setFilterMode(Qt::MatchContains);
-    cbMCU->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    for (int index = 0; index < DeviceCount; ++index) {
-        const int same = DeviceIndexForSignature(Devices()[index].signature);
-        if (same != index)
-            cbMCU->setItemData(index, tr("签名与 %1 相同，按 %1 识别").arg(QLatin1String(Devices()[same].name)),
-                Qt::ToolTipRole);
-    }
-    cbMCU->setCurrentIndex(-1);
-
-    gbxFuse = MakeGroupBox(this, "gbxFuse", tr(kFuseCaption), 8, 121, 359, 243);
-    plFuse = Place(new QFrame(gbxFuse), "plFuse", 8, 16, 343, 20);
-    plFuse->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    FFuseCaptions[fgLow] = MakeLabel(plFuse, "Label1", tr("低字节:"), 17, 41);
-    lbLow = MakeLabel(plFuse, "lbLow", QStringLiteral("0xFF"), 58, 26);
-    FFuseCaptions[fgHigh] = MakeLabel(plFuse, "Label3", tr("高字节:"), 96, 41);
-    lbHigh = MakeLabel(plFuse, "lbHigh", QStringLiteral("0xFF"), 137, 26);
-    FFuseCaptions[fgExt] = MakeLabel(plFuse, "Label5", tr("扩展位:"), 175, 41);
-    lbExt = MakeLabel(plFuse, "lbExt", QStringLiteral("0xFF"), 216, 26);
-    FFuseCaptions[fgLock] = MakeLabel(plFuse, "Label7", tr("加密位:"), 254, 41);
-    lbLock = MakeLabel(plFuse, "lbLock", QStringLiteral("0xFF"), 295, 26);
-
-    gbxLowByte = MakeGroupBox(gbxFuse, "gbxLowByte", tr("熔丝低位"), 8, 39, 90, 179);
-    gbxHighByte = MakeGroupBox(gbxFuse, "gbxHighByte", tr("熔丝高位"), 101, 39, 90, 179);
-    gbxExtByte = MakeGroupBox(gbxFuse, "gbxExtByte", tr("扩展位"), 194, 39, 90, 179);
-    gbxLockByte = MakeGroupBox(gbxFuse, "gbxLockByte", tr("加密位"), 287, 39, 65, 179);
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        QGroupBox* box = FuseGroupBox(group);
-        SetTag(box, 0);
-        for (int bit = 0; bit < FuseBitCount; ++bit) {
-            const QByteArray name = FuseGroups()[group].prefix + QByteArray::number(bit);
-            const int width = kBitBoxWidths[group];
-            QCheckBox* check = MakeCheckBox(box, name.constData(), QString::fromLatin1(kDesignBitCaptions[group][bit]),
-                6, 16 + (7 - bit) * 20, width, 17);
-            SetTag(check, 0);
-            FFuseBoxes[group][bit] = check;
-        }
-    }
-    sbnRead = MakeSpeedButton(gbxFuse, "sbnRead", tr("读出(&G)"), 83);
-    sbnWrite = MakeSpeedButton(gbxFuse, "sbnWrite", tr("写入(&W)"), 137);
-    sbnDefault = MakeSpeedButton(gbxFuse, "sbnDefault", tr("默认(&D)"), 191);
-    sbnSave = MakeSpeedButton(gbxFuse, "sbnSave", tr("保存(&S)"), 245);
-    sbnLoad = MakeSpeedButton(gbxFuse, "sbnLoad", tr("加载(&L)"), 300);
-    sbnDetect = MakeSpeedButton(gbxFuse, "sbnDetect", tr("识别(&I)"), 29);
-    sbnDetect->setToolTip(tr("读取芯片签名，在器件列表中选中编程器上的芯片"));
-
-    GroupBox9 = MakeGroupBox(this, "GroupBox9", tr("编程选项"), 372, 121, 139, 182);
-    ckbVerify = MakeCheckBox(GroupBox9, "ckbVerify", tr("芯片检验"), 6, 16, 115, 17, true);
-    ckbErase = MakeCheckBox(GroupBox9, "ckbErase", tr("芯片擦除"), 6, 36, 115, 17, true);
-    ckbFlash = MakeCheckBox(GroupBox9, "ckbFlash", tr("编程FLASH"), 6, 56, 115, 17, true);
-    ckbEerpom = MakeCheckBox(GroupBox9, "ckbEerpom", tr("编程EEPROM"), 6, 76, 115, 17, true);
-    ckbFuse = MakeCheckBox(GroupBox9, "ckbFuse", tr("编程熔丝位"), 6, 96, 115, 17, true);
-    ckbLock = MakeCheckBox(GroupBox9, "ckbLock", tr("编程加密位"), 6, 116, 115, 17, true);
-    ckbProgress = MakeCheckBox(GroupBox9, "ckbProgress", tr("显示进度条"), 6, 136, 115, 17, true);
-    ckbDelay = MakeCheckBox(GroupBox9, "ckbDelay", tr("显示设备信息"), 6, 156, 115, 17);
-
-    GroupBox5 = MakeGroupBox(this, "GroupBox5", tr("退出模式"), 372, 306, 139, 58);
-    ckbReset = MakeCheckBox(GroupBox5, "ckbReset", tr("复位"), 6, 16, 50, 17);
-    ckbNoReset = MakeCheckBox(GroupBox5, "ckbNoReset", tr("不复位"), 70, 16, 60, 17);
-    ckbVCC = MakeCheckBox(GroupBox5, "ckbVCC", tr("电源"), 6, 36, 50, 17);
-    ckbNoVCC = MakeCheckBox(GroupBox5, "ckbNoVCC", tr("关电源"), 70, 36, 60, 17);
-
-    mmOutput = Place(new TOutputConsole(this), "mmOutput", 8, 370, 502, 98);
-    CheckBox1 = MakeCheckBox(this, "CheckBox1", tr("总在最上面"), 8, 476, 82, 17);
-    btnErase = MakeButton(this, "btnErase", tr("擦除(&E)"), 115);
-    btnProgram = MakeButton(this, "btnProgram", tr("编程(&P)"), 195);
-    btnVerify = MakeButton(this, "btnVerify", tr("校验(&V)"), 275);
-    btnRead = MakeButton(this, "btnRead", tr("读取(&R)"), 355);
-    btnExit = MakeButton(this, "btnExit", tr("退出(&X)"), 435);
-    btnStop = MakeButton(this, "btnStop", tr("停止(&S)"), 435);
-    btnStop->setVisible(false);
-    btnProgram->setDefault(true);
+    ui.setupUi(this, FDialogs.get());
 
     FOperation = new TChipOperation(this);
     AvrdudeRun = FOperation->run();
@@ -290,25 +131,9 @@ void TMainForm::CreateControls()
 
     // Production runs live in a window of their own; the main window offers it by shortcut and
     // in its context menu, so that its own layout stays as it is.
-    actProduction = new QAction(tr("批量生产(&M)…"), this);
-    actProduction->setObjectName(QStringLiteral("actProduction"));
-    actProduction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    actProduction->setShortcutContext(Qt::WindowShortcut);
-    addAction(actProduction);
+    addAction(ui.actProduction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    // Tab order: the window's children in their order, each group box's
-    // controls top to bottom, the bit boxes from bit 0 up.
-    QList<QWidget*> order { edFlash, edEeprom, cbProgrammer, cbPort, cbClock, cbMCU };
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        for (int bit = 0; bit < FuseBitCount; ++bit)
-            order << FFuseBoxes[group][bit];
-    }
-    order << ckbVerify << ckbErase << ckbFlash << ckbEerpom << ckbFuse << ckbLock << ckbProgress << ckbDelay << btnErase
-          << btnProgram << btnVerify << btnRead << btnExit << ckbReset << ckbNoReset << ckbNoVCC << ckbVCC << mmOutput
-          << btnStop << CheckBox1;
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    ShowFuseLayout();
 }
 
 void TMainForm::ConnectHandlers()
@@ -316,27 +141,36 @@ void TMainForm::ConnectHandlers()
     auto on = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
     };
-    on(btnExit, &QPushButton::clicked, &TMainForm::btnExitClick);
-    on(CheckBox1, &QCheckBox::toggled, &TMainForm::CheckBox1Click);
-    on(cbMCU, &QComboBox::activated, &TMainForm::cbMCUChange);
-    on(cbProgrammer, &QComboBox::activated, &TMainForm::cbProgrammerChange);
-    connect(cbProgrammer, &QComboBox::activated, this, [this] { FProgrammerTouched = true; });
-    on(btnProgram, &QPushButton::clicked, &TMainForm::btnProgramClick);
-    on(btnRead, &QPushButton::clicked, &TMainForm::btnReadClick);
-    on(btnVerify, &QPushButton::clicked, &TMainForm::btnVerifyClick);
-    on(btnErase, &QPushButton::clicked, &TMainForm::btnEraseClick);
-    on(btnStop, &QPushButton::clicked, &TMainForm::btnStopClick);
-    on(sbnRead, &QToolButton::clicked, &TMainForm::sbnReadClick);
-    on(sbnWrite, &QToolButton::clicked, &TMainForm::sbnWriteClick);
-    on(sbnDefault, &QToolButton::clicked, &TMainForm::sbnDefaultClick);
-    on(sbnSave, &QToolButton::clicked, &TMainForm::sbnSaveClick);
-    on(sbnLoad, &QToolButton::clicked, &TMainForm::sbnLoadClick);
-    on(sbnDetect, &QToolButton::clicked, &TMainForm::sbnDetectClick);
-    on(actProduction, &QAction::triggered, &TMainForm::actProductionClick);
+    on(ui.btnExit, &QPushButton::clicked, &TMainForm::btnExitClick);
+    on(ui.CheckBox1, &QCheckBox::toggled, &TMainForm::CheckBox1Click);
+    on(ui.cbMCU, &QComboBox::activated, &TMainForm::cbMCUChange);
+    on(ui.cbProgrammer, &QComboBox::activated, &TMainForm::cbProgrammerChange);
+    connect(ui.cbProgrammer, &QComboBox::activated, this, [this] { FProgrammerTouched = true; });
+    on(ui.btnProgram, &QPushButton::clicked, &TMainForm::btnProgramClick);
+    on(ui.btnRead, &QPushButton::clicked, &TMainForm::btnReadClick);
+    on(ui.btnVerify, &QPushButton::clicked, &TMainForm::btnVerifyClick);
+    on(ui.btnErase, &QPushButton::clicked, &TMainForm::btnEraseClick);
+    on(ui.btnStop, &QPushButton::clicked, &TMainForm::btnStopClick);
+    on(ui.sbnRead, &QToolButton::clicked, &TMainForm::sbnReadClick);
+    on(ui.sbnWrite, &QToolButton::clicked, &TMainForm::sbnWriteClick);
+    on(ui.sbnDefault, &QToolButton::clicked, &TMainForm::sbnDefaultClick);
+    on(ui.sbnSave, &QToolButton::clicked, &TMainForm::sbnSaveClick);
+    on(ui.sbnLoad, &QToolButton::clicked, &TMainForm::sbnLoadClick);
+    on(ui.sbnDetect, &QToolButton::clicked, &TMainForm::sbnDetectClick);
+    on(ui.actProduction, &QAction::triggered, &TMainForm::actProductionClick);
+    // The controls the model follows as they change.
+    for (const auto& [box, option] : OptionBoxes()) {
+        connect(box, &QCheckBox::toggled, this, [this, option = option](bool checked) { FModel->setOption(option, checked); });
+    }
+    connect(ui.edFlash, &QLineEdit::textChanged, FModel, &TSetupModel::setFlashFile);
+    connect(ui.edEeprom, &QLineEdit::textChanged, FModel, &TSetupModel::setEepromFile);
+    connect(ui.cbPort, &QComboBox::currentTextChanged, FModel, &TSetupModel::setPortText);
+    connect(ui.cbClock, &QComboBox::currentIndexChanged, this,
+        [this] { FModel->setBitClockUs(ui.cbClock->currentData().toInt()); });
     // Text typed into the device list that names no chip goes back to the chip selected.
-    connect(cbMCU->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (cbMCU->currentText() != McuText())
-            cbMCU->setEditText(McuText());
+    connect(ui.cbMCU->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (ui.cbMCU->currentText() != McuText())
+            ui.cbMCU->setEditText(McuText());
     });
 
     connect(FOperation, &TChipOperation::read, this,
@@ -373,27 +207,7 @@ void TMainForm::FormCreate()
     Guard([this] { ChooseStartingProgrammer(); });
 }
 
-void TMainForm::SetWindowFont()
-{
-    // The layout is drawn for Tahoma 8; where Tahoma is missing, narrow
-    // fonts of the same size keep the captions inside their boxes, and the
-    // CJK font covers the Chinese captions.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-            { QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow"),
-                QStringLiteral("Arial"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC") });
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    QFont windowFont(QStringLiteral("Tahoma"), 8);
-    // Hinted in full, as Windows draws Tahoma: sharp at 8 points, and drawn by
-    // the fonts' own hinting instructions. The lighter hinting FreeType does
-    // otherwise goes through its auto-hinter, which first studies every font it
-    // meets, the whole CJK font included: a sixth of the work before the window
-    // is first on the screen.
-    windowFont.setHintingPreference(QFont::PreferFullHinting);
-    setFont(windowFont);
-}
+void TMainForm::SetWindowFont() { setFont(TMainFormUi::WindowFont()); }
 
 void TMainForm::FormClose()
 {
@@ -427,7 +241,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     // Enter presses the focused button, or else the default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* target = focused ? focused : btnProgram;
+        QPushButton* target = focused ? focused : ui.btnProgram;
         if (target->isVisible() && target->isEnabled())
             target->click();
         return;
@@ -440,7 +254,7 @@ void TMainForm::btnExitClick() { close(); }
 void TMainForm::CheckBox1Click()
 {
     const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, CheckBox1->isChecked());
+    setWindowFlag(Qt::WindowStaysOnTopHint, ui.CheckBox1->isChecked());
     if (wasVisible)
         show();
 }
@@ -470,63 +284,29 @@ void TMainForm::ReportError(const std::exception& error)
 // ---------------------------------------------------------------------------
 // Fuse bit model
 
-QGroupBox* TMainForm::FuseGroupBox(int group) const
-{
-    QGroupBox* const boxes[FuseGroupCount] = { gbxLowByte, gbxHighByte, gbxExtByte, gbxLockByte };
-    return boxes[group];
-}
-
-QLabel* TMainForm::FuseLabel(int group) const
-{
-    QLabel* const labels[FuseGroupCount] = { lbLow, lbHigh, lbExt, lbLock };
-    return labels[group];
-}
-
 QCheckBox* TMainForm::FuseBox(const QString& prefix, int bit) const
 {
     const int group = FuseGroupOfPrefix(prefix);
     if (group < 0 || bit < 0 || bit >= FuseBitCount)
         throw QeltaError(tr("没有名为 %1%2 的位复选框").arg(prefix).arg(bit));
-    return FFuseBoxes[group][bit];
+    return ui.fuseBoxes[group][bit];
 }
 
-int TMainForm::GetFuseByte(const QString& prefix) const
+static int GroupOfPrefix(const QString& prefix)
 {
-    TFuseBits bits;
-    for (int n = 0; n < FuseBitCount; ++n) {
-        const QCheckBox* box = FuseBox(prefix, n);
-        bits[n] = { box->isChecked(), Tag(box) != -1 };
-    }
-    return FuseByteOf(FuseGroupOfPrefix(prefix), bits, cbMCU->currentIndex());
+    const int group = FuseGroupOfPrefix(prefix);
+    if (group < 0)
+        throw QeltaError(TMainForm::tr("没有名为 %1%2 的位复选框").arg(prefix).arg(0));
+    return group;
 }
 
-void TMainForm::SetFuseByte(const QString& prefix, int value)
-{
-    TFuseBits bits;
-    for (int n = 0; n < FuseBitCount; ++n)
-        bits[n].present = Tag(FuseBox(prefix, n)) != -1;
-    const auto checked = CheckedForByte(bits, value);
-    // Each box that changes refreshes its group's label through its own event; the words for the
-    // byte follow once all boxes are set.
-    {
-        ++FToolTipHold;
-        const auto release = qScopeGuard([this] { --FToolTipHold; });
-        for (int n = 0; n < FuseBitCount; ++n)
-            FuseBox(prefix, n)->setChecked(checked[n]);
-    }
-    if (FToolTipHold == 0)
-        UpdateFuseToolTips(FuseGroupOfPrefix(prefix));
-}
+int TMainForm::GetFuseByte(const QString& prefix) const { return FModel->fuseByte(GroupOfPrefix(prefix)); }
+
+void TMainForm::SetFuseByte(const QString& prefix, int value) { FModel->setFuseByte(GroupOfPrefix(prefix), value); }
 
 void TMainForm::UpdateFuseLabel(int group)
 {
-    FuseLabel(group)->setText(ByteText(GetFuseByte(QLatin1String(FuseGroups()[group].prefix))));
-    if (FToolTipHold == 0)
-        UpdateFuseToolTips(group);
-}
-
-void TMainForm::UpdateFuseToolTips(int group)
-{
+    ui.fuseLabel(group)->setText(ByteText(FModel->fuseByte(group)));
     UpdateFuseToolTip(group);
     // The low and the high byte explain each other (CKOPT and the clock source).
     if (group == fgLow || group == fgHigh)
@@ -536,17 +316,14 @@ void TMainForm::UpdateFuseToolTips(int group)
 void TMainForm::UpdateFuseToolTip(int group)
 {
     // In words for the device avrdude is given, whatever captions the boxes show.
-    const TDeviceFacts* facts = DeviceFactsForCode(DeviceCode(cbMCU->currentIndex()));
+    const TDeviceFacts* facts = DeviceFactsForCode(PartOrFallback(FModel->part()));
     if (!facts) {
-        FuseLabel(group)->setToolTip(QString());
+        ui.fuseLabel(group)->setToolTip(QString());
         return;
     }
-    TFuseBytes bytes;
-    for (int other = 0; other < FuseGroupCount; ++other) {
-        if (other == group || Tag(FuseGroupBox(other)) == 0)
-            bytes[other] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[other].prefix)));
-    }
-    FuseLabel(group)->setToolTip(TFuseMeaning::ToolTip(*facts, group, bytes));
+    TFuseBytes bytes = FModel->presentBytes();
+    bytes[group] = std::uint8_t(FModel->fuseByte(group));
+    ui.fuseLabel(group)->setToolTip(TFuseMeaning::ToolTip(*facts, group, bytes));
 }
 
 void TMainForm::UpdateLowLabel() { UpdateFuseLabel(fgLow); }
@@ -559,81 +336,79 @@ void TMainForm::UpdateLockLabel() { UpdateFuseLabel(fgLock); }
 
 void TMainForm::HookFuseBoxes()
 {
-    void (TMainForm::*const refreshers[FuseGroupCount])() = { &TMainForm::UpdateLowLabel, &TMainForm::UpdateHighLabel,
-        &TMainForm::UpdateExtLabel, &TMainForm::UpdateLockLabel };
+    // A click tells the model; the model's change sets the boxes and the label.
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const auto refresh = refreshers[group];
-        for (QCheckBox* box : FFuseBoxes[group]) {
-            // toggled, not clicked: a change made by the program refreshes the label too.
-            connect(
-                box, &QCheckBox::toggled, this, [this, refresh] { Guard([this, refresh] { (this->*refresh)(); }); });
+        for (int bit = 0; bit < FuseBitCount; ++bit) {
+            connect(ui.fuseBoxes[group][bit], &QCheckBox::toggled, this, [this, group, bit](bool checked) {
+                Guard([&] { FModel->setBitProgrammed(group, bit, checked); });
+            });
         }
     }
+    connect(FModel, &TSetupModel::fuseChanged, this, [this](int group) { Guard([&] { ShowFuseByte(group); }); });
+    connect(FModel, &TSetupModel::fuseLayoutChanged, this, [this] { Guard([&] { ShowFuseLayout(); }); });
+}
+
+void TMainForm::ShowFuseByte(int group)
+{
+    if (group < 0 || group >= FuseGroupCount)
+        return;
+    for (int bit = 0; bit < FuseBitCount; ++bit) {
+        QCheckBox* box = ui.fuseBoxes[group][bit];
+        const QSignalBlocker blocker(box);
+        box->setChecked(FModel->bitProgrammed(group, bit));
+    }
+    UpdateFuseLabel(group);
+}
+
+void TMainForm::ShowFuseLayout()
+{
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        for (int bit = 0; bit < FuseBitCount; ++bit)
+            LoadBitBox(ui.fuseBoxes[group][bit], FModel->fuseByteState(group).bits[std::size_t(bit)]);
+        // A chip shows only the bytes it has (an ATtiny13A two fuse bytes and the lock byte).
+        const bool present = FModel->bytePresent(group);
+        ui.fuseGroupBox(group)->setVisible(present);
+        ui.fuseCaptions[group]->setVisible(present);
+        ui.fuseLabel(group)->setVisible(present);
+    }
+    for (int group = 0; group < FuseGroupCount; ++group)
+        ShowFuseByte(group);
 }
 
 // ---------------------------------------------------------------------------
 // Part descriptions
 
-void TMainForm::cbMCUChange() { LoadPartDescription(); }
+void TMainForm::cbMCUChange()
+{
+    FModel->setPart(ui.cbMCU->currentIndex() < 0 ? QString() : DeviceCode(ui.cbMCU->currentIndex()));
+    LoadPartDescription();
+}
 
-QString TMainForm::McuText() const { return cbMCU->itemText(cbMCU->currentIndex()); }
+QString TMainForm::McuText() const { return ui.cbMCU->itemText(ui.cbMCU->currentIndex()); }
 
 void TMainForm::SelectDevice(int index)
 {
-    SelectIndex(cbMCU, index);
+    SelectIndex(ui.cbMCU, index);
     cbMCUChange();
-}
-
-void TMainForm::UpdateFuseGroupVisibility()
-{
-    // A chip shows only the bytes it has (an ATtiny13A two fuse bytes and the lock byte).
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        const bool present = Tag(FuseGroupBox(group)) == 0;
-        FuseGroupBox(group)->setVisible(present);
-        FFuseCaptions[group]->setVisible(present);
-        FuseLabel(group)->setVisible(present);
-    }
 }
 
 void TMainForm::LoadPartDescription()
 {
-    const QString path = FPaths.partDir() + McuText() + QStringLiteral("sl.xml");
-    // A missing or unreadable file leaves the previous device's boxes as they are.
-    if (const std::optional<TPartDescription> part = ReadPartDescription(path)) {
-        // The boxes no longer show a loaded fuse settings file.
-        SetFuseCaption(QString());
-        for (int group = 0; group < FuseGroupCount; ++group)
-            SetTag(FuseGroupBox(group), part->groupPresent[group] ? 0 : 1);
-        // The labels below put all four bytes into words once the boxes are loaded.
-        ++FToolTipHold;
-        const auto release = qScopeGuard([this] { --FToolTipHold; });
-        for (int group = 0; group < FuseGroupCount; ++group) {
-            for (int bit = 0; bit < FuseBitCount; ++bit)
-                LoadBitBox(FFuseBoxes[group][bit], part->bits[group][bit]);
-        }
-        UpdateFuseGroupVisibility();
-    }
+    // The chip's bits from its facts; with no chip chosen the boxes stay as they are.
+    if (FModel->loadFuseDefaults())
+        SetFuseCaption(QString()); // the boxes no longer show a loaded fuse settings file
+    // The extended byte's absent bits count differently per chip.
     for (int group = 0; group < FuseGroupCount; ++group)
         UpdateFuseLabel(group);
 }
 
-void TMainForm::LoadBitBox(QCheckBox* box, const TPartBit& bit)
+void TMainForm::LoadBitBox(QCheckBox* box, const TFuseBitState& bit)
 {
-    if (bit.present) {
-        box->setText(bit.name);
-        box->setToolTip(bit.description);
-        box->setChecked(bit.programmedByDefault);
-        // Turning these off through a serial programmer locks it out of the chip for good.
-        const bool locked = bit.name == QLatin1String("SPIEN") || bit.name == QLatin1String("RSTDISBL");
-        box->setEnabled(!locked);
-        SetTag(box, 0);
-    } else {
-        box->setChecked(false);
-        box->setEnabled(false);
-        box->setText(QString());
-        box->setToolTip(QString());
-        SetTag(box, -1);
-    }
+    const QSignalBlocker blocker(box);
+    box->setChecked(bit.present && bit.programmed);
+    box->setText(bit.present ? bit.name : QString());
+    box->setToolTip(bit.present ? bit.text : QString());
+    box->setEnabled(bit.present && !bit.locked);
 }
 
 void TMainForm::sbnDefaultClick()
@@ -645,7 +420,7 @@ void TMainForm::sbnDefaultClick()
 void TMainForm::SetFuseCaption(const QString& fileName)
 {
     FFuseFile = fileName;
-    gbxFuse->setTitle(
+    ui.gbxFuse->setTitle(
         fileName.isEmpty() ? tr(kFuseCaption) : tr(kFuseCaption) + QStringLiteral(" - ") + FuseFileBaseName(fileName));
 }
 
@@ -657,8 +432,8 @@ QString TMainForm::MakeFuseFileText() const
     std::array<bool, FuseGroupCount> present {};
     std::array<std::uint8_t, FuseGroupCount> bytes {};
     for (int group = 0; group < FuseGroupCount; ++group) {
-        present[group] = Tag(FuseGroupBox(group)) == 0;
-        bytes[group] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[group].prefix)));
+        present[group] = FModel->bytePresent(group);
+        bytes[group] = static_cast<std::uint8_t>(FModel->fuseByte(group));
     }
     return ::MakeFuseFileText(present, bytes);
 }
@@ -696,11 +471,10 @@ void TMainForm::LoadFuseFile(const QString& fileName)
     const auto bytes = ReadFuseFile(fileName);
     SetFuseCaption(fileName);
     for (int group = 0; group < FuseGroupCount; ++group) {
-        SetTag(FuseGroupBox(group), bytes[group] ? 0 : 1);
+        FModel->setBytePresent(group, bytes[group].has_value());
         if (bytes[group])
-            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *bytes[group]);
+            FModel->setFuseByte(group, *bytes[group]);
     }
-    UpdateFuseGroupVisibility();
 }
 
 // ---------------------------------------------------------------------------
@@ -723,32 +497,10 @@ void TMainForm::BuildCommandLine(int kind) { FCmdLine = ::BuildCommandLine(RunOp
 
 TCommandOptions TMainForm::CommandOptions() const
 {
-    TCommandOptions options;
+    TCommandOptions options = FModel->commandOptions();
     options.appDir = FAppDir;
     options.dataDir = FPaths.dataDir();
     options.avrdude = FAvrdude;
-    options.part = cbMCU->currentIndex() < 0 ? QString() : DeviceCode(cbMCU->currentIndex());
-    options.programmer = AdapterIdAt(cbProgrammer->currentIndex());
-    options.portText = cbPort->currentText();
-    options.bitClockUs = cbClock->currentData().toInt();
-    options.verify = ckbVerify->isChecked();
-    options.erase = ckbErase->isChecked();
-    options.progress = ckbProgress->isChecked();
-    options.delay = ckbDelay->isChecked();
-    options.flash = ckbFlash->isChecked();
-    options.eeprom = ckbEerpom->isChecked();
-    options.fuse = ckbFuse->isChecked();
-    options.lock = ckbLock->isChecked();
-    options.flashText = edFlash->text();
-    options.eepromText = edEeprom->text();
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        options.groupPresent[group] = Tag(FuseGroupBox(group)) == 0;
-        options.fuseBytes[group] = static_cast<std::uint8_t>(GetFuseByte(QLatin1String(FuseGroups()[group].prefix)));
-    }
-    options.reset = ckbReset->isChecked();
-    options.noReset = ckbNoReset->isChecked();
-    options.vcc = ckbVCC->isChecked();
-    options.noVcc = ckbNoVCC->isChecked();
     return options;
 }
 
@@ -789,11 +541,11 @@ void TMainForm::StartOperation(int kind)
 void TMainForm::btnProgramClick()
 {
     const QString caption = tr("提示");
-    if (!QFileInfo(edFlash->text()).isFile()) {
+    if (!QFileInfo(ui.edFlash->text()).isFile()) {
         ShowMessageBox(tr("Flash文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
         return;
     }
-    if (!edEeprom->text().trimmed().isEmpty() && !QFileInfo(edEeprom->text()).isFile()) {
+    if (!ui.edEeprom->text().trimmed().isEmpty() && !QFileInfo(ui.edEeprom->text()).isFile()) {
         ShowMessageBox(tr("EEPROM文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
         return;
     }
@@ -839,31 +591,12 @@ void TMainForm::actProductionClick()
 
 void TMainForm::RunOperation(int kind)
 {
-    switch (kind) {
-    case opProgram:
-        btnProgramClick();
-        break;
-    case opRead:
-        btnReadClick();
-        break;
-    case opErase:
-        btnEraseClick();
-        break;
-    case opVerify:
-        btnVerifyClick();
-        break;
-    case opFuseRead:
-        sbnReadClick();
-        break;
-    case opFuseWrite:
-        sbnWriteClick();
-        break;
-    case opDetect:
-        sbnDetectClick();
-        break;
-    default:
-        break;
-    }
+    // The button handlers by operation kind, so that a retry runs exactly what the button runs.
+    static void (TMainForm::*const handlers[])() = { &TMainForm::btnProgramClick, &TMainForm::btnReadClick,
+        &TMainForm::btnEraseClick, &TMainForm::btnVerifyClick, &TMainForm::sbnReadClick, &TMainForm::sbnWriteClick,
+        &TMainForm::sbnDetectClick };
+    if (kind >= 0 && kind < int(std::size(handlers)))
+        (this->*handlers[kind])();
 }
 
 void TMainForm::btnStopClick() { AvrdudeRun->stop(); }
@@ -908,7 +641,7 @@ void TMainForm::FinishRun(const TChipVerdict& verdict)
         const TChipSignature& detected = *verdict.signature;
         if (detected.outcome != TChipSignature::csNoFile || verdict.hints.isEmpty())
             AddOutputLine(detected.text(), false);
-        if (detected.outcome == TChipSignature::csFound && detected.deviceIndex != cbMCU->currentIndex())
+        if (detected.outcome == TChipSignature::csFound && detected.deviceIndex != ui.cbMCU->currentIndex())
             SelectDevice(detected.deviceIndex);
     }
     const TRunFollowUp& offer = verdict.followUp;
@@ -920,7 +653,7 @@ void TMainForm::FinishRun(const TChipVerdict& verdict)
         return;
     switch (offer.kind) {
     case TRunFollowUp::fuSlowerClock:
-        cbClock->setCurrentIndex(cbClock->findData(offer.bitClockUs));
+        ui.cbClock->setCurrentIndex(ui.cbClock->findData(offer.bitClockUs));
         RunOperation(verdict.kind);
         break;
     case TRunFollowUp::fuSelectChip:
@@ -940,8 +673,8 @@ void TMainForm::ApplyFuseReadback(const TFuseReadback& readback)
     // its file held a number: a failed run never makes a risky setting look safe.
     const TFuseBytes& fromChip = readback.fromChip;
     for (int group = 0; group < FuseGroupCount; ++group) {
-        if (readback.values[group] && Tag(FuseGroupBox(group)) == 0)
-            SetFuseByte(QLatin1String(FuseGroups()[group].prefix), *readback.values[group]);
+        if (readback.values[group] && FModel->bytePresent(group))
+            FModel->setFuseByte(group, *readback.values[group]);
     }
 
     // What each byte read means, one console line each, in words for the device avrdude read.
@@ -958,38 +691,32 @@ void TMainForm::ApplyFuseReadback(const TFuseReadback& readback)
         throw QeltaError(readback.firstError);
 }
 
-void TMainForm::AddOutputLine(const QString& text, bool clear) { mmOutput->addLine(text, clear); }
+void TMainForm::AddOutputLine(const QString& text, bool clear) { ui.mmOutput->addLine(text, clear); }
 
-void TMainForm::ReplaceLastOutputLine(const QString& text) { mmOutput->replaceLastLine(text); }
+void TMainForm::ReplaceLastOutputLine(const QString& text) { ui.mmOutput->replaceLastLine(text); }
 
 void TMainForm::UpdateButtons()
 {
     const bool ready = !JvCreateProcess1->isRunning();
     for (QWidget* control : std::initializer_list<QWidget*> {
-             btnErase, btnProgram, btnVerify, btnRead, sbnRead, sbnWrite, sbnDefault, sbnLoad, sbnSave, sbnDetect })
+             ui.btnErase, ui.btnProgram, ui.btnVerify, ui.btnRead, ui.sbnRead, ui.sbnWrite, ui.sbnDefault, ui.sbnLoad, ui.sbnSave, ui.sbnDetect })
         control->setEnabled(ready);
-    btnExit->setVisible(ready);
-    btnStop->setVisible(!ready);
+    ui.btnExit->setVisible(ready);
+    ui.btnStop->setVisible(!ready);
 }
 
 // ---------------------------------------------------------------------------
 // Settings
 
 // The option and exit-mode boxes with the settings that remember them.
-static const std::pair<QCheckBox * TMainForm::*, bool TOptionSettings::*> kOptionBoxes[] = {
-    { &TMainForm::ckbVerify, &TOptionSettings::verify },
-    { &TMainForm::ckbErase, &TOptionSettings::erase },
-    { &TMainForm::ckbFlash, &TOptionSettings::flash },
-    { &TMainForm::ckbEerpom, &TOptionSettings::eeprom },
-    { &TMainForm::ckbFuse, &TOptionSettings::fuse },
-    { &TMainForm::ckbLock, &TOptionSettings::lock },
-    { &TMainForm::ckbProgress, &TOptionSettings::progress },
-    { &TMainForm::ckbDelay, &TOptionSettings::delay },
-    { &TMainForm::ckbReset, &TOptionSettings::reset },
-    { &TMainForm::ckbNoReset, &TOptionSettings::noReset },
-    { &TMainForm::ckbVCC, &TOptionSettings::vcc },
-    { &TMainForm::ckbNoVCC, &TOptionSettings::noVcc },
-};
+std::array<std::pair<QCheckBox*, TRunOption>, RunOptionCount> TMainForm::OptionBoxes() const
+{
+    return { { { ui.ckbVerify, TRunOption::Verify }, { ui.ckbErase, TRunOption::Erase }, { ui.ckbFlash, TRunOption::Flash },
+        { ui.ckbEerpom, TRunOption::Eeprom }, { ui.ckbFuse, TRunOption::Fuse }, { ui.ckbLock, TRunOption::Lock },
+        { ui.ckbProgress, TRunOption::Progress }, { ui.ckbDelay, TRunOption::DeviceInfo },
+        { ui.ckbReset, TRunOption::ExitReset }, { ui.ckbNoReset, TRunOption::ExitNoReset }, { ui.ckbVCC, TRunOption::ExitVcc },
+        { ui.ckbNoVCC, TRunOption::ExitNoVcc } } };
+}
 
 void TMainForm::LoadSettings()
 {
@@ -997,18 +724,20 @@ void TMainForm::LoadSettings()
     FFirstStart = !QFileInfo::exists(source);
     const TIniFile ini(source);
     const TSettings settings = ReadSettings(ini);
-    SelectIndex(cbProgrammer, AdapterIndex(settings.adapter));
+    ApplySettings(settings, *FModel);
+    SelectIndex(ui.cbProgrammer, AdapterIndex(FModel->adapter()));
     cbProgrammerChange();
-    SelectIndex(cbPort, settings.port);
-    SelectIndex(cbMCU, DeviceIndexForCode(settings.part));
-    edFlash->setFileName(settings.flash);
-    edEeprom->setFileName(settings.eeprom);
-    for (const auto& [box, option] : kOptionBoxes)
-        (this->*box)->setChecked(settings.options.*option);
+    SelectIndex(ui.cbPort, settings.port);
+    FModel->setPortText(ui.cbPort->currentText());
+    SelectIndex(ui.cbMCU, DeviceIndexForCode(FModel->part()));
+    ui.edFlash->setFileName(settings.flash);
+    ui.edEeprom->setFileName(settings.eeprom);
+    for (const auto& [box, option] : OptionBoxes())
+        box->setChecked(FModel->option(option));
+    SelectIndex(ui.cbClock, ui.cbClock->findData(FModel->bitClockUs()));
     FRememberedFuseFile = settings.fuseFile;
     FAvrdude = AvrdudeProgram(FAppDir, settings.avrdude);
     AvrdudeVersionProbe->setToolPath(FAvrdude);
-    SelectIndex(cbClock, cbClock->findData(settings.bitClock));
 }
 
 void TMainForm::SaveSettings()
@@ -1018,15 +747,11 @@ void TMainForm::SaveSettings()
     if (ini.fileName() != FPaths.settingsPath())
         ini.setFileName(FPaths.settingsPath());
     TSettings settings;
-    settings.adapter = AdapterIdAt(cbProgrammer->currentIndex());
-    settings.port = cbPort->currentIndex();
-    settings.part = cbMCU->currentIndex() < 0 ? QString() : DeviceCode(cbMCU->currentIndex());
-    settings.flash = edFlash->FileName();
-    settings.eeprom = edEeprom->FileName();
-    for (const auto& [box, option] : kOptionBoxes)
-        settings.options.*option = (this->*box)->isChecked();
+    StoreSettings(*FModel, settings);
+    settings.port = ui.cbPort->currentIndex();
+    settings.flash = ui.edFlash->FileName();
+    settings.eeprom = ui.edEeprom->FileName();
     settings.fuseFile = FFuseFile;
-    settings.bitClock = cbClock->currentData().toInt();
     WriteSettings(ini, settings);
     FPaths.createSettingsFolder();
     ini.save();
@@ -1059,18 +784,20 @@ void TMainForm::StartingProgrammerProbed()
     // user picked one or ran avrdude with it, that stays.
     const std::optional<QStringList>& programmers = AvrdudeProgrammerProbe->programmers();
     if (!programmers || programmers->contains(QStringLiteral("pony-stk200")) || FProgrammerTouched || FClosing
-        || cbProgrammer->currentIndex() != 0)
+        || ui.cbProgrammer->currentIndex() != 0)
         return;
-    SelectIndex(cbProgrammer, 1);
+    SelectIndex(ui.cbProgrammer, 1);
     cbProgrammerChange();
 }
 
 void TMainForm::cbProgrammerChange()
 {
-    const QSignalBlocker blocker(cbPort);
-    cbPort->clear();
-    cbPort->addItems(PortItems(AdapterIdAt(cbProgrammer->currentIndex())));
-    cbPort->setCurrentIndex(0);
+    FModel->setAdapter(AdapterIdAt(ui.cbProgrammer->currentIndex()));
+    const QSignalBlocker blocker(ui.cbPort);
+    ui.cbPort->clear();
+    ui.cbPort->addItems(PortItems(FModel->adapter()));
+    ui.cbPort->setCurrentIndex(0);
+    FModel->setPortText(ui.cbPort->currentText());
 }
 
 // ---------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/MainFormUi.h"
 #include "base/AppPaths.h"
 #include "fuses/FuseWriteGuard.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
+#include "operations/SetupModel.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -24,6 +26,7 @@ class QToolButton;
 class TAvrdudeProgrammerProbe;
 class TAvrdudeRun;
 class TChipOperation;
+class TSetupModel;
 struct TChipVerdict;
 struct TFuseReadback;
 class TAvrdudeVersionProbe;
@@ -34,7 +37,6 @@ class TPortDriverCheck;
 class TProductionWindow;
 class QAction;
 struct TCommandOptions;
-struct TPartBit;
 
 /**
  * The program's one window. It owns every control and the two child-process
@@ -88,7 +90,7 @@ public:
     // Part descriptions and fuse settings files.
     void cbMCUChange();
     void LoadPartDescription();
-    void LoadBitBox(QCheckBox* box, const TPartBit& bit);
+    void LoadBitBox(QCheckBox* box, const TFuseBitState& bit);
     void sbnDefaultClick();
     void sbnSaveClick();
     void sbnLoadClick();
@@ -158,7 +160,22 @@ public:
     void JvCreateProcess2Terminate(int exitCode);
 
     /** The last avrdude command line built, as shown in the console. */
-    QString FCmdLine;
+    QString CmdLine() const { return FCmdLine; }
+    /** What the user has set up: chip, adapter, port, clock, options, files and fuse bytes. */
+    TSetupModel& Model() { return *FModel; }
+    const TSetupModel& Model() const { return *FModel; }
+    /** The avrdude run of the operation buttons, and its child process. */
+    TAvrdudeRun* Run() const { return AvrdudeRun; }
+    TChildProcess* ProgrammerProcess() const { return JvCreateProcess1; }
+    /** The port driver check, and its child process. */
+    TPortDriverCheck* DriverCheck() const { return PortDriverCheck; }
+    TChildProcess* DriverCheckProcess() const { return JvCreateProcess2; }
+    /** Asks avrdude for its version in the background (a fuse write needs it). */
+    TAvrdudeVersionProbe* VersionProbe() const { return AvrdudeVersionProbe; }
+    /** Asks avrdude for its programmers at the very first start; null otherwise. */
+    TAvrdudeProgrammerProbe* ProgrammerProbe() const { return AvrdudeProgrammerProbe; }
+    /** Starts the scheduled driver check when a window that is never drawn waited long enough. */
+    QTimer* DriverCheckTimer() const { return DriverCheckLater; }
 
     /** Runs a handler: an error it raises ends it and is shown in the error box. */
     template <class Handler>
@@ -171,63 +188,20 @@ public:
 
     TDialogs& Dialogs() const { return *FDialogs; }
 
-    // Controls, under the names the program's logic uses.
-    QGroupBox* GroupBox1 = nullptr;
-    TFilenameEdit* edFlash = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    TFilenameEdit* edEeprom = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QComboBox* cbProgrammer = nullptr;
-    QComboBox* cbPort = nullptr;
-    QComboBox* cbMCU = nullptr;
-    /** The programming clock ("-B"), each item's data its period in microseconds (0: the adapter's). */
-    QComboBox* cbClock = nullptr;
-    QGroupBox* gbxFuse = nullptr;
-    QFrame* plFuse = nullptr;
-    QLabel* lbLow = nullptr;
-    QLabel* lbHigh = nullptr;
-    QLabel* lbExt = nullptr;
-    QLabel* lbLock = nullptr;
-    QGroupBox* gbxLowByte = nullptr;
-    QGroupBox* gbxHighByte = nullptr;
-    QGroupBox* gbxExtByte = nullptr;
-    QGroupBox* gbxLockByte = nullptr;
-    QToolButton* sbnRead = nullptr;
-    QToolButton* sbnWrite = nullptr;
-    QToolButton* sbnDefault = nullptr;
-    QToolButton* sbnSave = nullptr;
-    QToolButton* sbnLoad = nullptr;
-    QToolButton* sbnDetect = nullptr;
-    QGroupBox* GroupBox9 = nullptr;
-    QCheckBox* ckbVerify = nullptr;
-    QCheckBox* ckbErase = nullptr;
-    QCheckBox* ckbFlash = nullptr;
-    QCheckBox* ckbEerpom = nullptr;
-    QCheckBox* ckbFuse = nullptr;
-    QCheckBox* ckbLock = nullptr;
-    QCheckBox* ckbProgress = nullptr;
-    QCheckBox* ckbDelay = nullptr;
-    QGroupBox* GroupBox5 = nullptr;
-    QCheckBox* ckbReset = nullptr;
-    QCheckBox* ckbNoReset = nullptr;
-    QCheckBox* ckbVCC = nullptr;
-    QCheckBox* ckbNoVCC = nullptr;
-    TOutputConsole* mmOutput = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* btnErase = nullptr;
-    QPushButton* btnProgram = nullptr;
-    QPushButton* btnVerify = nullptr;
-    QPushButton* btnRead = nullptr;
-    QPushButton* btnExit = nullptr;
-    QPushButton* btnStop = nullptr;
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The controls; they show what the model holds.
+    TMainFormUi ui;
     /** The avrdude run of the operation buttons; JvCreateProcess1 is its child process. */
     TAvrdudeRun* AvrdudeRun = nullptr;
     TChildProcess* JvCreateProcess1 = nullptr;
     /** The port driver check at start; JvCreateProcess2 is its child process. */
     TPortDriverCheck* PortDriverCheck = nullptr;
     TChildProcess* JvCreateProcess2 = nullptr;
-    /** Opens the production window: Ctrl+Shift+P, or the window's context menu. */
-    QAction* actProduction = nullptr;
     /** Asks avrdude for its version in the background (a fuse write needs it). */
     TAvrdudeVersionProbe* AvrdudeVersionProbe = nullptr;
     /** Asks avrdude for its programmers at the very first start; null otherwise. */
@@ -235,12 +209,6 @@ public:
     /** Runs the scheduled driver check when a window that is never drawn waited long enough. */
     QTimer* DriverCheckLater = nullptr;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     void CreateControls();
     void SetWindowFont();
     void ConnectHandlers();
@@ -252,15 +220,20 @@ private:
     /** The command line's settings for a run of this kind (a fuse write asks avrdude's version). */
     TCommandOptions RunOptions(int kind) const;
     void RunOperation(int kind);
-    void UpdateFuseGroupVisibility();
     void UpdateFuseLabel(int group);
     void UpdateFuseToolTip(int group);
-    void UpdateFuseToolTips(int group);
-    QGroupBox* FuseGroupBox(int group) const;
-    QLabel* FuseLabel(int group) const;
+    /** Sets a group's boxes and label from the model. */
+    void ShowFuseByte(int group);
+    /** Sets every box's caption, presence and state, and the groups shown, from the model. */
+    void ShowFuseLayout();
+    /** The option and exit-mode boxes with the options they stand for. */
+    std::array<std::pair<QCheckBox*, TRunOption>, RunOptionCount> OptionBoxes() const;
 
+    QString FCmdLine;
     QString FAppDir;
     TAppPaths FPaths;
+    // What the user has set up; the controls show it.
+    TSetupModel* FModel = nullptr;
     // The avrdude every run starts: bin/avrdude, or the one config.ini names.
     QString FAvrdude;
     // The fuse settings file the editor's caption names, and the one to load at start.
@@ -272,8 +245,6 @@ private:
     // Every operation button's run: avrdude, and the verdict on what it did.
     TChipOperation* FOperation = nullptr;
     std::unique_ptr<TDialogs> FDialogs;
-    QCheckBox* FFuseBoxes[4][8] = {};
-    QLabel* FFuseCaptions[4] = {};
     bool FClosing = false;
     /** The driver check FormCreate scheduled has not started yet. */
     bool FDriverCheckPending = false;
@@ -281,8 +252,6 @@ private:
     TFuseWriteGuard FFuseGuard;
     /** The production window, made when first opened. */
     TProductionWindow* FProductionWindow = nullptr;
-    /** Above 0 while the program sets many boxes at once: their labels' words wait until the end. */
-    int FToolTipHold = 0;
 };
 
 template <class Handler>

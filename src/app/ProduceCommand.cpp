@@ -66,14 +66,7 @@ int TProduceCommand::Run(
     bool anyFailed = false;
     QObject::connect(production.get(), &TProduction::chipFinished, [&](const TChipResult& r) {
         anyFailed = anyFailed || !r.passed;
-        QString line = tr("通道 %1").arg(r.lane);
-        line += QLatin1Char('\t') + (r.serial ? tr("序列号 %1").arg(*r.serial) : tr("无序列号"));
-        line += QLatin1Char('\t') + (r.signature.isEmpty() ? QStringLiteral("-") : r.signature);
-        line += QLatin1Char('\t') + (r.passed ? tr("通过") : tr("失败"));
-        line += QLatin1Char('\t') + QString::number(r.seconds, 'f', 2) + QStringLiteral(" s");
-        if (!r.message.isEmpty())
-            line += QLatin1Char('\t') + r.message;
-        Print(out, line);
+        Print(out, ChipResultFields(r).join(QLatin1Char('\t')));
     });
     QEventLoop loop;
     QObject::connect(production.get(), &TProduction::finished, &loop, &QEventLoop::quit);

@@ -310,16 +310,8 @@ void TProductionWindow::stopBatch()
 
 void TProductionWindow::chipFinished(const TChipResult& r)
 {
-    QString line = QStringLiteral("%1  ").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-    line += tr("通道 %1").arg(r.lane);
-    line += QStringLiteral("  ") + (r.serial ? tr("序列号 %1").arg(*r.serial) : tr("无序列号"));
-    if (!r.signature.isEmpty())
-        line += QStringLiteral("  ") + r.signature;
-    line += QStringLiteral("  ") + (r.passed ? tr("通过") : tr("失败"));
-    line += QStringLiteral("  %1 s").arg(r.seconds, 0, 'f', 1);
-    if (!r.message.isEmpty())
-        line += QStringLiteral("  ") + r.message;
-    m_log->appendPlainText(line);
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    m_log->appendPlainText((QStringList { time } + ChipResultFields(r)).join(QStringLiteral("  ")));
     showTotals();
 }
 

@@ -37,6 +37,18 @@ struct TProduction::TLane {
     bool timedOut = false;
 };
 
+QStringList ChipResultFields(const TChipResult& r)
+{
+    QStringList fields { TProduction::tr("通道 %1").arg(r.lane),
+        r.serial ? TProduction::tr("序列号 %1").arg(*r.serial) : TProduction::tr("无序列号"),
+        r.signature.isEmpty() ? QStringLiteral("-") : r.signature,
+        r.passed ? TProduction::tr("通过") : TProduction::tr("失败"),
+        QStringLiteral("%1 s").arg(r.seconds, 0, 'f', 2) };
+    if (!r.message.isEmpty())
+        fields << r.message;
+    return fields;
+}
+
 TProduction::TProduction(TProductionJob job, QObject* parent)
     : QObject(parent)
     , m_job(std::move(job))

@@ -37,6 +37,13 @@ struct TChipResult {
 Q_DECLARE_METATYPE(TChipResult)
 
 /**
+ * A chip's result for people, field by field: lane, serial number, signature ("-" when none was
+ * read), passed or failed, avrdude's seconds, and why it failed when it did. The production
+ * window and "qelta --produce" join them, each in its own way.
+ */
+QStringList ChipResultFields(const TChipResult& result);
+
+/**
  * Runs a production job: chip after chip on every lane at once, each lane its own avrdude run,
  * each chip its own serial number from one pool, one log row per chip. Works without a window;
  * the production window and "qelta --produce" both drive it.

@@ -8,6 +8,7 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseWriteGuard.h"
+#include "settings/IniFile.h"
 #include "base/Adapters.h"
 
 #include <QDir>
@@ -66,33 +67,23 @@ public:
             throw QeltaError(tr("无法读取作业文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.error));
         if (!file.complete)
             throw QeltaError(tr("作业文件“%1”太大，不像是作业文件。").arg(QDir::toNativeSeparators(path)));
-        QByteArray data = file.data;
-        const bool bom = data.startsWith("\xEF\xBB\xBF");
-        if (bom)
-            data.remove(0, 3);
-        const QString text = bom ? QString::fromUtf8(data) : QString::fromLocal8Bit(data);
+        // The settings file's own reader: the same byte order mark, comment and quote rules.
+        const TIniFile ini(path);
         QString section;
-        int number = 0;
-        for (QString line : text.split(QLatin1Char('\n'))) {
-            ++number;
-            line = line.trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        for (const TIniFile::TEntry& entry : ini.entries()) {
+            const int number = entry.line;
+            if (entry.kind == TIniFile::TEntry::Blank)
                 continue;
-            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-                section = line.mid(1, line.size() - 2).trimmed().toLower();
+            if (entry.kind == TIniFile::TEntry::Section) {
+                section = entry.name.toLower();
                 if (!KnownKeys().contains(section))
-                    throw error(number, tr("没有 [%1] 这一节（可用的是 [Job]、[Serial] 和 [Lanes]）。").arg(line.mid(1, line.size() - 2)));
+                    throw error(number, tr("没有 [%1] 这一节（可用的是 [Job]、[Serial] 和 [Lanes]）。").arg(entry.name));
                 m_sections << section;
                 continue;
             }
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals <= 0 || section.isEmpty())
+            if (entry.kind != TIniFile::TEntry::Key || entry.name.isEmpty() || section.isEmpty())
                 throw error(number, tr("这一行既不是“[节]”也不是“键=值”。"));
-            const QString key = line.left(equals).trimmed().toLower();
-            QString value = line.mid(equals + 1).trimmed();
-            if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-                && value.back() == value.front())
-                value = value.mid(1, value.size() - 2);
+            const QString key = entry.name.toLower();
             const bool lane = section == QLatin1String("lanes") && QRegularExpression(QStringLiteral("^lane[1-8]$")).match(key).hasMatch();
             if (!lane && !KnownKeys()[section].contains(key)) {
                 throw error(number,
@@ -101,7 +92,7 @@ public:
             }
             if (m_values.contains(section + QLatin1Char('/') + key))
                 throw error(number, tr("“%1”已在第 %2 行给出。").arg(key).arg(m_values[section + QLatin1Char('/') + key].line));
-            m_values.insert(section + QLatin1Char('/') + key, { value, number });
+            m_values.insert(section + QLatin1Char('/') + key, { entry.value, number });
         }
     }
 

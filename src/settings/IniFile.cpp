@@ -21,7 +21,7 @@ const QByteArray& NewFileEol = CrLf;
 const QByteArray& NewFileEol = Lf;
 #endif
 
-enum class LineKind { Other, Section, Key };
+enum class LineKind { Other, Blank, Section, Key };
 
 struct ParsedLine {
     LineKind kind = LineKind::Other;
@@ -39,11 +39,16 @@ ParsedLine ParseLine(const QByteArray& raw, bool utf8)
     ParsedLine parsed;
     // Most lines of a large or binary file are neither section nor key lines;
     // skip decoding them.
-    if (!raw.contains('[') && !raw.contains('='))
+    if (!raw.contains('[') && !raw.contains('=')) {
+        if (raw.trimmed().isEmpty() || raw.trimmed().startsWith(';') || raw.trimmed().startsWith('#'))
+            parsed.kind = LineKind::Blank;
         return parsed;
+    }
     const QString text = Decode(raw, utf8).trimmed();
-    if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#')))
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#'))) {
+        parsed.kind = LineKind::Blank;
         return parsed;
+    }
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.indexOf(QLatin1Char(']'));
         if (close >= 0) {
@@ -154,6 +159,34 @@ TIniFile::Location TIniFile::locate(const QString& section, const QString& key) 
         }
     }
     return location;
+}
+
+QList<TIniFile::TEntry> TIniFile::entries() const
+{
+    QList<TEntry> result;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const ParsedLine parsed = ParseLine(m_lines.at(i).text, !m_bom.isEmpty());
+        TEntry entry;
+        entry.line = int(i) + 1;
+        entry.name = parsed.name;
+        switch (parsed.kind) {
+        case LineKind::Blank:
+            entry.kind = TEntry::Blank;
+            break;
+        case LineKind::Section:
+            entry.kind = TEntry::Section;
+            break;
+        case LineKind::Key:
+            entry.kind = TEntry::Key;
+            entry.value = HasSurroundingQuotes(parsed.value) ? parsed.value.mid(1, parsed.value.size() - 2) : parsed.value;
+            break;
+        case LineKind::Other:
+            entry.kind = TEntry::Other;
+            break;
+        }
+        result << entry;
+    }
+    return result;
 }
 
 bool TIniFile::hasKey(const QString& section, const QString& key) const { return locate(section, key).keyLine >= 0; }

@@ -90,6 +90,23 @@ public:
      */
     void save();
 
+    /** One line of the file as it reads. */
+    struct TEntry {
+        enum Kind {
+            Blank, // empty, or a comment
+            Section, // "[name]"
+            Key, // "name=value"
+            Other, // none of these
+        };
+        Kind kind = Blank;
+        QString name; // the section's or the key's, as written
+        QString value; // a key's value as readString() gives it
+        int line = 0; // from 1
+    };
+
+    /** Every line of the file in order, for a reader that checks a whole file (a production job). */
+    QList<TEntry> entries() const;
+
 private:
     struct Line {
         QByteArray text; // without the line ending

@@ -22,6 +22,7 @@ class TestIniFile : public QObject {
 
 private slots:
     void init();
+    void entriesAsTheyRead();
 
     void roundTripKeepsHandWrittenFile_data();
     void roundTripKeepsHandWrittenFile();
@@ -527,6 +528,20 @@ void TestIniFile::textOutsideTheLocalEncodingTurnsFileToUtf8()
     const TIniFile again(path);
     QCOMPARE(again.readString("System", "flash", QString()), name);
     QCOMPARE(again.readString("System", "eeprom", QString()), accented);
+}
+
+// A reader that checks a whole file (a production job) sees each line as readString() reads it.
+void TestIniFile::entriesAsTheyRead()
+{
+    const QString path = m_dir->filePath(QStringLiteral("job.ini"));
+    WriteAll(path, "\xEF\xBB\xBF; a comment\r\n[Job] \r\n  # another\r\n\r\nflash = \"a b.hex\" \r\nno key here\r\n=x\r\n");
+    const TIniFile ini(path);
+    QStringList seen;
+    for (const TIniFile::TEntry& entry : ini.entries())
+        seen << QStringLiteral("%1:%2:%3:%4").arg(entry.line).arg(int(entry.kind)).arg(entry.name, entry.value);
+    QCOMPARE(seen,
+        (QStringList { "1:0::", "2:1:Job:", "3:0::", "4:0::", "5:2:flash:a b.hex", "6:3::", "7:2::x" }));
+    QCOMPARE(ini.readString(QStringLiteral("job"), QStringLiteral("flash"), QString()), QStringLiteral("a b.hex"));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QCoreApplication>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFont;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TDialogs;
+class TFilenameEdit;
+class TOutputConsole;
+
+/**
+ * The main window's controls: where each sits, its caption and its name, and the tab order.
+ * Only the window holds one (privately); everything else reaches a control by its object name,
+ * which is the member's name.
+ */
+struct TMainFormUi {
+    Q_DECLARE_TR_FUNCTIONS(TMainForm)
+
+public:
+    /** Makes every control inside window; file dialogs of the two file edits go through dialogs. */
+    void setupUi(QWidget* window, TDialogs* dialogs);
+
+    /** The window's font: Tahoma 8 where it is installed, narrow fonts of that size elsewhere. */
+    static QFont WindowFont();
+
+    /** The group box and the value label of a fuse group (TFuseGroup). */
+    QGroupBox* fuseGroupBox(int group) const;
+    QLabel* fuseLabel(int group) const;
+
+    QGroupBox* GroupBox1 = nullptr;
+    TFilenameEdit* edFlash = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    TFilenameEdit* edEeprom = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QComboBox* cbProgrammer = nullptr;
+    QComboBox* cbPort = nullptr;
+    QComboBox* cbMCU = nullptr;
+    /** The programming clock ("-B"), each item's data its period in microseconds (0: the adapter's). */
+    QComboBox* cbClock = nullptr;
+    QGroupBox* gbxFuse = nullptr;
+    QFrame* plFuse = nullptr;
+    QLabel* lbLow = nullptr;
+    QLabel* lbHigh = nullptr;
+    QLabel* lbExt = nullptr;
+    QLabel* lbLock = nullptr;
+    QGroupBox* gbxLowByte = nullptr;
+    QGroupBox* gbxHighByte = nullptr;
+    QGroupBox* gbxExtByte = nullptr;
+    QGroupBox* gbxLockByte = nullptr;
+    QToolButton* sbnRead = nullptr;
+    QToolButton* sbnWrite = nullptr;
+    QToolButton* sbnDefault = nullptr;
+    QToolButton* sbnSave = nullptr;
+    QToolButton* sbnLoad = nullptr;
+    QToolButton* sbnDetect = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    QCheckBox* ckbVerify = nullptr;
+    QCheckBox* ckbErase = nullptr;
+    QCheckBox* ckbFlash = nullptr;
+    QCheckBox* ckbEerpom = nullptr;
+    QCheckBox* ckbFuse = nullptr;
+    QCheckBox* ckbLock = nullptr;
+    QCheckBox* ckbProgress = nullptr;
+    QCheckBox* ckbDelay = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QCheckBox* ckbReset = nullptr;
+    QCheckBox* ckbNoReset = nullptr;
+    QCheckBox* ckbVCC = nullptr;
+    QCheckBox* ckbNoVCC = nullptr;
+    TOutputConsole* mmOutput = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* btnErase = nullptr;
+    QPushButton* btnProgram = nullptr;
+    QPushButton* btnVerify = nullptr;
+    QPushButton* btnRead = nullptr;
+    QPushButton* btnExit = nullptr;
+    QPushButton* btnStop = nullptr;
+    /** Opens the production window: Ctrl+Shift+P, or the window's context menu. */
+    QAction* actProduction = nullptr;
+    /** The bit boxes by group and bit ("ckbLow0" is fuseBoxes[0][0]), and the four byte captions. */
+    QCheckBox* fuseBoxes[4][8] = {};
+    QLabel* fuseCaptions[4] = {};
+};

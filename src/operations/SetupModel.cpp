@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "operations/SetupModel.h"
+
+#include "base/Devices.h"
+#include "fuses/PartDescription.h"
+
+namespace {
+
+// The bits' names before any chip's facts are loaded (no chip chosen): those of the program's
+// first window, bit 0 first.
+const char* const kFirstBitNames[FuseGroupCount][FuseBitCount] = {
+    { "CKSEL0", "CKSEL1", "CKSEL2", "CKSEL3", "SUT0", "SUT1", "BODEN", "BODLEVEL" },
+    { "BOOTRST", "BOOTSZ0", "BOOTSZ1", "EESAVE", "CKOPT", "SPIEN", "JTAGEN", "OCDEN" },
+    { "SELFPRGEN", "M103C", "", "", "", "", "", "" },
+    { "LB1", "LB2", "BLB01", "BLB02", "BLB11", "BLB12", "NA", "NA" },
+};
+
+// Turning these off through a serial programmer locks it out of the chip for good.
+bool IsLockedBit(const QString& name)
+{
+    return name == QLatin1String("SPIEN") || name == QLatin1String("RSTDISBL");
+}
+
+} // namespace
+
+TSetupModel::TSetupModel(QObject* parent)
+    : QObject(parent)
+{
+    m_options.fill(true);
+    m_options[std::size_t(TRunOption::DeviceInfo)] = false;
+    for (TRunOption exit : { TRunOption::ExitReset, TRunOption::ExitNoReset, TRunOption::ExitVcc, TRunOption::ExitNoVcc })
+        m_options[std::size_t(exit)] = false;
+    m_bytes.resize(FuseGroupCount);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        TFuseByteState& byte = m_bytes[std::size_t(group)];
+        byte.memory = QLatin1String(FuseGroups()[group].memory);
+        for (int bit = 0; bit < FuseBitCount; ++bit)
+            byte.bits[std::size_t(bit)].name = QLatin1String(kFirstBitNames[group][bit]);
+    }
+}
+
+void TSetupModel::setPart(const QString& part) { set(m_part, part); }
+
+void TSetupModel::setAdapter(const QString& adapter) { set(m_adapter, adapter); }
+
+void TSetupModel::setPortText(const QString& port) { set(m_portText, port); }
+
+void TSetupModel::setBitClockUs(int periodUs) { set(m_bitClockUs, periodUs); }
+
+void TSetupModel::setOption(TRunOption option, bool on) { set(m_options[std::size_t(option)], on); }
+
+void TSetupModel::setFlashFile(const QString& file) { set(m_flashFile, file); }
+
+void TSetupModel::setEepromFile(const QString& file) { set(m_eepromFile, file); }
+
+int TSetupModel::fuseByte(int index) const
+{
+    const TFuseByteState& byte = fuseByteState(index);
+    TFuseBits bits;
+    for (int n = 0; n < FuseBitCount; ++n)
+        bits[std::size_t(n)] = { byte.bits[std::size_t(n)].programmed, byte.bits[std::size_t(n)].present };
+    return FuseByteOf(index, bits, m_part.isEmpty() ? -1 : DeviceIndexForCode(m_part));
+}
+
+void TSetupModel::setFuseByte(int index, int value)
+{
+    TFuseByteState& byte = m_bytes.at(std::size_t(index));
+    bool changedBits = false;
+    for (int n = 0; n < FuseBitCount; ++n) {
+        TFuseBitState& bit = byte.bits[std::size_t(n)];
+        const bool programmed = bit.present && ((value >> n) & 1) == 0;
+        changedBits |= bit.programmed != programmed;
+        bit.programmed = programmed;
+    }
+    if (changedBits)
+        emit fuseChanged(index);
+}
+
+void TSetupModel::setBitProgrammed(int index, int bit, bool programmed)
+{
+    TFuseBitState& state = m_bytes.at(std::size_t(index)).bits.at(std::size_t(bit));
+    if (state.programmed == programmed)
+        return;
+    state.programmed = programmed;
+    emit fuseChanged(index);
+}
+
+void TSetupModel::setBytePresent(int index, bool present)
+{
+    TFuseByteState& byte = m_bytes.at(std::size_t(index));
+    if (byte.present == present)
+        return;
+    byte.present = present;
+    emit fuseLayoutChanged();
+}
+
+void TSetupModel::setBitPresent(int index, int bit, bool present)
+{
+    TFuseBitState& state = m_bytes.at(std::size_t(index)).bits.at(std::size_t(bit));
+    if (state.present == present)
+        return;
+    state = TFuseBitState();
+    state.present = present;
+    emit fuseLayoutChanged();
+}
+
+bool TSetupModel::loadFuseDefaults()
+{
+    const TDeviceFacts* facts = m_part.isEmpty() ? nullptr : DeviceFactsForCode(m_part);
+    if (!facts)
+        return false;
+    const TPartDescription part = PartDescriptionOfFacts(*facts);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        TFuseByteState& byte = m_bytes[std::size_t(group)];
+        byte.present = part.groupPresent[std::size_t(group)];
+        for (int n = 0; n < FuseBitCount; ++n) {
+            const TPartBit& from = part.bits[std::size_t(group)][std::size_t(n)];
+            TFuseBitState& bit = byte.bits[std::size_t(n)];
+            bit = TFuseBitState();
+            bit.present = from.present;
+            if (!from.present)
+                continue;
+            bit.name = from.name;
+            bit.text = from.description;
+            bit.programmed = from.programmedByDefault;
+            bit.locked = IsLockedBit(from.name);
+        }
+    }
+    emit fuseLayoutChanged();
+    for (int group = 0; group < FuseGroupCount; ++group)
+        emit fuseChanged(group);
+    return true;
+}
+
+TFuseBytes TSetupModel::presentBytes() const
+{
+    TFuseBytes bytes;
+    for (int group = 0; group < FuseGroupCount && group < fuseByteCount(); ++group) {
+        if (bytePresent(group))
+            bytes[std::size_t(group)] = std::uint8_t(fuseByte(group));
+    }
+    return bytes;
+}
+
+TCommandOptions TSetupModel::commandOptions() const
+{
+    TCommandOptions options;
+    options.part = m_part;
+    options.programmer = m_adapter;
+    options.portText = m_portText;
+    options.bitClockUs = m_bitClockUs;
+    options.verify = option(TRunOption::Verify);
+    options.erase = option(TRunOption::Erase);
+    options.progress = option(TRunOption::Progress);
+    options.delay = option(TRunOption::DeviceInfo);
+    options.flash = option(TRunOption::Flash);
+    options.eeprom = option(TRunOption::Eeprom);
+    options.fuse = option(TRunOption::Fuse);
+    options.lock = option(TRunOption::Lock);
+    options.flashText = m_flashFile;
+    options.eepromText = m_eepromFile;
+    for (int group = 0; group < FuseGroupCount && group < fuseByteCount(); ++group) {
+        options.groupPresent[std::size_t(group)] = bytePresent(group);
+        options.fuseBytes[std::size_t(group)] = std::uint8_t(fuseByte(group));
+    }
+    options.reset = option(TRunOption::ExitReset);
+    options.noReset = option(TRunOption::ExitNoReset);
+    options.vcc = option(TRunOption::ExitVcc);
+    options.noVcc = option(TRunOption::ExitNoVcc);
+    return options;
+}

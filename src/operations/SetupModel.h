@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "fuses/DeviceFacts.h"
+#include "fuses/FuseModel.h"
+#include "operations/CommandLine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+/** The option and exit-mode boxes, in the order the window shows them. */
+enum class TRunOption {
+    Verify,
+    Erase,
+    Flash,
+    Eeprom,
+    Fuse,
+    Lock,
+    Progress,
+    DeviceInfo,
+    ExitReset,
+    ExitNoReset,
+    ExitVcc,
+    ExitNoVcc,
+};
+constexpr int RunOptionCount = 12;
+
+/** One bit of a fuse or lock byte as the user has set it up. */
+struct TFuseBitState {
+    bool present = true; // the chip has this bit
+    bool programmed = false; // 0
+    bool locked = false; // not for the user to change (SPIEN, RSTDISBL): it keeps a serial programmer out
+    QString name;
+    QString text; // what the bit does, in a few words
+};
+
+/** One fuse or lock byte: its avrdude memory, whether the chip (or a loaded file) has it, its bits. */
+struct TFuseByteState {
+    QString memory; // "lfuse", "hfuse", "efuse", "lock"
+    bool present = true;
+    std::array<TFuseBitState, FuseBitCount> bits;
+};
+
+/**
+ * What the user has set up, free of widgets: the chip and the adapter by their avrdude names,
+ * the port, the programming clock, the option boxes, the image files and the fuse and lock bytes
+ * with the names and presence the chip's facts give them. The main window is a view of it;
+ * tests set it up and read it without one. It says when it changes.
+ *
+ * The fuse bytes are a list, so that a chip with named bytes of its own needs no more than
+ * another list; the classic chips have four, indexed like TFuseGroup.
+ */
+class TSetupModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TSetupModel(QObject* parent = nullptr);
+
+    QString part() const { return m_part; }
+    /** Chooses the chip; its fuse bytes keep what they hold until loadFuseDefaults(). */
+    void setPart(const QString& part);
+    QString adapter() const { return m_adapter; }
+    void setAdapter(const QString& adapter);
+    QString portText() const { return m_portText; }
+    void setPortText(const QString& port);
+    int bitClockUs() const { return m_bitClockUs; }
+    void setBitClockUs(int periodUs);
+    bool option(TRunOption option) const { return m_options[std::size_t(option)]; }
+    void setOption(TRunOption option, bool on);
+    QString flashFile() const { return m_flashFile; }
+    void setFlashFile(const QString& file);
+    QString eepromFile() const { return m_eepromFile; }
+    void setEepromFile(const QString& file);
+
+    /** The fuse and lock bytes; four, low, high, extended and lock, on the chips the program knows. */
+    int fuseByteCount() const { return int(m_bytes.size()); }
+    const TFuseByteState& fuseByteState(int index) const { return m_bytes.at(std::size_t(index)); }
+    bool bytePresent(int index) const { return fuseByteState(index).present; }
+    bool bitPresent(int index, int bit) const { return fuseByteState(index).bits.at(std::size_t(bit)).present; }
+    bool bitProgrammed(int index, int bit) const
+    {
+        return fuseByteState(index).bits.at(std::size_t(bit)).programmed;
+    }
+    /**
+     * A byte's value: programmed bits 0, the others 1; the lock byte keeps bits 7..6 at 0, and
+     * on the ATmega48/88/168 absent extended bits are 0.
+     */
+    int fuseByte(int index) const;
+    /** Sets a byte's bits from a value's low eight bits; absent bits stay unprogrammed. */
+    void setFuseByte(int index, int value);
+    void setBitProgrammed(int index, int bit, bool programmed);
+    /** Whether a byte is written and saved (a loaded fuse settings file may add or drop one). */
+    void setBytePresent(int index, bool present);
+    /** Whether the chip has a bit; an absent bit is unprogrammed, unnamed and not the user's to change. */
+    void setBitPresent(int index, int bit, bool present);
+    /**
+     * Names, presence and factory values of the chosen chip's bytes, from its facts; nothing
+     * changes for no chip or a chip the program has no facts for. True when they were loaded.
+     */
+    bool loadFuseDefaults();
+    /** The present bytes' values, the others left open. */
+    TFuseBytes presentBytes() const;
+
+    /**
+     * The command line's settings as set up here; the program's folders and avrdude (appDir,
+     * dataDir, avrdude) are the caller's to fill in.
+     */
+    TCommandOptions commandOptions() const;
+
+signals:
+    /** The chip, adapter, port, clock, an option or a file changed. */
+    void changed();
+    /** A byte's value changed (its bits were set). */
+    void fuseChanged(int index);
+    /** Names or presence of bytes and bits changed: a view rebuilds its boxes. */
+    void fuseLayoutChanged();
+
+private:
+    template <class T>
+    void set(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit changed();
+    }
+
+    QString m_part = QStringLiteral("m8");
+    QString m_adapter = QStringLiteral("pony-stk200");
+    QString m_portText = QStringLiteral("LPT1");
+    int m_bitClockUs = 0;
+    std::array<bool, RunOptionCount> m_options;
+    QString m_flashFile;
+    QString m_eepromFile;
+    std::vector<TFuseByteState> m_bytes;
+};

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "operations/SetupModel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// What the user has set up, without a window: the chip's bytes from its facts, the byte
+// arithmetic over them, and the command line's settings.
+class TestSetupModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void chipDefaultsFromItsFacts_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("bytes"); // low high ext lock, "--" for a byte the chip lacks
+        QTest::newRow("ATmega8: no extended byte") << "m8"
+                                                    << "E1 D9 -- 3F";
+        QTest::newRow("ATmega88: absent extended bits are 0") << "m88"
+                                                               << "62 DF 01 3F";
+        QTest::newRow("ATmega328P") << "m328p"
+                                    << "62 D9 FF 3F";
+        QTest::newRow("ATtiny13A: two fuse bytes") << "t13a"
+                                                    << "6A FF -- 3F";
+    }
+
+    void chipDefaultsFromItsFacts()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, bytes);
+        TSetupModel model;
+        QSignalSpy layout(&model, &TSetupModel::fuseLayoutChanged);
+        model.setPart(part);
+        QVERIFY(model.loadFuseDefaults());
+        QCOMPARE(layout.size(), 1);
+        QStringList shown;
+        for (int group = 0; group < model.fuseByteCount(); ++group) {
+            shown << (model.bytePresent(group)
+                    ? QString::number(model.fuseByte(group), 16).toUpper().rightJustified(2, QLatin1Char('0'))
+                    : QStringLiteral("--"));
+        }
+        QCOMPARE(shown.join(QLatin1Char(' ')), bytes);
+    }
+
+    void protectedAndAbsentBits()
+    {
+        TSetupModel model;
+        model.setPart(QStringLiteral("m88"));
+        model.loadFuseDefaults();
+        const TFuseBitState& spien = model.fuseByteState(fgHigh).bits[5];
+        QCOMPARE(spien.name, QStringLiteral("SPIEN"));
+        QVERIFY(spien.locked && spien.programmed && !spien.text.isEmpty());
+        QVERIFY(!model.bitPresent(fgExt, 5));
+        // A byte written to absent bits leaves them unprogrammed.
+        model.setFuseByte(fgExt, 0);
+        QVERIFY(!model.bitProgrammed(fgExt, 5));
+        QCOMPARE(model.fuseByte(fgExt), 0x00);
+        // The lock byte keeps bits 7..6 at 0.
+        model.setFuseByte(fgLock, 0xFF);
+        QCOMPARE(model.fuseByte(fgLock), 0x3F);
+    }
+
+    void noChipKeepsTheBytes()
+    {
+        TSetupModel model;
+        model.setFuseByte(fgLow, 0x24);
+        for (const QString& part : { QString(), QStringLiteral("nosuch") }) {
+            model.setPart(part);
+            QVERIFY(!model.loadFuseDefaults());
+            QCOMPARE(model.fuseByte(fgLow), 0x24);
+        }
+    }
+
+    void saysWhenABytesBitsChange()
+    {
+        TSetupModel model;
+        QSignalSpy bytes(&model, &TSetupModel::fuseChanged);
+        model.setFuseByte(fgHigh, 0xD9);
+        model.setFuseByte(fgHigh, 0xD9); // the same again: nothing to say
+        model.setBitProgrammed(fgHigh, 0, true);
+        QCOMPARE(bytes.size(), 2);
+        QCOMPARE(bytes.at(0).at(0).toInt(), int(fgHigh));
+        QCOMPARE(model.fuseByte(fgHigh), 0xD8);
+    }
+
+    void commandOptionsAreTheSetup()
+    {
+        TSetupModel model;
+        QSignalSpy changed(&model, &TSetupModel::changed);
+        model.setPart(QStringLiteral("m328p"));
+        model.setAdapter(QStringLiteral("usbasp"));
+        model.setPortText(QStringLiteral("USB"));
+        model.setBitClockUs(32);
+        model.setOption(TRunOption::Verify, false);
+        model.setOption(TRunOption::ExitNoVcc, true);
+        model.setFlashFile(QStringLiteral("/tmp/a b.hex"));
+        model.loadFuseDefaults();
+        model.setBytePresent(fgExt, false);
+        QCOMPARE(changed.size(), 7);
+        const TCommandOptions options = model.commandOptions();
+        QCOMPARE(options.part, QStringLiteral("m328p"));
+        QCOMPARE(options.programmer, QStringLiteral("usbasp"));
+        QCOMPARE(options.portText, QStringLiteral("USB"));
+        QCOMPARE(options.bitClockUs, 32);
+        QVERIFY(!options.verify && options.erase && options.noVcc && !options.reset);
+        QCOMPARE(options.flashText, QStringLiteral("/tmp/a b.hex"));
+        QCOMPARE(options.groupPresent, (std::array<bool, 4> { true, true, false, true }));
+        QCOMPARE(options.fuseBytes[fgLow], std::uint8_t(0x62));
+        QCOMPARE(options.fuseBytes[fgHigh], std::uint8_t(0xD9));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetupModel)
+#include "tst_setupmodel.moc"
