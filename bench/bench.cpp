@@ -186,10 +186,10 @@ bool SettleWindow(TMainForm& form)
     QElapsedTimer guard;
     guard.start();
     const TOutputConsole* console = Widget<TOutputConsole>(form, "mmOutput");
-    while ((form.JvCreateProcess2->isRunning() || !console->isSynced()) && guard.elapsed() < 10000)
+    while ((form.DriverCheckProcess()->isRunning() || !console->isSynced()) && guard.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
-    return !form.JvCreateProcess2->isRunning();
+    return !form.DriverCheckProcess()->isRunning();
 }
 
 // Peak resident memory of this process in MiB (Linux only; 0 elsewhere).
@@ -380,7 +380,7 @@ void BM_OperationOverhead(benchmark::State& state)
     double ended = 0;
     QEventLoop loop;
     // Connected after the window's own handler, so it runs once the read-back has been applied.
-    QObject::connect(form.JvCreateProcess1, &TChildProcess::terminated, &loop, [&] {
+    QObject::connect(form.ProgrammerProcess(), &TChildProcess::terminated, &loop, [&] {
         ended = clock.nsecsElapsed() / 1e6;
         loop.quit();
     });
@@ -398,7 +398,7 @@ void BM_OperationOverhead(benchmark::State& state)
             state.SkipWithError(("the read-back was not applied: " + dialogs->lastMessage.toStdString()).c_str());
             break;
         }
-        alone.push_back(RunAlone(form.JvCreateProcess1->program(), form.JvCreateProcess1->arguments()));
+        alone.push_back(RunAlone(form.ProgrammerProcess()->program(), form.ProgrammerProcess()->arguments()));
         for (int group = 0; group < FuseGroupCount; ++group)
             QFile::remove(folder.appDir() + QStringLiteral("bin/") + QLatin1String(FuseGroups()[group].readbackFile));
         // The console catches up before the next click, as it would between a user's clicks.
@@ -574,7 +574,7 @@ void BM_EndlessOutput(benchmark::State& state)
     const TOutputConsole* console = Widget<TOutputConsole>(form, "mmOutput");
     double characters = 0;
     qsizetype lastSize = 0;
-    QObject::connect(form.JvCreateProcess1, &TChildProcess::read, [&](const QString& text, bool newLine) {
+    QObject::connect(form.ProgrammerProcess(), &TChildProcess::read, [&](const QString& text, bool newLine) {
         characters += static_cast<double>(newLine ? text.size() : text.size() - lastSize);
         lastSize = text.size();
     });
@@ -590,7 +590,7 @@ void BM_EndlessOutput(benchmark::State& state)
     QEventLoop loop;
     QElapsedTimer stopClock;
     double stopMs = -1;
-    QObject::connect(form.JvCreateProcess1, &TChildProcess::terminated, &loop, [&] {
+    QObject::connect(form.ProgrammerProcess(), &TChildProcess::terminated, &loop, [&] {
         stopMs = stopClock.nsecsElapsed() / 1e6;
         loop.quit();
     });

@@ -2,7 +2,9 @@
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
 #include "base/Devices.h"
+#include "fuses/FuseModel.h"
 #include "operations/ChildProcess.h"
+#include "operations/SetupModel.h"
 #include "support/PretendProgrammer.h"
 #include "support/window/WindowTest.h"
 
@@ -95,6 +97,7 @@ private slots:
         chooseDevice(*form, QStringLiteral("ATmega328P"));
         chooseDevice(*form, device);
 
+        QCOMPARE(form->Model().bytePresent(fgExt), extended);
         QCOMPARE(Widget<QGroupBox>(*form, "gbxExtByte")->isVisible(), extended);
         QCOMPARE(Widget<QLabel>(*form, "lbExt")->isVisible(), extended);
         QCOMPARE(Widget<QLabel>(*form, "Label5")->isVisible(), extended);
@@ -109,6 +112,7 @@ private slots:
         QCOMPARE(runs.size(), 2);
         QCOMPARE(
             valueOf(runs[0], "-p"), QLatin1String(Devices()[Widget<QComboBox>(*form, "cbMCU")->currentIndex()].code));
+        QCOMPARE(valueOf(runs[0], "-p"), form->Model().part());
         QCOMPARE(memories(runs[0]), read);
         QCOMPARE(memories(runs[1]), written);
     }
@@ -143,22 +147,29 @@ private slots:
     {
         QTest::addColumn<QByteArray>("signature");
         QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("questions");
-        QTest::newRow("ATmega328P") << QByteArray("1e950f") << "ATmega328P" << "芯片签名 1E 95 0F：ATmega328P，已在器件列表中选中。"
-                                    << 0;
+        QTest::newRow("ATmega328P") << QByteArray("1e950f") << "ATmega328P"
+                                    << "m328p"
+                                    << "芯片签名 1E 95 0F：ATmega328P，已在器件列表中选中。" << 0;
         QTest::newRow("shared by ATmega8 and ATmega8A: the common chip")
-            << QByteArray("1e9307") << "ATmega8" << "芯片签名 1E 93 07：ATmega8，已在器件列表中选中。" << 0;
+            << QByteArray("1e9307") << "ATmega8"
+            << "m8"
+            << "芯片签名 1E 93 07：ATmega8，已在器件列表中选中。" << 0;
         QTest::newRow("a chip the list has not") << QByteArray("1e9999") << "ATmega88"
+                                                 << "m88"
                                                  << "芯片签名 1E 99 99：器件列表中没有这种芯片。" << 0;
-        QTest::newRow("no chip answers: offers a slower clock")
-            << QByteArray("000000") << "ATmega88" << "芯片签名 00 00 00：芯片没有应答。" << 1;
+        QTest::newRow("no chip answers: offers a slower clock") << QByteArray("000000") << "ATmega88"
+                                                                << "m88"
+                                                                << "芯片签名 00 00 00：芯片没有应答。" << 1;
     }
 
     void signatureReadSelectsTheChip()
     {
         QFETCH(QByteArray, signature);
         QFETCH(QString, selected);
+        QFETCH(QString, part);
         QFETCH(QString, line);
         QFETCH(int, questions);
         TAppFolder folder;
@@ -175,6 +186,7 @@ private slots:
         QCOMPARE(memories(runs[0]), QStringList { "signature:r" });
         QVERIFY(runs[0].last().endsWith(QStringLiteral("signature.hex:h")) || valueOf(runs[0], "-U").endsWith(":h"));
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), selected);
+        QCOMPARE(form->Model().part(), part);
         QCOMPARE(consoleLines(*form).last(), line);
         QCOMPARE(this->questions().size(), questions);
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/signature.hex"))));
@@ -184,14 +196,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("yes selects it") << QByteArray("yes") << "ATmega168PA";
-        QTest::newRow("no leaves the list") << QByteArray("no") << "ATmega168";
+        QTest::addColumn<QString>("part");
+        QTest::newRow("yes selects it") << QByteArray("yes") << "ATmega168PA"
+                                        << "m168pa";
+        QTest::newRow("no leaves the list") << QByteArray("no") << "ATmega168"
+                                            << "m168";
     }
 
     void mismatchOffersTheChipOnTheAdapter()
     {
         QFETCH(QByteArray, answer);
         QFETCH(QString, selected);
+        QFETCH(QString, part);
         TAppFolder folder;
         // avrdude 7.1's words for an ATmega168PA read as an ATmega168.
         script(folder,
@@ -209,6 +225,7 @@ private slots:
         QCOMPARE(questions().size(), 1);
         QVERIFY(questions()[0].contains(QStringLiteral("ATmega168PA")));
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), selected);
+        QCOMPARE(form->Model().part(), part);
         QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 0)->text(), QStringLiteral("BODLEVEL0"));
     }
 
@@ -229,6 +246,7 @@ private slots:
         QVERIFY(questions()[0].contains(QStringLiteral("要读取芯片签名")));
         QCOMPARE(memories(loggedRuns(folder)[1]), QStringList { "signature:r" });
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega168PA"));
+        QCOMPARE(form->Model().part(), QStringLiteral("m168pa"));
     }
 
     void noAnswerRetriesAtASlowerClock()
@@ -248,6 +266,7 @@ private slots:
         QCOMPARE(valueOf(runs[1], "-B"), QStringLiteral("8"));
         QCOMPARE(memories(runs[1]), memories(runs[0]));
         QCOMPARE(Widget<QComboBox>(*form, "cbClock")->currentData().toInt(), 8);
+        QCOMPARE(form->Model().bitClockUs(), 8);
         QCOMPARE(questions().size(), 2);
         QVERIFY(questions()[0].contains(QStringLiteral("-B 8（125 kHz）")));
         QVERIFY(questions()[1].contains(QStringLiteral("-B 32（31.25 kHz）")));
@@ -257,6 +276,7 @@ private slots:
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("bitclock=8"));
         auto again = makeForm(folder);
         QCOMPARE(Widget<QComboBox>(*again, "cbClock")->currentData().toInt(), 8);
+        QCOMPARE(again->Model().bitClockUs(), 8);
     }
 
     // The same with the real avrdude and a chip on a pretend adapter: 识别 finds the chip, a slow
@@ -294,6 +314,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Widget<QComboBox>(*form, "cbMCU")->currentText(), chip, 60000);
         waitForEnd(*form);
         QCOMPARE(Widget<QComboBox>(*form, "cbClock")->currentData().toInt(), bitClock);
+        QCOMPARE(form->Model().bitClockUs(), bitClock);
         // Each slower clock was offered with the reason before it was tried.
         const QStringList asked = questions();
         QCOMPARE(asked.size(), bitClock ? 2 : 0);
@@ -331,6 +352,7 @@ private slots:
         chooseDevice(*form, QStringLiteral("ATmega88"));
         auto* clock = Widget<QComboBox>(*form, "cbClock");
         clock->setCurrentIndex(clock->findData(bitClock));
+        QCOMPARE(form->Model().bitClockUs(), bitClock);
         form->SetFuseByte(QStringLiteral("ckbLow"), low);
         Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);

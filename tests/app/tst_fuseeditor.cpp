@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
-#include "app/Tag.h"
+#include "fuses/FuseModel.h"
+#include "operations/SetupModel.h"
 #include "settings/Language.h"
 #include "support/TestFiles.h"
 #include "support/window/WindowTest.h"
@@ -21,27 +22,34 @@ private slots:
     void deviceChangeLoadsItsBits_data()
     {
         QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("labels");
-        QTest::addColumn<int>("extPresent");
+        QTest::addColumn<bool>("extended");
         QTest::newRow("ATmega8") << "ATmega8"
-                                 << "0xE1 0xD9 0xFF 0x3F" << 1;
+                                 << "m8"
+                                 << "0xE1 0xD9 0xFF 0x3F" << false;
         QTest::newRow("ATmega88") << "ATmega88"
-                                  << "0x62 0xDF 0x01 0x3F" << 0;
+                                  << "m88"
+                                  << "0x62 0xDF 0x01 0x3F" << true;
         QTest::newRow("ATmega128") << "ATmega128"
-                                   << "0xE1 0x99 0xFD 0x3F" << 0;
+                                   << "m128"
+                                   << "0xE1 0x99 0xFD 0x3F" << true;
     }
 
     void deviceChangeLoadsItsBits()
     {
         QFETCH(QString, device);
+        QFETCH(QString, part);
         QFETCH(QString, labels);
-        QFETCH(int, extPresent);
+        QFETCH(bool, extended);
         TAppFolder folder;
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega128"));
         chooseDevice(*form, device);
+        QCOMPARE(form->Model().part(), part);
         QCOMPARE(TWindowTest::labels(*form), labels);
-        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), extPresent == 0 ? 0 : 1);
+        QCOMPARE(modelBytes(*form), labels);
+        QCOMPARE(form->Model().bytePresent(fgExt), extended);
     }
 
     void protectedAndAbsentBits()
@@ -53,15 +61,17 @@ private slots:
         QCOMPARE(spien->text(), QStringLiteral("SPIEN"));
         QVERIFY(spien->isChecked());
         QVERIFY(!spien->isEnabled());
+        QVERIFY(form->Model().bitProgrammed(fgHigh, 5));
+        QVERIFY(form->Model().fuseByteState(fgHigh).bits[5].locked);
         QCheckBox* rstdisbl = form->FuseBox(QStringLiteral("ckbHigh"), 7);
         QCOMPARE(rstdisbl->text(), QStringLiteral("RSTDISBL"));
         QVERIFY(!rstdisbl->isEnabled());
         QVERIFY(!rstdisbl->toolTip().isEmpty());
         QCheckBox* absent = form->FuseBox(QStringLiteral("ckbExt"), 5);
-        QCOMPARE(Tag(absent), -1);
+        QVERIFY(!form->Model().bitPresent(fgExt, 5));
         QVERIFY(!absent->isEnabled());
         QVERIFY(absent->text().isEmpty());
-        QCOMPARE(Tag(form->FuseBox(QStringLiteral("ckbExt"), 0)), 0);
+        QVERIFY(form->Model().bitPresent(fgExt, 0));
     }
 
     void missingPartDescriptionKeepsPreviousBoxes()
@@ -76,7 +86,7 @@ private slots:
             chooseDevice(*form, QLatin1String(device));
             QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 7)->text(), QStringLiteral("CKDIV8"));
             QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
-            QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 0);
+            QVERIFY(form->Model().bytePresent(fgExt));
         }
         // Labels are refreshed all the same: the extended rule depends on the device.
         QCOMPARE(Widget<QLabel>(*form, "lbExt")->text(), QStringLiteral("0xF9"));
@@ -149,24 +159,27 @@ private slots:
         chooseDevice(*form, QStringLiteral("ATmega88"));
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("x.fuse")));
         Widget<QToolButton>(*form, "sbnLoad")->click();
-        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxHighByte")), 1);
-        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 1);
+        QVERIFY(!form->Model().bytePresent(fgHigh));
+        QVERIFY(!form->Model().bytePresent(fgExt));
+        QVERIFY(form->Model().bytePresent(fgLow) && form->Model().bytePresent(fgLock));
+        QCOMPARE(form->Model().fuseByte(fgLow), 0x24);
+        QCOMPARE(form->Model().fuseByte(fgLock), 0x3C);
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
         QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3C"));
         // The next fuse write leaves out the groups the file did not have.
         form->BuildCommandLine(5);
-        QVERIFY(!form->FCmdLine.contains(QLatin1String("hfuse")));
-        QVERIFY(!form->FCmdLine.contains(QLatin1String("efuse")));
-        QVERIFY(form->FCmdLine.contains(QLatin1String("lfuse:w:0x24:m")));
+        QVERIFY(!form->CmdLine().contains(QLatin1String("hfuse")));
+        QVERIFY(!form->CmdLine().contains(QLatin1String("efuse")));
+        QVERIFY(form->CmdLine().contains(QLatin1String("lfuse:w:0x24:m")));
     }
 
-    // Everything a load can change: the caption, the group flags, the boxes and their labels.
+    // Everything a load can change: the caption, the bytes and which of them are present, the boxes
+    // and their labels.
     static QStringList editorState(const TMainForm& form)
     {
-        QStringList state { Widget<QGroupBox>(form, "gbxFuse")->title(), labels(form) };
-        for (QGroupBox* group : { Widget<QGroupBox>(form, "gbxLowByte"), Widget<QGroupBox>(form, "gbxHighByte"),
-                 Widget<QGroupBox>(form, "gbxExtByte"), Widget<QGroupBox>(form, "gbxLockByte") })
-            state << QString::number(Tag(group));
+        QStringList state { Widget<QGroupBox>(form, "gbxFuse")->title(), labels(form), modelBytes(form) };
+        for (int group = 0; group < FuseGroupCount; ++group)
+            state << QString::number(form.Model().bytePresent(group));
         for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
             for (int bit = 0; bit < 8; ++bit)
                 state << QString::number(form.FuseBox(QLatin1String(prefix), bit)->isChecked());
@@ -198,7 +211,7 @@ private slots:
         folder.write(QStringLiteral("bad.fuse"), "<fuse>" + content + "</fuse>\r\n");
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
-        SetTag(Widget<QGroupBox>(*form, "gbxHighByte"), 1);
+        form->Model().setBytePresent(fgHigh, false);
         Widget<QGroupBox>(*form, "gbxFuse")->setTitle(QStringLiteral("熔丝位设置 - mine"));
         const QStringList before = editorState(*form);
         m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("bad.fuse")));
@@ -264,10 +277,9 @@ private slots:
             qPrintable(m_dialogs->messages[0].text));
         QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置 - mine"));
         QCOMPARE(labels(*form), before);
-        for (QGroupBox* group : { Widget<QGroupBox>(*form, "gbxLowByte"), Widget<QGroupBox>(*form, "gbxHighByte"),
-                 Widget<QGroupBox>(*form, "gbxLockByte") })
-            QCOMPARE(Tag(group), 0);
-        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 1);
+        for (int group : { fgLow, fgHigh, fgLock })
+            QVERIFY(form->Model().bytePresent(group));
+        QVERIFY(!form->Model().bytePresent(fgExt));
     }
 
     void failedSaveKeepsTheOldFile()

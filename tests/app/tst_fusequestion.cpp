@@ -3,10 +3,11 @@
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
-#include "app/Tag.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseMeaning.h"
+#include "fuses/FuseModel.h"
 #include "operations/ChildProcess.h"
+#include "operations/SetupModel.h"
 #include "support/window/WindowTest.h"
 
 #include <QApplication>
@@ -30,19 +31,25 @@ class TestFuseQuestion : public TWindowTest {
         return TWindowTest::makeForm(folder);
     }
 
-    // Everything a user sees of the fuse editor, the console and the command line.
+    // Everything a user sees of the fuse editor, the console and the command line, and the bytes
+    // the window holds behind them.
     static QStringList windowState(const TMainForm& form)
     {
-        QStringList state { form.FCmdLine, Widget<QGroupBox>(form, "gbxFuse")->title(),
-            consoleLines(form).join(QLatin1Char('\n')) };
+        QStringList state { form.CmdLine(), Widget<QGroupBox>(form, "gbxFuse")->title(),
+            consoleLines(form).join(QLatin1Char('\n')), modelBytes(form) };
         for (const char* name : { "lbLow", "lbHigh", "lbExt", "lbLock" }) {
             const QLabel* label = Widget<QLabel>(form, name);
             state << label->text() << label->toolTip();
         }
-        for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
-            for (int bit = 0; bit < 8; ++bit) {
-                const QCheckBox* box = form.FuseBox(QLatin1String(prefix), bit);
-                state << QStringLiteral("%1%2 %3 %4").arg(box->text()).arg(bit).arg(box->isChecked()).arg(Tag(box));
+        for (int group = 0; group < FuseGroupCount; ++group) {
+            state << QString::number(form.Model().bytePresent(group));
+            for (int bit = 0; bit < FuseBitCount; ++bit) {
+                const QCheckBox* box = form.FuseBox(QLatin1String(FuseGroups()[group].prefix), bit);
+                state << QStringLiteral("%1%2 %3 %4")
+                             .arg(box->text())
+                             .arg(bit)
+                             .arg(box->isChecked())
+                             .arg(form.Model().bitPresent(group, bit));
             }
         }
         return state;
@@ -125,6 +132,9 @@ private slots:
         Widget<QToolButton>(*form, "sbnLoad")->click();
         auto* high = Widget<QLabel>(*form, "lbHigh");
         QCOMPARE(high->text(), QStringLiteral("0x5F"));
+        QCOMPARE(form->Model().fuseByte(fgHigh), 0x5F);
+        for (int group : { fgLow, fgExt, fgLock })
+            QVERIFY(!form->Model().bytePresent(group)); // the file names the high byte only
         QVERIFY(high->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
         const QStringList before = windowState(*form);
         auto* write = Widget<QToolButton>(*form, "sbnWrite");
@@ -141,7 +151,7 @@ private slots:
                      QStringLiteral("• RSTDISBL 将被编程：RESET 引脚变成普通 I/O 引脚，写入后串行编程不能再用；"
                                     "只有高压编程器能恢复。")),
             qPrintable(question.text));
-        QVERIFY(!form->JvCreateProcess1->isRunning());
+        QVERIFY(!form->ProgrammerProcess()->isRunning());
         QVERIFY(loggedRuns(folder).isEmpty());
         QCOMPARE(windowState(*form), before);
         QVERIFY(write->isEnabled());
@@ -229,6 +239,7 @@ private slots:
         waitForEnd(*form);
         // The boxes take the read-back in every case.
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xFF"));
+        QCOMPARE(form->Model().fuseByte(fgLow), 0xFF);
         int lines = 0;
         for (const QString& line : consoleLines(*form))
             lines += line.startsWith(QStringLiteral("ATmega88 ")) ? 1 : 0;
@@ -277,6 +288,7 @@ private slots:
         Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), label);
+        QCOMPARE(ByteText(form->Model().fuseByte(fgHigh)), label);
         const int runsBefore = loggedRuns(folder).size();
 
         Widget<QToolButton>(*form, "sbnWrite")->click();
@@ -313,6 +325,8 @@ private slots:
         auto form = makeForm(folder);
         chooseDevice(*form, QStringLiteral("ATmega88"));
         Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(-1); // avrdude is then given m168
+        form->cbMCUChange();
+        QVERIFY(form->Model().part().isEmpty());
         form->SetFuseByte(QStringLiteral("ckbHigh"), 0x9F); // DWEN on the ATmega48/88/168
         QVERIFY(Widget<QLabel>(*form, "lbHigh")->toolTip().startsWith(QStringLiteral("ATmega168 高字节 0x9F")));
         Widget<QToolButton>(*form, "sbnWrite")->click();

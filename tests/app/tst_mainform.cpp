@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "base/Error.h"
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
-#include "app/Tag.h"
 #include "base/Devices.h"
+#include "base/Error.h"
 #include "fuses/FuseModel.h"
 #include "operations/PortDriverCheck.h"
+#include "operations/SetupModel.h"
 #include "support/window/WindowTest.h"
 
 #include <QAction>
@@ -177,10 +177,14 @@ private slots:
         QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("PonyProg"));
         QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT1"));
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega8"));
+        QCOMPARE(form->Model().adapter(), QStringLiteral("pony-stk200"));
+        QCOMPARE(form->Model().portText(), QStringLiteral("LPT1"));
+        QCOMPARE(form->Model().part(), QStringLiteral("m8"));
         // The labels show the bytes of the ATmega8's defaults, not the design 0xFF.
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
         QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9"));
         QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3F"));
+        QCOMPARE(modelBytes(*form), labels(*form));
     }
 
     void labelsWithoutPartDescription()
@@ -265,6 +269,7 @@ private slots:
         const int group = prefix == QLatin1String("ckbLow") ? 0 : prefix == QLatin1String("ckbHigh") ? 1 : 3;
         QCOMPARE(Widget<QLabel>(*form, labels[group])->text(), label);
         QCOMPARE(ByteText(form->GetFuseByte(prefix)), label);
+        QCOMPARE(ByteText(form->Model().fuseByte(group)), label);
     }
 
     void userClickRefreshesLabel()
@@ -273,7 +278,10 @@ private slots:
         QDir(folder.path(QStringLiteral("part"))).removeRecursively();
         auto form = makeForm(folder);
         form->show();
+        QVERIFY(!form->Model().bitProgrammed(fgLow, 0));
         QTest::mouseClick(form->FuseBox(QStringLiteral("ckbLow"), 0), Qt::LeftButton, {}, QPoint(5, 8));
+        QVERIFY(form->Model().bitProgrammed(fgLow, 0));
+        QCOMPARE(form->Model().fuseByte(fgLow), 0xFE);
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xFE"));
     }
 
@@ -282,12 +290,13 @@ private slots:
         TAppFolder folder;
         QDir(folder.path(QStringLiteral("part"))).removeRecursively();
         auto form = makeForm(folder);
-        for (int bit = 1; bit < 8; ++bit)
-            SetTag(form->FuseBox(QStringLiteral("ckbExt"), bit), -1);
-        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
-        mcu->setCurrentIndex(5); // ATmega88
+        for (int bit = 0; bit < 8; ++bit)
+            form->Model().setBitPresent(fgExt, bit, bit == 0);
+        // The chip changes under the boxes, without its bits being loaded: the rule for absent
+        // bits is the chosen chip's.
+        form->Model().setPart(QStringLiteral("m88"));
         QCOMPARE(form->GetFuseByte(QStringLiteral("ckbExt")), 0x01);
-        mcu->setCurrentIndex(1); // ATmega16
+        form->Model().setPart(QStringLiteral("m16"));
         QCOMPARE(form->GetFuseByte(QStringLiteral("ckbExt")), 0xFF);
         form->SetFuseByte(QStringLiteral("ckbExt"), 0);
         QVERIFY(form->FuseBox(QStringLiteral("ckbExt"), 0)->isChecked());
@@ -389,7 +398,7 @@ private slots:
         form->show();
         Widget<QPushButton>(*form, "btnExit")->click();
         QVERIFY(!form->isVisible());
-        QVERIFY(form->PortDriverCheck->isClosed());
+        QVERIFY(form->DriverCheck()->isClosed());
     }
 
     void errorBoxText_data()

@@ -2,13 +2,14 @@
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
-#include "app/Tag.h"
+#include "fuses/FuseModel.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
 #include "operations/FuseReadback.h"
 #include "operations/PortDriverCheck.h"
+#include "operations/SetupModel.h"
 #include "support/ChipOperationCases.h"
 #include "support/window/WindowTest.h"
 
@@ -76,10 +77,13 @@ private slots:
         folder.write(QStringLiteral("main.hex"), ":00000001FF\n");
         auto form = makeForm(folder);
         Widget<QCheckBox>(*form, "ckbFlash")->setChecked(false);
-        Widget<TFilenameEdit>(*form, "edFlash")
-            ->setText(flashExists ? folder.path(QStringLiteral("main.hex")) : QString());
-        Widget<TFilenameEdit>(*form, "edEeprom")
-            ->setText(eeprom.isEmpty() || eeprom.trimmed().isEmpty() ? eeprom : folder.path(eeprom));
+        const QString flash = flashExists ? folder.path(QStringLiteral("main.hex")) : QString();
+        const QString eepromText = eeprom.trimmed().isEmpty() ? eeprom : folder.path(eeprom);
+        Widget<TFilenameEdit>(*form, "edFlash")->setText(flash);
+        Widget<TFilenameEdit>(*form, "edEeprom")->setText(eepromText);
+        QVERIFY(!form->Model().option(TRunOption::Flash));
+        QCOMPARE(form->Model().flashFile(), flash);
+        QCOMPARE(form->Model().eepromFile(), eepromText);
         Widget<QPushButton>(*form, "btnProgram")->click();
         if (message.isEmpty()) {
             QVERIFY(m_dialogs->messages.isEmpty());
@@ -90,8 +94,8 @@ private slots:
         QCOMPARE(m_dialogs->messages[0].text, message);
         QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("提示"));
         QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Information);
-        QVERIFY(!form->JvCreateProcess1->isRunning());
-        QVERIFY(form->FCmdLine.isEmpty());
+        QVERIFY(!form->ProgrammerProcess()->isRunning());
+        QVERIFY(form->CmdLine().isEmpty());
         QVERIFY(consoleLines(*form).isEmpty());
     }
 
@@ -108,12 +112,12 @@ private slots:
 
         Widget<QToolButton>(*form, "sbnRead")->click();
         // Right after the start the operation controls are locked and Stop stands in for Exit.
-        QVERIFY(form->JvCreateProcess1->isRunning());
+        QVERIFY(form->ProgrammerProcess()->isRunning());
         QCOMPARE(operationButtonsEnabled(*form), QStringList());
         QVERIFY(Widget<QPushButton>(*form, "btnExit")->isHidden());
         QVERIFY(!Widget<QPushButton>(*form, "btnStop")->isHidden());
         QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置"));
-        QCOMPARE(consoleLines(*form), QStringList { form->FCmdLine });
+        QCOMPARE(consoleLines(*form), QStringList { form->CmdLine() });
 
         waitForEnd(*form);
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
@@ -122,8 +126,11 @@ private slots:
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
         QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xC9"));
         QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3C"));
+        QCOMPARE(modelBytes(*form), QStringLiteral("0x24 0xC9 0xFF 0x3C"));
         QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
         QVERIFY(!form->FuseBox(QStringLiteral("ckbLow"), 2)->isChecked());
+        QVERIFY(form->Model().bitProgrammed(fgLow, 0));
+        QVERIFY(!form->Model().bitProgrammed(fgLow, 2));
         // The progress bar was redrawn in place: one line, its last state.
         QCOMPARE(consoleLines(*form).mid(1, 1), QStringList { QStringLiteral("Reading | ########## | 100%") });
         for (const char* file : { "lowbyte.hex", "highbyte.hex", "extbyte.hex", "lockbyte.hex" })
@@ -157,6 +164,7 @@ private slots:
         auto form = makeForm(folder);
         waitForVersionProbe(*form);
         Widget<QCheckBox>(*form, "ckbReset")->setChecked(true);
+        QVERIFY(form->Model().option(TRunOption::ExitReset));
         Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);
         const QList<QStringList> runs = loggedRuns(folder);
@@ -166,7 +174,7 @@ private slots:
         QVERIFY(args.contains(QStringLiteral("hfuse:w:0xD9:m")));
         QVERIFY(args.contains(QStringLiteral("lock:w:0x3F:m")));
         QCOMPARE(args.mid(args.size() - 2), (QStringList { "-E", "reset" }));
-        QCOMPARE(form->FCmdLine.contains(QLatin1String(" -u ")), withU);
+        QCOMPARE(form->CmdLine().contains(QLatin1String(" -u ")), withU);
     }
 
     // avrdude 7.1 verifies a fuse byte only in the bits its part table writes and warns about the
@@ -211,7 +219,7 @@ private slots:
         Widget<QPushButton>(*form, "btnErase")->click();
         waitForEnd(*form);
         QCOMPARE(consoleLines(*form),
-            (QStringList { form->FCmdLine, "Xbc", "avrdude: error line", "tab        here", "last", "" }));
+            (QStringList { form->CmdLine(), "Xbc", "avrdude: error line", "tab        here", "last", "" }));
         QCOMPARE(Widget<TOutputConsole>(*form, "mmOutput")->toPlainText(), consoleLines(*form).join(QLatin1Char('\n')));
     }
 
@@ -226,10 +234,12 @@ private slots:
         QTRY_VERIFY(consoleLines(*form).contains(QStringLiteral("reading")));
         Widget<QPushButton>(*form, "btnStop")->click();
         waitForEnd(*form);
-        QCOMPARE(consoleLines(*form), (QStringList { form->FCmdLine, "reading", "" })); // no failure hint
+        QCOMPARE(consoleLines(*form), (QStringList { form->CmdLine(), "reading", "" })); // no failure hint
         QVERIFY(Widget<QPushButton>(*form, "btnStop")->isHidden());
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x00"));
         QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9")); // no file: boxes kept
+        QCOMPARE(form->Model().fuseByte(fgLow), 0x00);
+        QCOMPARE(form->Model().fuseByte(fgHigh), 0xD9);
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -253,7 +263,7 @@ private slots:
         QCOMPARE(consoleLines(*form), QStringList { QStringLiteral("earlier output") });
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QVERIFY(Widget<QPushButton>(*form, "btnStop")->isHidden());
-        QVERIFY(form->FCmdLine.contains(QLatin1String("lowbyte.hex")));
+        QVERIFY(form->CmdLine().contains(QLatin1String("lowbyte.hex")));
     }
 
     void failedReadLeavesNoReadBackForTheNextRun_data()
@@ -294,6 +304,7 @@ private slots:
         Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         QCOMPARE(labels(*form), QStringLiteral("0xE1 0xC9 0xFF 0x3F"));
+        QCOMPARE(modelBytes(*form), labels(*form));
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/lowbyte.hex"))));
         QVERIFY(m_dialogs->messages.isEmpty());
     }
@@ -307,18 +318,18 @@ private slots:
         installSilentVersionAvrdude(folder);
         qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
         auto form = makeForm(folder);
-        QVERIFY(form->AvrdudeVersionProbe->isStartPending() || form->AvrdudeVersionProbe->isProbing());
+        QVERIFY(form->VersionProbe()->isStartPending() || form->VersionProbe()->isProbing());
 
         // The stand-in never answers "-?", so the probe runs until it gives up (seconds). A write
         // that waited for it would find it given up once the click returns.
-        form->AvrdudeVersionProbe->start();
-        QVERIFY(form->AvrdudeVersionProbe->isProbing());
+        form->VersionProbe()->start();
+        QVERIFY(form->VersionProbe()->isProbing());
         Widget<QToolButton>(*form, "sbnWrite")->click();
-        QVERIFY(form->AvrdudeVersionProbe->isProbing());
-        QVERIFY(form->JvCreateProcess1->isRunning());
+        QVERIFY(form->VersionProbe()->isProbing());
+        QVERIFY(form->ProgrammerProcess()->isRunning());
         waitForEnd(*form);
         // A second write once the probe has given up on the silent tool.
-        QTRY_VERIFY_WITH_TIMEOUT(!form->AvrdudeVersionProbe->isProbing(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->VersionProbe()->isProbing(), 20000);
         Widget<QToolButton>(*form, "sbnWrite")->click();
         waitForEnd(*form);
 
@@ -363,6 +374,7 @@ private slots:
         folder.write(QStringLiteral("bin/") + file, content);
         form->ApplyFuseReadback(CollectFuseReadback(folder.path(QStringLiteral("bin/")), true));
         QCOMPARE(Widget<QLabel>(*form, label)->text(), shown);
+        QCOMPARE(modelBytes(*form), labels(*form));
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/") + file)));
         if (file == QLatin1String("lockbyte.hex")) {
             for (int bit = 0; bit < 8; ++bit)
@@ -378,6 +390,7 @@ private slots:
         auto form = makeForm(folder);
         Widget<QCheckBox>(*form, "ckbFuse")->setChecked(false);
         Widget<QCheckBox>(*form, "ckbLock")->setChecked(false);
+        QVERIFY(!form->Model().option(TRunOption::Fuse) && !form->Model().option(TRunOption::Lock));
         Widget<QPushButton>(*form, "btnRead")->click();
         waitForEnd(*form);
         QVERIFY(!loggedRuns(folder).last().join(QLatin1Char(' ')).contains(QLatin1String("fuse")));
@@ -454,9 +467,11 @@ private slots:
         qputenv("FAKE_AVRDUDE_SCRIPT", folder.path(QStringLiteral("run.txt")).toLocal8Bit());
         auto form = makeForm(folder);
         form->show();
-        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(5);
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        mcu->setCurrentIndex(5);
+        emit mcu->activated(5);
         Widget<QPushButton>(*form, "btnErase")->click();
-        QVERIFY(form->JvCreateProcess1->isRunning());
+        QVERIFY(form->ProgrammerProcess()->isRunning());
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("mcu=5"));
     }
@@ -486,13 +501,14 @@ private slots:
         auto form = makeForm(folder);
         Widget<QComboBox>(*form, "cbProgrammer")->setCurrentIndex(1);
         form->cbProgrammerChange();
+        QCOMPARE(form->Model().adapter(), QStringLiteral("usbasp"));
         Widget<QPushButton>(*form, "btnErase")->click();
-        const QString cmdLine = form->FCmdLine;
+        const QString cmdLine = form->CmdLine();
         waitForEnd(*form);
         const QStringList lines = consoleLines(*form);
         QCOMPARE(lines.mid(lines.size() - hints.size()), hints);
         // The hints only add lines: the buttons and the command line are as after any run.
-        QCOMPARE(form->FCmdLine, cmdLine);
+        QCOMPARE(form->CmdLine(), cmdLine);
         QCOMPARE(lines.first(), cmdLine);
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
         QVERIFY(m_dialogs->messages.isEmpty());
@@ -543,9 +559,9 @@ private slots:
         auto form = makeForm(folder);
         form->StartPendingDriverCheck();
         QTRY_VERIFY_WITH_TIMEOUT(
-            form->PortDriverCheck->script() == TPortDriverCheck::scInstall && !form->JvCreateProcess2->isRunning(),
+            form->DriverCheck()->script() == TPortDriverCheck::scInstall && !form->DriverCheckProcess()->isRunning(),
             20000);
-        QVERIFY(form->PortDriverCheck->output().isEmpty());
+        QVERIFY(form->DriverCheck()->output().isEmpty());
         Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         const QString script = QDir::toNativeSeparators(folder.path(QStringLiteral("bin/install_giveio.sh")));
@@ -594,11 +610,12 @@ private slots:
         auto form = makeForm(folder);
         Widget<QComboBox>(*form, "cbProgrammer")->setCurrentIndex(1);
         form->cbProgrammerChange();
+        QCOMPARE(form->Model().adapter(), QStringLiteral("usbasp"));
         Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         const QStringList lines = consoleLines(*form);
         qInfo().noquote() << "real avrdude said:\n" << lines.join(QLatin1Char('\n'));
-        QCOMPARE(lines.first(), form->FCmdLine);
+        QCOMPARE(lines.first(), form->CmdLine());
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("usbasp"), Qt::CaseInsensitive));
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("avrdude")));
         QCOMPARE(operationButtonsEnabled(*form).size(), 9);
@@ -642,7 +659,7 @@ private slots:
             Widget<QToolButton>(*form, "sbnDetect")->click();
             break;
         }
-        QVERIFY(form->JvCreateProcess1->isRunning());
+        QVERIFY(form->ProgrammerProcess()->isRunning());
         waitForEnd(*form);
 
         // The verdict production would give, and the console ends with its hints.
@@ -662,10 +679,12 @@ private slots:
             for (const std::optional<std::uint8_t>& byte : item.readBack)
                 shown << (byte ? ByteText(*byte) : QStringLiteral("0xFF")); // the ATmega8 has no extended byte
             QCOMPARE(labels(*form), shown.join(QLatin1Char(' ')));
+            QCOMPARE(modelBytes(*form), labels(*form));
         }
         if (!item.signatureText.isEmpty()) {
             QVERIFY(consoleLines(*form).join(QLatin1Char('\n')).contains(item.signatureText));
             QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega328P"));
+            QCOMPARE(form->Model().part(), QStringLiteral("m328p"));
         }
     }
 };

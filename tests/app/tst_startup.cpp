@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
-#include "app/Tag.h"
 #include "base/Devices.h"
+#include "fuses/FuseModel.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/ChildProcess.h"
 #include "operations/PortDriverCheck.h"
+#include "operations/SetupModel.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
@@ -19,8 +20,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <utility>
 
 // What the window does at start and close: config.ini, the port list, and
 // the parallel-port driver check in the background.
@@ -46,6 +45,10 @@ private slots:
         QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT1"));
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega8"));
         QVERIFY(Widget<TFilenameEdit>(*form, "edFlash")->text().isEmpty());
+        QCOMPARE(form->Model().adapter(), QStringLiteral("pony-stk200"));
+        QCOMPARE(form->Model().portText(), QStringLiteral("LPT1"));
+        QCOMPARE(form->Model().part(), QStringLiteral("m8"));
+        QVERIFY(form->Model().flashFile().isEmpty());
         form->close();
         const QString saved = QString::fromUtf8(folder.read(QStringLiteral("config.ini")));
         QCOMPARE(saved.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -87,6 +90,8 @@ private slots:
         QCOMPARE(items(Widget<QComboBox>(*form, "cbPort")), ports);
         QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentIndex(), port);
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentIndex(), mcu);
+        QCOMPARE(form->Model().part(), mcu < 0 ? QString() : QLatin1String(Devices()[mcu].code));
+        QCOMPARE(form->Model().portText(), port < 0 ? QString() : ports[port]);
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -99,7 +104,7 @@ private slots:
         auto form = makeForm(folder);
         QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 0)->text(), QStringLiteral("ONLY"));
         form->BuildCommandLine(2);
-        QVERIFY(form->FCmdLine.contains(QLatin1String(" -p m168 ")));
+        QVERIFY(form->CmdLine().contains(QLatin1String(" -p m168 ")));
     }
 
     void switchingProgrammerResetsPort()
@@ -113,9 +118,13 @@ private slots:
         programmer->setCurrentIndex(1);
         emit programmer->activated(1);
         QCOMPARE(items(port), QStringList { QStringLiteral("USB") });
+        QCOMPARE(form->Model().adapter(), QStringLiteral("usbasp"));
+        QCOMPARE(form->Model().portText(), QStringLiteral("USB"));
         programmer->setCurrentIndex(0);
         emit programmer->activated(0);
         QCOMPARE(port->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(form->Model().adapter(), QStringLiteral("pony-stk200"));
+        QCOMPARE(form->Model().portText(), QStringLiteral("LPT1"));
     }
 
     void handWrittenFileKeepsEverythingElse()
@@ -128,6 +137,9 @@ private slots:
         auto form = makeForm(folder);
         QCOMPARE(Widget<TFilenameEdit>(*form, "edFlash")->text(), QStringLiteral("C:\\avr\\main.hex"));
         QCOMPARE(Widget<TFilenameEdit>(*form, "edEeprom")->text(), QStringLiteral("D:\\a,b;c=d\\数据.eep"));
+        QCOMPARE(form->Model().flashFile(), QStringLiteral("C:\\avr\\main.hex"));
+        QCOMPARE(form->Model().eepromFile(), QStringLiteral("D:\\a,b;c=d\\数据.eep"));
+        QCOMPARE(form->Model().adapter(), QStringLiteral("usbasp"));
         form->close();
         QByteArray expected = before;
         // Missing keys join the section after its last key.
@@ -180,6 +192,7 @@ private slots:
         auto form = makeForm(folder);
         QTRY_COMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("USBasp"));
         QCOMPARE(items(Widget<QComboBox>(*form, "cbPort")), QStringList { QStringLiteral("USB") });
+        QCOMPARE(form->Model().adapter(), QStringLiteral("usbasp"));
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).contains("programmer=1"));
         QVERIFY(m_dialogs->messages.isEmpty());
@@ -207,15 +220,16 @@ private slots:
             folder.write(QStringLiteral("config.ini"), config);
         qputenv("FAKE_AVRDUDE_PROGRAMMERS", programmers);
         auto form = makeForm(folder);
-        QCOMPARE(form->AvrdudeProgrammerProbe != nullptr, config.isEmpty());
+        QCOMPARE(form->ProgrammerProbe() != nullptr, config.isEmpty());
         if (runAtOnce) {
             Widget<QPushButton>(*form, "btnErase")->click();
             waitForEnd(*form);
         }
-        if (form->AvrdudeProgrammerProbe)
-            QTRY_VERIFY_WITH_TIMEOUT(!form->AvrdudeProgrammerProbe->isProbing(), 20000);
+        if (form->ProgrammerProbe())
+            QTRY_VERIFY_WITH_TIMEOUT(!form->ProgrammerProbe()->isProbing(), 20000);
         QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("PonyProg"));
         QCOMPARE(Widget<QComboBox>(*form, "cbPort")->currentText(), QStringLiteral("LPT1"));
+        QCOMPARE(form->Model().adapter(), QStringLiteral("pony-stk200"));
     }
 
     // A remembered fuse settings file that is gone by the next start is forgotten without a word.
@@ -240,15 +254,25 @@ private slots:
         folder.write(QStringLiteral("mine.fuse"),
             "<fuse><lowbyte>36</lowbyte><highbyte>217</highbyte><lockbyte>60</lockbyte></fuse>\r\n");
         folder.write(QStringLiteral("config.ini"), "[System]\nmcu=5\n");
-        // Every option box and how it is left: four cleared, three set, the rest as they start.
-        const std::pair<const char*, bool> boxes[]
-            = { { "ckbVerify", false }, { "ckbErase", false }, { "ckbFlash", true }, { "ckbEerpom", false },
-                  { "ckbFuse", true }, { "ckbLock", true }, { "ckbProgress", false }, { "ckbDelay", true },
-                  { "ckbReset", true }, { "ckbNoReset", false }, { "ckbVCC", false }, { "ckbNoVCC", true } };
+        // Every option box, the option it stands for and how it is left: four cleared, three set,
+        // the rest as they start.
+        struct TBox {
+            const char* name;
+            TRunOption option;
+            bool checked;
+        };
+        const TBox boxes[] = { { "ckbVerify", TRunOption::Verify, false }, { "ckbErase", TRunOption::Erase, false },
+            { "ckbFlash", TRunOption::Flash, true }, { "ckbEerpom", TRunOption::Eeprom, false },
+            { "ckbFuse", TRunOption::Fuse, true }, { "ckbLock", TRunOption::Lock, true },
+            { "ckbProgress", TRunOption::Progress, false }, { "ckbDelay", TRunOption::DeviceInfo, true },
+            { "ckbReset", TRunOption::ExitReset, true }, { "ckbNoReset", TRunOption::ExitNoReset, false },
+            { "ckbVCC", TRunOption::ExitVcc, false }, { "ckbNoVCC", TRunOption::ExitNoVcc, true } };
         {
             auto form = makeForm(folder);
-            for (const auto& [name, checked] : boxes)
-                Widget<QCheckBox>(*form, name)->setChecked(checked);
+            for (const TBox& box : boxes) {
+                Widget<QCheckBox>(*form, box.name)->setChecked(box.checked);
+                QVERIFY2(form->Model().option(box.option) == box.checked, box.name);
+            }
             m_dialogs->openAnswers.enqueue(folder.path(QStringLiteral("mine.fuse")));
             Widget<QToolButton>(*form, "sbnLoad")->click();
             form->close();
@@ -259,13 +283,16 @@ private slots:
 
         auto form = makeForm(folder);
         QVERIFY(m_dialogs->messages.isEmpty());
-        for (const auto& [name, checked] : boxes)
-            QVERIFY2(Widget<QCheckBox>(*form, name)->isChecked() == checked, name);
+        for (const TBox& box : boxes) {
+            QVERIFY2(Widget<QCheckBox>(*form, box.name)->isChecked() == box.checked, box.name);
+            QVERIFY2(form->Model().option(box.option) == box.checked, box.name);
+        }
         QCOMPARE(Widget<QGroupBox>(*form, "gbxFuse")->title(), QStringLiteral("熔丝位设置 - mine"));
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
         QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9"));
         QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3C"));
-        QCOMPARE(Tag(Widget<QGroupBox>(*form, "gbxExtByte")), 1);
+        QCOMPARE(modelBytes(*form), labels(*form));
+        QVERIFY(!form->Model().bytePresent(fgExt));
     }
 
     // Which avrdude runs can be set in config.ini, so that nobody has to replace a file the
@@ -283,8 +310,8 @@ private slots:
         Widget<QPushButton>(*form, "btnErase")->click();
         waitForEnd(*form);
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
-        QVERIFY2(form->FCmdLine.startsWith(QDir::toNativeSeparators(avrdude) + QStringLiteral(" -p m8 ")),
-            qPrintable(form->FCmdLine));
+        QVERIFY2(form->CmdLine().startsWith(QDir::toNativeSeparators(avrdude) + QStringLiteral(" -p m8 ")),
+            qPrintable(form->CmdLine()));
         QCOMPARE(loggedRuns(folder).size(), 1);
         form->close();
         QVERIFY(folder.read(QStringLiteral("config.ini")).startsWith("[System]\navrdude=" + avrdude.toUtf8() + "\n"));
@@ -311,18 +338,18 @@ private slots:
             "#!/bin/sh\necho installing\ntouch \"$(dirname \"$0\")/installed\"\n", true);
         auto form = makeForm(folder);
         form->StartPendingDriverCheck();
-        QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scStatus);
+        QCOMPARE(form->DriverCheck()->script(), TPortDriverCheck::scStatus);
         if (installs) {
             QTRY_VERIFY(QFile::exists(folder.path(QStringLiteral("bin/installed"))));
-            QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scInstall);
-            QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
-            QVERIFY(form->PortDriverCheck->output().isEmpty()); // the installer's output is not kept
+            QCOMPARE(form->DriverCheck()->script(), TPortDriverCheck::scInstall);
+            QTRY_VERIFY(!form->DriverCheckProcess()->isRunning());
+            QVERIFY(form->DriverCheck()->output().isEmpty()); // the installer's output is not kept
         } else {
             // The check's end has been handled (an install would have started right there and be
             // running or done): the last thing run is still the check itself.
-            QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
-            QCOMPARE(form->PortDriverCheck->script(), TPortDriverCheck::scStatus);
-            QCOMPARE(form->JvCreateProcess2->program(), folder.path(QStringLiteral("bin/status_giveio.sh")));
+            QTRY_VERIFY(!form->DriverCheckProcess()->isRunning());
+            QCOMPARE(form->DriverCheck()->script(), TPortDriverCheck::scStatus);
+            QCOMPARE(form->DriverCheckProcess()->program(), folder.path(QStringLiteral("bin/status_giveio.sh")));
             QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/installed"))));
         }
         QVERIFY(m_dialogs->messages.isEmpty());
@@ -345,15 +372,15 @@ private slots:
         folder.write(
             QStringLiteral("bin/install_giveio.sh"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/installed\"\n", true);
         auto form = makeForm(folder);
-        QSignalSpy ended(form->JvCreateProcess2, &TChildProcess::terminated);
+        QSignalSpy ended(form->DriverCheckProcess(), &TChildProcess::terminated);
         form->StartPendingDriverCheck();
         form->show();
         form->close();
         // The status script has really ended and its end was handled (this spy comes after the
         // window's own handler), so an install started there would be running now.
         QVERIFY(ended.wait(20000));
-        QVERIFY(!form->JvCreateProcess2->isRunning());
-        QCOMPARE(form->JvCreateProcess2->program(), folder.path(QStringLiteral("bin/status_giveio.sh")));
+        QVERIFY(!form->DriverCheckProcess()->isRunning());
+        QCOMPARE(form->DriverCheckProcess()->program(), folder.path(QStringLiteral("bin/status_giveio.sh")));
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("bin/installed"))));
         QVERIFY(m_dialogs->messages.isEmpty());
     }
@@ -376,29 +403,29 @@ private slots:
         QFile::remove(folder.path(QStringLiteral("bin/install_giveio.sh")));
         auto form = makeForm(folder);
         QVERIFY(form->IsDriverCheckPending());
-        QVERIFY(form->JvCreateProcess2->program().isEmpty());
+        QVERIFY(form->DriverCheckProcess()->program().isEmpty());
         const QString status = folder.path(QStringLiteral("bin/status_giveio.sh"));
         // The latest start is the window's timer; setting its interval restarts it.
-        QVERIFY(form->DriverCheckLater->isActive());
+        QVERIFY(form->DriverCheckTimer()->isActive());
         if (window == QLatin1String("shown")) {
             // Not before the test is long over: only the first frame can start the check.
-            form->DriverCheckLater->setInterval(24 * 3600 * 1000);
+            form->DriverCheckTimer()->setInterval(24 * 3600 * 1000);
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(form->DriverCheckProcess()->program(), status, 20000);
         } else if (window == QLatin1String("hidden")) {
-            form->DriverCheckLater->setInterval(50);
-            QTRY_COMPARE_WITH_TIMEOUT(form->JvCreateProcess2->program(), status, 20000);
+            form->DriverCheckTimer()->setInterval(50);
+            QTRY_COMPARE_WITH_TIMEOUT(form->DriverCheckProcess()->program(), status, 20000);
         } else {
             form->close();
-            form->DriverCheckLater->setInterval(50);
+            form->DriverCheckTimer()->setInterval(50);
             // The pending check is settled when the time is up; it was dropped, not started.
             QTRY_VERIFY_WITH_TIMEOUT(!form->IsDriverCheckPending(), 20000);
-            QVERIFY(form->JvCreateProcess2->program().isEmpty());
+            QVERIFY(form->DriverCheckProcess()->program().isEmpty());
         }
         QVERIFY(!form->IsDriverCheckPending());
-        QVERIFY(!form->DriverCheckLater->isActive());
-        QTRY_VERIFY(!form->JvCreateProcess2->isRunning());
+        QVERIFY(!form->DriverCheckTimer()->isActive());
+        QTRY_VERIFY(!form->DriverCheckProcess()->isRunning());
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -408,10 +435,10 @@ private slots:
         folder.setStatusScript("sleep 2\necho ok.\n");
         auto form = makeForm(folder);
         form->StartPendingDriverCheck();
-        QVERIFY(form->JvCreateProcess2->isRunning());
+        QVERIFY(form->DriverCheckProcess()->isRunning());
         Widget<QPushButton>(*form, "btnErase")->click();
-        QVERIFY(form->JvCreateProcess1->isRunning());
-        QTRY_VERIFY(!form->JvCreateProcess1->isRunning());
+        QVERIFY(form->ProgrammerProcess()->isRunning());
+        QTRY_VERIFY(!form->ProgrammerProcess()->isRunning());
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainForm.h"
 #include "app/OutputConsole.h"
-#include "app/Tag.h"
 #include "base/AppPaths.h"
 #include "operations/ChildProcess.h"
 #include "support/TestFiles.h"
@@ -118,7 +117,9 @@ private slots:
         auto form = makeInstalledForm(folder, home);
         QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("USBasp"));
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega88"));
-        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(2);
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        mcu->setCurrentIndex(2);
+        emit mcu->activated(2); // as a pick in the list does
         form->close();
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
         // The user's file starts as a copy of the shipped one, with the user's choices.
@@ -139,7 +140,9 @@ private slots:
         Home alice;
         Home bob;
         auto first = makeInstalledForm(folder, alice);
-        Widget<QComboBox>(*first, "cbMCU")->setCurrentIndex(3);
+        auto* mcu = Widget<QComboBox>(*first, "cbMCU");
+        mcu->setCurrentIndex(3);
+        emit mcu->activated(3); // as a pick in the list does
         first->close();
         auto second = makeInstalledForm(folder, bob);
         QCOMPARE(Widget<QComboBox>(*second, "cbMCU")->currentIndex(), 0);
@@ -182,8 +185,8 @@ private slots:
         qputenv("FAKE_AVRDUDE_SCRIPT", home.dir.filePath(QStringLiteral("mismatch.txt")).toLocal8Bit());
         Widget<QPushButton>(*form, "btnVerify")->click();
         waitForEnd(*form);
-        QVERIFY2(
-            form->FCmdLine.contains(QStringLiteral("flash:v:\"%1flash.hex\":i").arg(data)), qPrintable(form->FCmdLine));
+        QVERIFY2(form->CmdLine().contains(QStringLiteral("flash:v:\"%1flash.hex\":i").arg(data)),
+            qPrintable(form->CmdLine()));
         const QString console = consoleLines(*form).join(QLatin1Char('\n'));
         QVERIFY2(console.contains(QStringLiteral("读取") + QChar(0x201D) + QStringLiteral("保存在 ") + data),
             qPrintable(console));
@@ -223,7 +226,7 @@ private slots:
             QCOMPARE(m_dialogs->messages.size(), 1);
             QVERIFY(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(home.data())));
             QCOMPARE(m_dialogs->messages[0].icon, QMessageBox::Critical);
-            QVERIFY(!form->JvCreateProcess1->isRunning());
+            QVERIFY(!form->ProgrammerProcess()->isRunning());
         }
         QVERIFY(Widget<QPushButton>(*form, "btnRead")->isEnabled());
 
@@ -277,7 +280,9 @@ private slots:
         auto form = makeForm(TAppPaths::ForProgramFolder(prefix.app()));
         QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("USBasp"));
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega88"));
-        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(6);
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        mcu->setCurrentIndex(6);
+        emit mcu->activated(6); // as a pick in the list does
         form->close();
         QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
         const QByteArray saved = ReadAll(home.configFile());

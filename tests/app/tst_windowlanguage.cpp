@@ -284,7 +284,9 @@ private slots:
         folder.write(QStringLiteral("config.ini"), before);
         const TTranslation translation(ChooseLanguage(folder.path(QStringLiteral("config.ini"))));
         auto form = makeForm(folder);
-        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(2);
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        mcu->setCurrentIndex(2);
+        emit mcu->activated(2); // as a pick in the list does
         form->close();
         QCOMPARE(folder.read(QStringLiteral("config.ini")),
             QByteArray("[System]\r\nlanguage = en\r\nprogrammer=1\r\nport=0\r\nmcu=2\r\nflash=\r\neeprom=\r\npart=m32\r\n"

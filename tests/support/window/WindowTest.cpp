@@ -3,8 +3,11 @@
 
 #include "app/OutputConsole.h"
 #include "base/AppPaths.h"
+#include "base/Devices.h"
+#include "fuses/FuseModel.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
+#include "operations/SetupModel.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -32,17 +35,19 @@ void TWindowTest::chooseDevice(TMainForm& form, const QString& device)
         qFatal("The device list has no %s", qPrintable(device));
     mcu->setCurrentIndex(index);
     form.cbMCUChange();
+    // What the program holds follows the choice.
+    QCOMPARE(form.Model().part(), QLatin1String(Devices()[index].code));
 }
 
 void TWindowTest::waitForEnd(TMainForm& form)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!form.JvCreateProcess1->isRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.ProgrammerProcess()->isRunning(), 20000);
     Widget<TOutputConsole>(form, "mmOutput")->flush();
 }
 
 void TWindowTest::waitForVersionProbe(TMainForm& form)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!form.AvrdudeVersionProbe->isStartPending() && !form.AvrdudeVersionProbe->isProbing(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.VersionProbe()->isStartPending() && !form.VersionProbe()->isProbing(), 20000);
 }
 
 QString TWindowTest::labels(const TMainForm& form)
@@ -50,6 +55,14 @@ QString TWindowTest::labels(const TMainForm& form)
     QStringList texts;
     for (const char* name : { "lbLow", "lbHigh", "lbExt", "lbLock" })
         texts << Widget<QLabel>(form, name)->text();
+    return texts.join(QLatin1Char(' '));
+}
+
+QString TWindowTest::modelBytes(const TMainForm& form)
+{
+    QStringList texts;
+    for (int group = 0; group < form.Model().fuseByteCount(); ++group)
+        texts << ByteText(form.Model().fuseByte(group));
     return texts.join(QLatin1Char(' '));
 }
 

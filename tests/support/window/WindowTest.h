@@ -52,7 +52,10 @@ protected:
      */
     static bool useRealAvrdude(const TAppFolder& folder);
 
-    /** Selects the device by name and runs the device-change handler, as a user's choice does. */
+    /**
+     * Selects the device by name and runs the device-change handler, as a user's choice does;
+     * the setup model then names its part.
+     */
     static void chooseDevice(TMainForm& form, const QString& device);
 
     /** Waits (guarded against a hang) until the programmer process has ended and the console caught up. */
@@ -72,6 +75,9 @@ protected:
 
     /** The four value labels, "low high ext lock". */
     static QString labels(const TMainForm& form);
+
+    /** The four bytes the window's setup model holds, written as the labels write them. */
+    static QString modelBytes(const TMainForm& form);
 
     std::shared_ptr<TFakeDialogs::State> m_dialogs;
 };
