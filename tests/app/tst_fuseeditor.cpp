@@ -74,23 +74,34 @@ private slots:
         QVERIFY(form->Model().bitPresent(fgExt, 0));
     }
 
-    void missingPartDescriptionKeepsPreviousBoxes()
+    // The boxes come from the chip's built-in facts: a part description beside the program that is
+    // missing, broken or edited changes nothing.
+    void partDescriptionFilesDoNotDecide()
     {
         TAppFolder folder;
         QFile::remove(folder.path(QStringLiteral("part/ATmega16sl.xml")));
         folder.write(QStringLiteral("part/ATmega32sl.xml"), "<PART><FUSE><LOW>"); // not well-formed
+        QByteArray edited = folder.read(QStringLiteral("part/ATmega88sl.xml"));
+        edited.replace("<NAME>CKDIV8</NAME>", "<NAME>MINE</NAME>");
+        folder.write(QStringLiteral("part/ATmega88sl.xml"), edited);
         auto form = makeForm(folder);
-        chooseDevice(*form, QStringLiteral("ATmega88"));
-        form->FuseBox(QStringLiteral("ckbLow"), 0)->setChecked(true);
         for (const char* device : { "ATmega16", "ATmega32" }) {
             chooseDevice(*form, QLatin1String(device));
-            QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 7)->text(), QStringLiteral("CKDIV8"));
-            QVERIFY(form->FuseBox(QStringLiteral("ckbLow"), 0)->isChecked());
-            QVERIFY(form->Model().bytePresent(fgExt));
+            QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 7)->text(), QStringLiteral("BODLEVEL"));
+            QVERIFY(!form->Model().bytePresent(fgExt));
+            QCOMPARE(labels(*form), QStringLiteral("0xE1 0x99 0xFF 0x3F"));
         }
-        // Labels are refreshed all the same: the extended rule depends on the device.
-        QCOMPARE(Widget<QLabel>(*form, "lbExt")->text(), QStringLiteral("0xF9"));
+        chooseDevice(*form, QStringLiteral("ATmega88"));
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 7)->text(), QStringLiteral("CKDIV8"));
         QVERIFY(m_dialogs->messages.isEmpty());
+
+        // With no chip chosen the boxes stay as they were.
+        form->FuseBox(QStringLiteral("ckbLow"), 0)->setChecked(true);
+        Widget<QComboBox>(*form, "cbMCU")->setCurrentIndex(-1);
+        form->cbMCUChange();
+        QVERIFY(form->Model().part().isEmpty());
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 7)->text(), QStringLiteral("CKDIV8"));
+        QVERIFY(form->Model().bitProgrammed(fgLow, 0));
     }
 
     void defaultRestoresBitsAndCaption()

@@ -300,23 +300,21 @@ private slots:
         QCOMPARE(loggedRuns(folder).size(), runsBefore);
     }
 
-    void designCaptionsDoNotHideRstdisbl()
+    // Without its part description the ATmega8's RSTDISBL is still named and still not the user's
+    // to click: the boxes come from the chip's built-in facts.
+    void rstdisblIsNamedWithoutThePartFile()
     {
-        // Without its part description the ATmega8's boxes keep their design captions: the one
-        // captioned OCDEN is the ATmega8's RSTDISBL.
         TAppFolder folder;
         QFile::remove(folder.path(QStringLiteral("part/ATmega8sl.xml")));
         auto form = makeForm(folder);
+        form->show();
         QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("ATmega8"));
         QCheckBox* box = form->FuseBox(QStringLiteral("ckbHigh"), 7);
-        QCOMPARE(box->text(), QStringLiteral("OCDEN"));
-        QVERIFY(box->isEnabled());
+        QCOMPARE(box->text(), QStringLiteral("RSTDISBL"));
+        QVERIFY(!box->isEnabled());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 8));
-        QVERIFY(Widget<QLabel>(*form, "lbHigh")->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
-        Widget<QToolButton>(*form, "sbnWrite")->click();
-        QCOMPARE(questions().size(), 1);
-        QVERIFY(questions().first().contains(QStringLiteral("RSTDISBL 将被编程")));
-        QVERIFY(loggedRuns(folder).isEmpty());
+        QVERIFY(!form->Model().bitProgrammed(fgHigh, 7));
+        QVERIFY(!Widget<QLabel>(*form, "lbHigh")->toolTip().contains(QStringLiteral("RSTDISBL 已编程")));
     }
 
     void noDeviceSelectedIsJudgedAsAtmega168()

@@ -187,18 +187,20 @@ private slots:
         QCOMPARE(modelBytes(*form), labels(*form));
     }
 
+    // Without the part descriptions beside the program the first start still shows the ATmega8's
+    // own bits and factory bytes: they are built in.
     void labelsWithoutPartDescription()
     {
         TAppFolder folder;
         QDir(folder.path(QStringLiteral("part"))).removeRecursively();
         auto form = makeForm(folder);
-        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xFF"));
-        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xFF"));
-        QCOMPARE(Widget<QLabel>(*form, "lbExt")->text(), QStringLiteral("0xFF"));
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE1"));
+        QCOMPARE(Widget<QLabel>(*form, "lbHigh")->text(), QStringLiteral("0xD9"));
         QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3F"));
+        QVERIFY(!form->Model().bytePresent(fgExt));
         QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 5)->text(), QStringLiteral("SPIEN"));
-        QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 1)->text(), QStringLiteral("M103C"));
-        QCOMPARE(form->FuseBox(QStringLiteral("ckbExt"), 2)->text(), QString());
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbHigh"), 7)->text(), QStringLiteral("RSTDISBL"));
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbLock"), 7)->text(), QString());
     }
 
     void tabOrder()
@@ -281,8 +283,8 @@ private slots:
         QVERIFY(!form->Model().bitProgrammed(fgLow, 0));
         QTest::mouseClick(form->FuseBox(QStringLiteral("ckbLow"), 0), Qt::LeftButton, {}, QPoint(5, 8));
         QVERIFY(form->Model().bitProgrammed(fgLow, 0));
-        QCOMPARE(form->Model().fuseByte(fgLow), 0xFE);
-        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xFE"));
+        QCOMPARE(form->Model().fuseByte(fgLow), 0xE0);
+        QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0xE0"));
     }
 
     void absentBitsOnAtmega88And16()

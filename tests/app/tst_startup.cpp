@@ -99,10 +99,12 @@ private slots:
     {
         TAppFolder folder;
         folder.write(QStringLiteral("config.ini"), "[System]\nmcu=" + QByteArray::number(DeviceCount) + "\n");
+        // A part description named after no chip is not read.
         folder.write(
             QStringLiteral("part/sl.xml"), "<P><FUSE><LOW><FUSE0><N>ONLY</N><D/><V>0</V></FUSE0></LOW></FUSE></P>");
         auto form = makeForm(folder);
-        QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 0)->text(), QStringLiteral("ONLY"));
+        QVERIFY(form->Model().part().isEmpty());
+        QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 0)->text(), QStringLiteral("CKSEL0"));
         form->BuildCommandLine(2);
         QVERIFY(form->CmdLine().contains(QLatin1String(" -p m168 ")));
     }
