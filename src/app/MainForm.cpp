@@ -63,7 +63,6 @@ const char* const kAllFiles = QT_TRANSLATE_NOOP("TMainForm", "所有文件");
 // test) starts them all the same.
 constexpr int kBackgroundStartLatestMs = 1000;
 
-
 // Selects an item without raising the list's change event; an index outside
 // the list leaves nothing selected.
 void SelectIndex(QComboBox* list, int index)
@@ -160,7 +159,8 @@ void TMainForm::ConnectHandlers()
     on(ui.actProduction, &QAction::triggered, &TMainForm::actProductionClick);
     // The controls the model follows as they change.
     for (const auto& [box, option] : OptionBoxes()) {
-        connect(box, &QCheckBox::toggled, this, [this, option = option](bool checked) { FModel->setOption(option, checked); });
+        connect(box, &QCheckBox::toggled, this,
+            [this, option = option](bool checked) { FModel->setOption(option, checked); });
     }
     connect(ui.edFlash, &QLineEdit::textChanged, FModel, &TSetupModel::setFlashFile);
     connect(ui.edEeprom, &QLineEdit::textChanged, FModel, &TSetupModel::setEepromFile);
@@ -339,9 +339,8 @@ void TMainForm::HookFuseBoxes()
     // A click tells the model; the model's change sets the boxes and the label.
     for (int group = 0; group < FuseGroupCount; ++group) {
         for (int bit = 0; bit < FuseBitCount; ++bit) {
-            connect(ui.fuseBoxes[group][bit], &QCheckBox::toggled, this, [this, group, bit](bool checked) {
-                Guard([&] { FModel->setBitProgrammed(group, bit, checked); });
-            });
+            connect(ui.fuseBoxes[group][bit], &QCheckBox::toggled, this,
+                [this, group, bit](bool checked) { Guard([&] { FModel->setBitProgrammed(group, bit, checked); }); });
         }
     }
     connect(FModel, &TSetupModel::fuseChanged, this, [this](int group) { Guard([&] { ShowFuseByte(group); }); });
@@ -647,8 +646,8 @@ void TMainForm::FinishRun(const TChipVerdict& verdict)
     const TRunFollowUp& offer = verdict.followUp;
     if (offer.kind == TRunFollowUp::fuNone)
         return;
-    if (ShowMessageBox(offer.question(), tr("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-            QMessageBox::Yes)
+    if (ShowMessageBox(
+            offer.question(), tr("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     switch (offer.kind) {
@@ -698,8 +697,8 @@ void TMainForm::ReplaceLastOutputLine(const QString& text) { ui.mmOutput->replac
 void TMainForm::UpdateButtons()
 {
     const bool ready = !JvCreateProcess1->isRunning();
-    for (QWidget* control : std::initializer_list<QWidget*> {
-             ui.btnErase, ui.btnProgram, ui.btnVerify, ui.btnRead, ui.sbnRead, ui.sbnWrite, ui.sbnDefault, ui.sbnLoad, ui.sbnSave, ui.sbnDetect })
+    for (QWidget* control : std::initializer_list<QWidget*> { ui.btnErase, ui.btnProgram, ui.btnVerify, ui.btnRead,
+             ui.sbnRead, ui.sbnWrite, ui.sbnDefault, ui.sbnLoad, ui.sbnSave, ui.sbnDetect })
         control->setEnabled(ready);
     ui.btnExit->setVisible(ready);
     ui.btnStop->setVisible(!ready);
@@ -711,10 +710,11 @@ void TMainForm::UpdateButtons()
 // The option and exit-mode boxes with the settings that remember them.
 std::array<std::pair<QCheckBox*, TRunOption>, RunOptionCount> TMainForm::OptionBoxes() const
 {
-    return { { { ui.ckbVerify, TRunOption::Verify }, { ui.ckbErase, TRunOption::Erase }, { ui.ckbFlash, TRunOption::Flash },
-        { ui.ckbEerpom, TRunOption::Eeprom }, { ui.ckbFuse, TRunOption::Fuse }, { ui.ckbLock, TRunOption::Lock },
-        { ui.ckbProgress, TRunOption::Progress }, { ui.ckbDelay, TRunOption::DeviceInfo },
-        { ui.ckbReset, TRunOption::ExitReset }, { ui.ckbNoReset, TRunOption::ExitNoReset }, { ui.ckbVCC, TRunOption::ExitVcc },
+    return { { { ui.ckbVerify, TRunOption::Verify }, { ui.ckbErase, TRunOption::Erase },
+        { ui.ckbFlash, TRunOption::Flash }, { ui.ckbEerpom, TRunOption::Eeprom }, { ui.ckbFuse, TRunOption::Fuse },
+        { ui.ckbLock, TRunOption::Lock }, { ui.ckbProgress, TRunOption::Progress },
+        { ui.ckbDelay, TRunOption::DeviceInfo }, { ui.ckbReset, TRunOption::ExitReset },
+        { ui.ckbNoReset, TRunOption::ExitNoReset }, { ui.ckbVCC, TRunOption::ExitVcc },
         { ui.ckbNoVCC, TRunOption::ExitNoVcc } } };
 }
 

@@ -115,8 +115,8 @@ void TMainFormUi::setupUi(QWidget* window, TDialogs* dialogs)
     for (int index = 0; index < DeviceCount; ++index) {
         const int same = DeviceIndexForSignature(Devices()[index].signature);
         if (same != index)
-            cbMCU->setItemData(index, tr("签名与 %1 相同，按 %1 识别").arg(QLatin1String(Devices()[same].name)),
-                Qt::ToolTipRole);
+            cbMCU->setItemData(
+                index, tr("签名与 %1 相同，按 %1 识别").arg(QLatin1String(Devices()[same].name)), Qt::ToolTipRole);
     }
     cbMCU->setCurrentIndex(-1);
 

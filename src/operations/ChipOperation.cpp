@@ -98,8 +98,8 @@ void TChipOperation::onFinished()
         verdict.hints = m_run->hints(m_driverStatus);
         // A run that exited with 0 still fails when its words say a write did not take.
         verdict.outcome = m_run->endedWell() && verdict.hints.isEmpty() ? TChipVerdict::Passed : TChipVerdict::Failed;
-        verdict.followUp = TRunFollowUp::ForRun(verdict.hints, m_options.bitClockUs,
-            m_kind == opDetect ? verdict.signature : std::nullopt);
+        verdict.followUp = TRunFollowUp::ForRun(
+            verdict.hints, m_options.bitClockUs, m_kind == opDetect ? verdict.signature : std::nullopt);
     }
     m_verdict = verdict;
     emit finished(m_verdict);

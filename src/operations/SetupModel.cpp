@@ -16,10 +16,7 @@ const char* const kFirstBitNames[FuseGroupCount][FuseBitCount] = {
 };
 
 // Turning these off through a serial programmer locks it out of the chip for good.
-bool IsLockedBit(const QString& name)
-{
-    return name == QLatin1String("SPIEN") || name == QLatin1String("RSTDISBL");
-}
+bool IsLockedBit(const QString& name) { return name == QLatin1String("SPIEN") || name == QLatin1String("RSTDISBL"); }
 
 } // namespace
 
@@ -28,7 +25,8 @@ TSetupModel::TSetupModel(QObject* parent)
 {
     m_options.fill(true);
     m_options[std::size_t(TRunOption::DeviceInfo)] = false;
-    for (TRunOption exit : { TRunOption::ExitReset, TRunOption::ExitNoReset, TRunOption::ExitVcc, TRunOption::ExitNoVcc })
+    for (TRunOption exit :
+        { TRunOption::ExitReset, TRunOption::ExitNoReset, TRunOption::ExitVcc, TRunOption::ExitNoVcc })
         m_options[std::size_t(exit)] = false;
     m_bytes.resize(FuseGroupCount);
     for (int group = 0; group < FuseGroupCount; ++group) {

@@ -80,10 +80,7 @@ public:
     const TFuseByteState& fuseByteState(int index) const { return m_bytes.at(std::size_t(index)); }
     bool bytePresent(int index) const { return fuseByteState(index).present; }
     bool bitPresent(int index, int bit) const { return fuseByteState(index).bits.at(std::size_t(bit)).present; }
-    bool bitProgrammed(int index, int bit) const
-    {
-        return fuseByteState(index).bits.at(std::size_t(bit)).programmed;
-    }
+    bool bitProgrammed(int index, int bit) const { return fuseByteState(index).bits.at(std::size_t(bit)).programmed; }
     /**
      * A byte's value: programmed bits 0, the others 1; the lock byte keeps bits 7..6 at 0, and
      * on the ATmega48/88/168 absent extended bits are 0.

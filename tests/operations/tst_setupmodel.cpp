@@ -15,13 +15,13 @@ private slots:
         QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("bytes"); // low high ext lock, "--" for a byte the chip lacks
         QTest::newRow("ATmega8: no extended byte") << "m8"
-                                                    << "E1 D9 -- 3F";
+                                                   << "E1 D9 -- 3F";
         QTest::newRow("ATmega88: absent extended bits are 0") << "m88"
-                                                               << "62 DF 01 3F";
+                                                              << "62 DF 01 3F";
         QTest::newRow("ATmega328P") << "m328p"
                                     << "62 D9 FF 3F";
         QTest::newRow("ATtiny13A: two fuse bytes") << "t13a"
-                                                    << "6A FF -- 3F";
+                                                   << "6A FF -- 3F";
     }
 
     void chipDefaultsFromItsFacts()
