@@ -239,7 +239,7 @@ void BM_FailureExplainer(benchmark::State& state)
     constexpr int lineCount = 10000;
     TFinishedRun run;
     run.exitCode = 1;
-    run.kind = opProgram;
+    run.kind = TOperationKind::opProgram;
     run.programmer = QStringLiteral("usbasp");
     run.deviceCode = QStringLiteral("m8");
     run.appDir = QStringLiteral("/opt/qelta/");
@@ -458,7 +458,7 @@ void BM_FuseWriteGuardNoAsk(benchmark::State& state)
     bool asked = false;
     for (auto _ : state) {
         if (inWindow)
-            asked |= !form.ConfirmFuseWrite(opFuseWrite);
+            asked |= !form.ConfirmFuseWrite(TOperationKind::opFuseWrite);
         else
             asked |= !guard.consequences(QStringLiteral("m88"), bytes, true).isEmpty();
     }

@@ -479,7 +479,7 @@ void TMainForm::LoadFuseFile(const QString& fileName)
 // ---------------------------------------------------------------------------
 // Operations
 
-TCommandOptions TMainForm::RunOptions(int kind) const
+TCommandOptions TMainForm::RunOptions(TOperationKind kind) const
 {
     TCommandOptions options = CommandOptions();
     // Only a fuse write carries "-u", and only avrdude before 7.0 wants it.
@@ -487,12 +487,12 @@ TCommandOptions TMainForm::RunOptions(int kind) const
     // waited for: while it is unknown (the probe has not answered yet, or
     // bin/avrdude was just replaced) "-u" is passed, as for an old avrdude.
     // Wrong only for avrdude 8, which then refuses to run and changes nothing.
-    if (kind == opFuseWrite)
+    if (kind == TOperationKind::opFuseWrite)
         options.passSafemodeOff = NeedsSafemodeOff(AvrdudeVersionProbe->version());
     return options;
 }
 
-void TMainForm::BuildCommandLine(int kind) { FCmdLine = ::BuildCommandLine(RunOptions(kind), kind).display; }
+void TMainForm::BuildCommandLine(TOperationKind kind) { FCmdLine = ::BuildCommandLine(RunOptions(kind), kind).display; }
 
 TCommandOptions TMainForm::CommandOptions() const
 {
@@ -503,9 +503,9 @@ TCommandOptions TMainForm::CommandOptions() const
     return options;
 }
 
-bool TMainForm::ConfirmFuseWrite(int kind)
+bool TMainForm::ConfirmFuseWrite(TOperationKind kind)
 {
-    if (kind != opProgram && kind != opFuseWrite)
+    if (kind != TOperationKind::opProgram && kind != TOperationKind::opFuseWrite)
         return true;
     const TCommandOptions options = CommandOptions();
     const QStringList consequences = FFuseGuard.consequences(PartOrFallback(options.part),
@@ -517,7 +517,7 @@ bool TMainForm::ConfirmFuseWrite(int kind)
         == QMessageBox::Yes;
 }
 
-void TMainForm::StartOperation(int kind)
+void TMainForm::StartOperation(TOperationKind kind)
 {
     // A run started with the programmer shown: the starting choice is no longer changed for it.
     FProgrammerTouched = true;
@@ -548,32 +548,32 @@ void TMainForm::btnProgramClick()
         ShowMessageBox(tr("EEPROM文件不存在,请重新输入正确的文件路径!"), caption, QMessageBox::Information);
         return;
     }
-    StartOperation(opProgram);
+    StartOperation(TOperationKind::opProgram);
 }
 
 void TMainForm::btnReadClick()
 {
     FPaths.createDataFolder();
-    StartOperation(opRead);
+    StartOperation(TOperationKind::opRead);
 }
 
-void TMainForm::btnVerifyClick() { StartOperation(opVerify); }
+void TMainForm::btnVerifyClick() { StartOperation(TOperationKind::opVerify); }
 
-void TMainForm::btnEraseClick() { StartOperation(opErase); }
+void TMainForm::btnEraseClick() { StartOperation(TOperationKind::opErase); }
 
 void TMainForm::sbnReadClick()
 {
     FPaths.createDataFolder();
     SetFuseCaption(QString());
-    StartOperation(opFuseRead);
+    StartOperation(TOperationKind::opFuseRead);
 }
 
-void TMainForm::sbnWriteClick() { StartOperation(opFuseWrite); }
+void TMainForm::sbnWriteClick() { StartOperation(TOperationKind::opFuseWrite); }
 
 void TMainForm::sbnDetectClick()
 {
     FPaths.createDataFolder();
-    StartOperation(opDetect);
+    StartOperation(TOperationKind::opDetect);
 }
 
 void TMainForm::actProductionClick()
@@ -588,14 +588,15 @@ void TMainForm::actProductionClick()
     FProductionWindow->activateWindow();
 }
 
-void TMainForm::RunOperation(int kind)
+void TMainForm::RunOperation(TOperationKind kind)
 {
     // The button handlers by operation kind, so that a retry runs exactly what the button runs.
     static void (TMainForm::*const handlers[])() = { &TMainForm::btnProgramClick, &TMainForm::btnReadClick,
         &TMainForm::btnEraseClick, &TMainForm::btnVerifyClick, &TMainForm::sbnReadClick, &TMainForm::sbnWriteClick,
         &TMainForm::sbnDetectClick };
-    if (kind >= 0 && kind < int(std::size(handlers)))
-        (this->*handlers[kind])();
+    const auto index = std::size_t(kind);
+    if (index < std::size(handlers))
+        (this->*handlers[index])();
 }
 
 void TMainForm::btnStopClick() { AvrdudeRun->stop(); }
@@ -620,7 +621,7 @@ void TMainForm::JvCreateProcess1Terminate(int /*exitCode*/)
             AddOutputLine(hint, false);
     };
     try {
-        if (verdict.kind == opRead || verdict.kind == opFuseRead)
+        if (verdict.kind == TOperationKind::opRead || verdict.kind == TOperationKind::opFuseRead)
             ApplyFuseReadback(verdict.readback);
     } catch (...) {
         addHints();
@@ -636,7 +637,7 @@ void TMainForm::FinishRun(const TChipVerdict& verdict)
 {
     if (verdict.outcome == TChipVerdict::Stopped)
         return;
-    if (verdict.kind == opDetect && verdict.signature) {
+    if (verdict.kind == TOperationKind::opDetect && verdict.signature) {
         const TChipSignature& detected = *verdict.signature;
         if (detected.outcome != TChipSignature::csNoFile || verdict.hints.isEmpty())
             AddOutputLine(detected.text(), false);

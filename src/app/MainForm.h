@@ -101,7 +101,7 @@ public:
     const QString& ShownFuseFile() const { return FFuseFile; }
 
     // Operations.
-    void BuildCommandLine(int kind);
+    void BuildCommandLine(TOperationKind kind);
     void btnProgramClick();
     void btnReadClick();
     void btnVerifyClick();
@@ -128,7 +128,7 @@ public:
      * Asks before a run that would write a setting that can lock a serial programmer out of the
      * chip; true when the run may start (nothing to ask, or the user said yes).
      */
-    bool ConfirmFuseWrite(int kind);
+    bool ConfirmFuseWrite(TOperationKind kind);
     /** The window's settings a command line is built from, as the controls show them now. */
     TCommandOptions CommandOptions() const;
     /** The text of the selected device ("ATmega88"), empty when none is selected. */
@@ -212,14 +212,14 @@ private:
     void CreateControls();
     void SetWindowFont();
     void ConnectHandlers();
-    void StartOperation(int kind);
+    void StartOperation(TOperationKind kind);
     void SetFuseCaption(const QString& fileName);
     void StartingProgrammerProbed();
     /** After a run: what the signature read found, and the offer to retry, select or read. */
     void FinishRun(const TChipVerdict& verdict);
     /** The command line's settings for a run of this kind (a fuse write asks avrdude's version). */
-    TCommandOptions RunOptions(int kind) const;
-    void RunOperation(int kind);
+    TCommandOptions RunOptions(TOperationKind kind) const;
+    void RunOperation(TOperationKind kind);
     void UpdateFuseLabel(int group);
     void UpdateFuseToolTip(int group);
     /** Sets a group's boxes and label from the model. */

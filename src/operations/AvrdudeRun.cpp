@@ -13,7 +13,7 @@ TAvrdudeRun::TAvrdudeRun(QObject* parent)
 
 TAvrdudeRun::~TAvrdudeRun() = default;
 
-TFinishedRun TAvrdudeRun::Context(const TCommandOptions& options, int kind, const QString& settingsPath)
+TFinishedRun TAvrdudeRun::Context(const TCommandOptions& options, TOperationKind kind, const QString& settingsPath)
 {
     TFinishedRun context;
     context.kind = kind;

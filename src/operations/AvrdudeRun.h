@@ -36,7 +36,7 @@ public:
      * What the hints need to know about a run of this kind with these options: the adapter,
      * port, device and the folders of its files. settingsPath is the config.ini in use.
      */
-    static TFinishedRun Context(const TCommandOptions& options, int kind, const QString& settingsPath);
+    static TFinishedRun Context(const TCommandOptions& options, TOperationKind kind, const QString& settingsPath);
 
     /**
      * Starts avrdude for the command line. A file name avrdude could not open as it is

@@ -38,24 +38,24 @@ QHash<QString, int> TChipOperation::NamedBits(const QString& part)
     return named;
 }
 
-QString TChipOperation::SignatureFile(const TCommandOptions& options, int kind)
+QString TChipOperation::SignatureFile(const TCommandOptions& options, TOperationKind kind)
 {
-    if (kind == opDetect)
+    if (kind == TOperationKind::opDetect)
         return DataFilePath(options, QLatin1String(SignatureFileName));
-    if (kind == opProgram)
+    if (kind == TOperationKind::opProgram)
         return options.signatureFile;
     return QString();
 }
 
 static QString DataDirOf(const TCommandOptions& options) { return DataFilePath(options, QString()); }
 
-void TChipOperation::start(const TCommandOptions& options, int kind, const QString& settingsPath)
+void TChipOperation::start(const TCommandOptions& options, TOperationKind kind, const QString& settingsPath)
 {
     if (m_run->isRunning())
         m_run->process()->start(); // refuses, naming the run in progress
     // A file an earlier run left (one that failed, or an avrdude still running after the window
     // was closed) must not pass for what this run read.
-    if (kind == opRead || kind == opFuseRead)
+    if (kind == TOperationKind::opRead || kind == TOperationKind::opFuseRead)
         RemoveReadbackFiles(DataDirOf(options));
     const QString signature = SignatureFile(options, kind);
     if (!signature.isEmpty())
@@ -84,12 +84,12 @@ void TChipOperation::onFinished()
     verdict.exitCode = exit.code;
     verdict.crashed = exit.crashed;
     verdict.fileFailures = m_run->fileFailures();
-    if (m_kind == opRead || m_kind == opFuseRead)
+    if (m_kind == TOperationKind::opRead || m_kind == TOperationKind::opFuseRead)
         verdict.readback = CollectFuseReadback(DataDirOf(m_options), m_run->endedWell());
     const QString signature = SignatureFile(m_options, m_kind);
     if (!signature.isEmpty()) {
         verdict.signature = TChipSignature::FromFile(signature);
-        if (m_kind == opDetect)
+        if (m_kind == TOperationKind::opDetect)
             QFile::remove(signature);
     }
     if (exit.stopped) {
@@ -99,7 +99,7 @@ void TChipOperation::onFinished()
         // A run that exited with 0 still fails when its words say a write did not take.
         verdict.outcome = m_run->endedWell() && verdict.hints.isEmpty() ? TChipVerdict::Passed : TChipVerdict::Failed;
         verdict.followUp = TRunFollowUp::ForRun(
-            verdict.hints, m_options.bitClockUs, m_kind == opDetect ? verdict.signature : std::nullopt);
+            verdict.hints, m_options.bitClockUs, m_kind == TOperationKind::opDetect ? verdict.signature : std::nullopt);
     }
     m_verdict = verdict;
     emit finished(m_verdict);

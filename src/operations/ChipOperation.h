@@ -30,7 +30,7 @@ struct TChipVerdict {
     };
 
     TOutcome outcome = Failed;
-    int kind = opProgram; // TOperationKind
+    TOperationKind kind = TOperationKind::opProgram;
     int exitCode = 0;
     bool crashed = false;
     /** Why it failed, in lines for people: empty when it passed or was stopped. */
@@ -75,7 +75,7 @@ public:
      * Throws QeltaError when a run is still going (it goes on untouched, its files too) or a
      * left-over file cannot be deleted, TAvrdudeStartError when avrdude cannot be started.
      */
-    void start(const TCommandOptions& options, int kind, const QString& settingsPath = QString());
+    void start(const TCommandOptions& options, TOperationKind kind, const QString& settingsPath = QString());
 
     /** Kills avrdude; the operation then ends as stopped. Throws when idle. */
     void stop();
@@ -89,7 +89,7 @@ public:
     const TCommandLine& commandLine() const;
     /** The options and kind of the last start. */
     const TCommandOptions& options() const { return m_options; }
-    int kind() const { return m_kind; }
+    TOperationKind kind() const { return m_kind; }
 
     /** The verdict on the operation that ended last; valid from finished() to the next start(). */
     const TChipVerdict& verdict() const { return m_verdict; }
@@ -102,7 +102,7 @@ public:
     static QHash<QString, int> NamedBits(const QString& part);
 
     /** The signature file a run of this kind with these options reads into, empty for none. */
-    static QString SignatureFile(const TCommandOptions& options, int kind);
+    static QString SignatureFile(const TCommandOptions& options, TOperationKind kind);
 
 signals:
     /** A line of avrdude's output: a new one, or the last one replaced (a progress bar). */
@@ -115,7 +115,7 @@ private:
 
     TAvrdudeRun* m_run;
     TCommandOptions m_options;
-    int m_kind = opProgram;
+    TOperationKind m_kind = TOperationKind::opProgram;
     QStringList m_driverStatus;
     TChipVerdict m_verdict;
 };

@@ -63,7 +63,7 @@ private:
 
 bool EepromNamed(const TCommandOptions& options) { return options.eeprom && !options.eepromText.trimmed().isEmpty(); }
 
-void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, int kind)
+void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, TOperationKind kind)
 {
     const auto bytes = WrittenFuseBytes(options, kind);
     for (int group = 0; group < FuseGroupCount; ++group) {
@@ -151,26 +151,26 @@ QString PortArgument(const QString& portText)
     return port;
 }
 
-std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, int kind)
+std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, TOperationKind kind)
 {
     std::array<std::optional<std::uint8_t>, FuseGroupCount> bytes;
-    if (kind != opProgram && kind != opFuseWrite)
+    if (kind != TOperationKind::opProgram && kind != TOperationKind::opFuseWrite)
         return bytes;
     for (int group = 0; group < FuseGroupCount; ++group) {
-        const bool wanted = kind == opFuseWrite || (group == fgLock ? options.lock : options.fuse);
+        const bool wanted = kind == TOperationKind::opFuseWrite || (group == fgLock ? options.lock : options.fuse);
         if (wanted && options.groupPresent[group])
             bytes[group] = options.fuseBytes[group];
     }
     return bytes;
 }
 
-bool VerifiesBeforeLock(const TCommandOptions& options, int kind)
+bool VerifiesBeforeLock(const TCommandOptions& options, TOperationKind kind)
 {
     // avrdude verifies each memory right after writing it, and the lock byte comes last.
-    return kind == opProgram && options.verify && (options.flash || EepromNamed(options));
+    return kind == TOperationKind::opProgram && options.verify && (options.flash || EepromNamed(options));
 }
 
-TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
+TCommandLine BuildCommandLine(const TCommandOptions& options, TOperationKind kind)
 {
     TCommandLine line;
     line.program = options.avrdude.isEmpty() ? AvrdudePath(options.appDir) : options.avrdude;
@@ -197,7 +197,7 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
         builder.option("-v");
 
     switch (kind) {
-    case opProgram:
+    case TOperationKind::opProgram:
         if (!options.signatureFile.isEmpty())
             builder.fileTransfer(QStringLiteral("signature:r:"), options.signatureFile, "h");
         if (options.flash)
@@ -206,32 +206,32 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, int kind)
             builder.fileTransfer(QStringLiteral("eeprom:w:"), options.eepromText, "a");
         AddFuseWrites(builder, options, kind);
         break;
-    case opRead:
+    case TOperationKind::opRead:
         if (options.flash)
             builder.fileTransfer(QStringLiteral("flash:r:"), DataFilePath(options, QStringLiteral("flash.hex")), "i");
         if (EepromNamed(options))
             builder.fileTransfer(QStringLiteral("eeprom:r:"), DataFilePath(options, QStringLiteral("eeprom.hex")), "i");
         AddFuseReads(builder, options, options.fuse, options.lock);
         break;
-    case opErase:
+    case TOperationKind::opErase:
         builder.option("-e");
         break;
-    case opVerify:
+    case TOperationKind::opVerify:
         // The device is compared with the images the last read saved, not with the user's files.
         if (options.flash)
             builder.fileTransfer(QStringLiteral("flash:v:"), DataFilePath(options, QStringLiteral("flash.hex")), "i");
         if (EepromNamed(options))
             builder.fileTransfer(QStringLiteral("eeprom:v:"), DataFilePath(options, QStringLiteral("eeprom.hex")), "i");
         break;
-    case opFuseRead:
+    case TOperationKind::opFuseRead:
         AddFuseReads(builder, options, true, true);
         break;
-    case opFuseWrite:
+    case TOperationKind::opFuseWrite:
         if (options.passSafemodeOff)
             builder.option("-u");
         AddFuseWrites(builder, options, kind);
         break;
-    case opDetect:
+    case TOperationKind::opDetect:
         // The signature memory, whatever chip is on the adapter: -F lets avrdude go on to the read
         // when the signature is not the selected chip's.
         builder.option("-F");

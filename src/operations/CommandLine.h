@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fuses/FuseModel.h"
+#include "operations/OperationKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,13 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-/**
- * The device operations, numbered as the window passes them: the six of the operation buttons,
- * then the signature read that finds the chip on the adapter.
- */
-enum TOperationKind { opProgram = 0, opRead, opErase, opVerify, opFuseRead, opFuseWrite, opDetect };
 
-/** The file a signature read (opDetect) leaves its three bytes in, in the folder avrdude writes to. */
+/** The file a signature read (TOperationKind::opDetect) leaves its three bytes in, in the folder avrdude writes to. */
 constexpr const char* SignatureFileName = "signature.hex";
 
 /**
@@ -118,10 +114,10 @@ QString PortArgument(const QString& portText);
  * The fuse and lock bytes a run of this kind writes, by group; the others are left open. The
  * command line writes exactly these.
  */
-std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, int kind);
+std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, TOperationKind kind);
 
 /** Whether a run of this kind verifies what it programmed before it writes the lock byte. */
-bool VerifiesBeforeLock(const TCommandOptions& options, int kind);
+bool VerifiesBeforeLock(const TCommandOptions& options, TOperationKind kind);
 
 /** The complete avrdude command line for one operation kind (TOperationKind); unknown kinds add no operation pieces. */
-TCommandLine BuildCommandLine(const TCommandOptions& options, int kind);
+TCommandLine BuildCommandLine(const TCommandOptions& options, TOperationKind kind);

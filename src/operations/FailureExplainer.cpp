@@ -619,7 +619,7 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
 
     if (found.seen[caInputMissing]) {
         const QString file = Native(found.detail[caInputMissing]);
-        if (run.kind == opVerify)
+        if (run.kind == TOperationKind::opVerify)
             return { Hint(hnVerifyNeedsRead, { file }) };
         return { Hint(hnInputMissing, { file }) };
     }
@@ -637,7 +637,7 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
     }
 
     if (found.seen[caVerifyFailed]) {
-        if (run.kind == opVerify)
+        if (run.kind == TOperationKind::opVerify)
             return { Hint(hnVerifyAgainstReadBack, { run.dataDir.isEmpty() ? binFolder : Native(run.dataDir) }),
                 Hint(hnVerifyOwnFile) };
         return { Hint(hnVerifyFailed), Hint(hnVerifyFailedWhy) };

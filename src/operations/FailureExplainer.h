@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "operations/OperationKind.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
@@ -28,7 +30,7 @@ struct TFinishedRun {
     QStringList output; // the console lines avrdude printed (the command line not included)
     int exitCode = 0; // avrdude's exit code, or the signal / system crash code when crashed
     bool crashed = false; // ended by a signal or a crash rather than by exiting
-    int kind = 0; // TOperationKind
+    TOperationKind kind = TOperationKind::opProgram;
     QString programmer; // avrdude programmer id, e.g. "usbasp"
     QString portText; // cbPort text, e.g. "LPT1"
     QString deviceCode; // avrdude device code, e.g. "m8"

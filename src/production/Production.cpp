@@ -239,12 +239,12 @@ void TProduction::startChip(TLane& lane)
         }
         lane.flashFile = options.flash ? options.flashText : QString();
         lane.eepromFile = options.eeprom ? options.eepromText : QString();
-        const auto fuses = WrittenFuseBytes(options, opProgram);
+        const auto fuses = WrittenFuseBytes(options, TOperationKind::opProgram);
         for (int group = 0; group < FuseGroupCount; ++group)
             lane.fuses[std::size_t(group)] = fuses[std::size_t(group)];
         lane.activity = TLane::acChip;
         lane.chipTime = QDateTime::currentDateTime();
-        lane.run->start(options, opProgram);
+        lane.run->start(options, TOperationKind::opProgram);
     } catch (const QeltaError& e) {
         // avrdude cannot be started at all (or its file not written): every chip would fail the same way.
         lane.activity = TLane::acNone;
@@ -358,7 +358,7 @@ void TProduction::startPoll(TLane& lane, bool waitingForRemoval)
     lane.waitingForRemoval = waitingForRemoval;
     lane.activity = TLane::acPoll;
     try {
-        lane.run->start(options, opDetect);
+        lane.run->start(options, TOperationKind::opDetect);
     } catch (const QeltaError& e) {
         lane.activity = TLane::acNone;
         fail(e.message());

@@ -288,8 +288,8 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     for (const QString& name : file.text(job, QStringLiteral("allow_risky")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         result.allowRisky << name.trimmed().toUpper();
     if (facts) {
-        const QList<TFuseWriteGuard::TRisk> risks = TFuseWriteGuard::Risks(*facts, WrittenFuseBytes(o, opProgram),
-            TFuseBytes {}, VerifiesBeforeLock(o, opProgram), o.bitClockUs);
+        const QList<TFuseWriteGuard::TRisk> risks = TFuseWriteGuard::Risks(*facts, WrittenFuseBytes(o, TOperationKind::opProgram),
+            TFuseBytes {}, VerifiesBeforeLock(o, TOperationKind::opProgram), o.bitClockUs);
         for (const TFuseWriteGuard::TRisk& risk : risks) {
             if (!result.allowRisky.contains(risk.id)) {
                 throw file.error(job, QStringLiteral("fuses"),

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(Widget<QLabel>(*form, "lbLow")->text(), QStringLiteral("0x24"));
         QCOMPARE(Widget<QLabel>(*form, "lbLock")->text(), QStringLiteral("0x3C"));
         // The next fuse write leaves out the groups the file did not have.
-        form->BuildCommandLine(5);
+        form->BuildCommandLine(TOperationKind::opFuseWrite);
         QVERIFY(!form->CmdLine().contains(QLatin1String("hfuse")));
         QVERIFY(!form->CmdLine().contains(QLatin1String("efuse")));
         QVERIFY(form->CmdLine().contains(QLatin1String("lfuse:w:0x24:m")));

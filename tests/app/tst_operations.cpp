@@ -646,18 +646,20 @@ private slots:
         // No to the offer after a failure (a slower clock): one run only.
         m_dialogs->messageAnswers.enqueue(QMessageBox::No);
         switch (item.kind) {
-        case opProgram:
+        case TOperationKind::opProgram:
             Widget<QPushButton>(*form, "btnProgram")->click();
             break;
-        case opFuseWrite:
+        case TOperationKind::opFuseWrite:
             Widget<QToolButton>(*form, "sbnWrite")->click();
             break;
-        case opFuseRead:
+        case TOperationKind::opFuseRead:
             Widget<QToolButton>(*form, "sbnRead")->click();
             break;
-        case opDetect:
+        case TOperationKind::opDetect:
             Widget<QToolButton>(*form, "sbnDetect")->click();
             break;
+        default:
+            QFAIL("the table has no such run");
         }
         QVERIFY(form->ProgrammerProcess()->isRunning());
         waitForEnd(*form);
@@ -674,7 +676,7 @@ private slots:
 
         // What counts as read from the chip, and the boxes showing it.
         QCOMPARE(verdict.readback.fromChip, item.readBack);
-        if (item.kind == opFuseRead && item.outcome == TChipVerdict::Passed) {
+        if (item.kind == TOperationKind::opFuseRead && item.outcome == TChipVerdict::Passed) {
             QStringList shown;
             for (const std::optional<std::uint8_t>& byte : item.readBack)
                 shown << (byte ? ByteText(*byte) : QStringLiteral("0xFF")); // the ATmega8 has no extended byte

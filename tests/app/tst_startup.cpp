@@ -105,7 +105,7 @@ private slots:
         auto form = makeForm(folder);
         QVERIFY(form->Model().part().isEmpty());
         QCOMPARE(form->FuseBox(QStringLiteral("ckbLow"), 0)->text(), QStringLiteral("CKSEL0"));
-        form->BuildCommandLine(2);
+        form->BuildCommandLine(TOperationKind::opErase);
         QVERIFY(form->CmdLine().contains(QLatin1String(" -p m168 ")));
     }
 

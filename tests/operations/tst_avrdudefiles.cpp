@@ -74,7 +74,7 @@ void TestAvrdudeFiles::commandLineNamesItsFiles()
     options.dataDir = "/home/张三/.local/share/qelta/";
     options.eepromText = "/home/user/ee.hex";
     options.flashText = "/home/user/固件 v2.hex";
-    for (const int kind : { opProgram, opRead, opVerify, opFuseRead }) {
+    for (const TOperationKind kind : { TOperationKind::opProgram, TOperationKind::opRead, TOperationKind::opVerify, TOperationKind::opFuseRead }) {
         const TCommandLine line = BuildCommandLine(options, kind);
         QVERIFY2(!line.files.isEmpty(), qPrintable(line.display));
         for (const TCommandLine::TFile& file : line.files) {

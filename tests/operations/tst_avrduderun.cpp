@@ -23,7 +23,7 @@ private slots:
 private:
     TCommandOptions options() const;
     /** Starts the fake avrdude for this kind and waits for the run's end. */
-    void runToEnd(TAvrdudeRun& run, int kind);
+    void runToEnd(TAvrdudeRun& run, TOperationKind kind);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -51,7 +51,7 @@ TCommandOptions TestAvrdudeRun::options() const
     return options;
 }
 
-void TestAvrdudeRun::runToEnd(TAvrdudeRun& run, int kind)
+void TestAvrdudeRun::runToEnd(TAvrdudeRun& run, TOperationKind kind)
 {
     QSignalSpy finished(&run, &TAvrdudeRun::finished);
     run.start(BuildCommandLine(options(), kind), TAvrdudeRun::Context(options(), kind, QString()));
@@ -72,7 +72,7 @@ void TestAvrdudeRun::earlyCauseSurvivesEndlessOutput()
     qputenv("FAKE_AVRDUDE_SCRIPT", script.toLocal8Bit());
 
     TAvrdudeRun run;
-    runToEnd(run, opFuseRead);
+    runToEnd(run, TOperationKind::opFuseRead);
 
     QCOMPARE(run.lines().size(), TAvrdudeRun::MaxKeptLines);
     QVERIFY(run.lines().first().contains(QLatin1String("cannot find USB device")));
@@ -103,7 +103,7 @@ void TestAvrdudeRun::fuseBytesCountOnlyAfterARunThatEndedWell()
     qputenv("FAKE_AVRDUDE_FUSES", "lfuse=225,hfuse=217,efuse=249,lock=63");
 
     TAvrdudeRun run;
-    runToEnd(run, opFuseRead);
+    runToEnd(run, TOperationKind::opFuseRead);
     const TFuseReadback readback = run.takeFuseReadback();
     QCOMPARE(readback.values[fgLow], std::optional<int>(225));
     QCOMPARE(readback.values[fgLock], std::optional<int>(63));
@@ -123,12 +123,12 @@ void TestAvrdudeRun::secondStartWhileRunningLeavesTheRunAlone()
 
     TAvrdudeRun run;
     QSignalSpy finished(&run, &TAvrdudeRun::finished);
-    const TCommandLine line = BuildCommandLine(options(), opErase);
-    run.start(line, TAvrdudeRun::Context(options(), opErase, QString()));
+    const TCommandLine line = BuildCommandLine(options(), TOperationKind::opErase);
+    run.start(line, TAvrdudeRun::Context(options(), TOperationKind::opErase, QString()));
     QVERIFY_THROWS_EXCEPTION(QeltaError,
-        run.start(BuildCommandLine(options(), opFuseRead), TAvrdudeRun::Context(options(), opFuseRead, QString())));
+        run.start(BuildCommandLine(options(), TOperationKind::opFuseRead), TAvrdudeRun::Context(options(), TOperationKind::opFuseRead, QString())));
     QCOMPARE(run.commandLine().display, line.display);
-    QCOMPARE(run.context().kind, int(opErase));
+    QCOMPARE(run.context().kind, TOperationKind::opErase);
     QVERIFY(finished.wait(30000));
     QCOMPARE(run.lines().first(), QStringLiteral("first"));
     QVERIFY(run.endedWell());

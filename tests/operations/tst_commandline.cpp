@@ -51,7 +51,7 @@ private slots:
 void TestCommandLine::buildsLine_data()
 {
     QTest::addColumn<TCommandOptions>("options");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<TOperationKind>("kind");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QStringList>("arguments");
 
@@ -62,7 +62,7 @@ void TestCommandLine::buildsLine_data()
         o.portText = "LPT2";
         o.reset = true;
         o.groupPresent = { { true, true, false, true } };
-    }) << int(opFuseWrite)
+    }) << TOperationKind::opFuseWrite
                                     << avrdude
             + " -p m8 -c pony-stk200 -P /dev/parport1 -u -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U lock:w:0x3F:m -E reset"
                                     << QStringList { "-p", "m8", "-c", "pony-stk200", "-P", "/dev/parport1", "-u", "-U",
@@ -70,7 +70,7 @@ void TestCommandLine::buildsLine_data()
                                            "reset" };
 
     QTest::newRow("program, everything") << With([](TCommandOptions& o) { o.eepromText = "/home/user/ee.hex"; })
-                                         << int(opProgram)
+                                         << TOperationKind::opProgram
                                          << headText
             + " -U flash:w:\"/home/user/fw.hex\":a -U eeprom:w:\"/home/user/ee.hex\":a -U lfuse:w:0xE1:m"
               " -U hfuse:w:0xD9:m -U efuse:w:0xFF:m -U lock:w:0x3F:m"
@@ -79,7 +79,7 @@ void TestCommandLine::buildsLine_data()
                   "lfuse:w:0xE1:m", "-U", "hfuse:w:0xD9:m", "-U", "efuse:w:0xFF:m", "-U", "lock:w:0x3F:m" };
 
     QTest::newRow("program, flash off and empty eeprom")
-        << With([](TCommandOptions& o) { o.flash = false; }) << int(opProgram)
+        << With([](TCommandOptions& o) { o.flash = false; }) << TOperationKind::opProgram
         << headText + " -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U efuse:w:0xFF:m -U lock:w:0x3F:m"
         << head
             + QStringList { "-U", "lfuse:w:0xE1:m", "-U", "hfuse:w:0xD9:m", "-U", "efuse:w:0xFF:m", "-U",
@@ -90,7 +90,7 @@ void TestCommandLine::buildsLine_data()
         o.eepromText = "/home/user/ee.hex";
         o.verify = o.erase = o.progress = false;
         o.delay = true;
-    }) << int(opProgram) << headText + " -V -D -q -v" << head + QStringList { "-V", "-D", "-q", "-v" };
+    }) << TOperationKind::opProgram << headText + " -V -D -q -v" << head + QStringList { "-V", "-D", "-q", "-v" };
 
     QTest::newRow("program, eeprom box off ignores its text")
         << With([](TCommandOptions& o) {
@@ -98,7 +98,7 @@ void TestCommandLine::buildsLine_data()
                o.fuse = o.lock = false;
                o.eepromText = "/home/user/ee.hex";
            })
-        << int(opProgram) << headText + " -U flash:w:\"/home/user/fw.hex\":a"
+        << TOperationKind::opProgram << headText + " -U flash:w:\"/home/user/fw.hex\":a"
         << head + QStringList { "-U", "flash:w:/home/user/fw.hex:a" };
 
     // A production lane: its own adapter id and port, the signature read first.
@@ -107,7 +107,7 @@ void TestCommandLine::buildsLine_data()
         o.portArgument = "net:127.0.0.1:5001";
         o.signatureFile = "/tmp/lane1/signature.hex";
         o.fuse = o.lock = false;
-    }) << int(opProgram)
+    }) << TOperationKind::opProgram
         << avrdude
             + " -p m8 -c stk500v1 -P net:127.0.0.1:5001 -U signature:r:\"/tmp/lane1/signature.hex\":h"
               " -U flash:w:\"/home/user/fw.hex\":a"
@@ -116,7 +116,7 @@ void TestCommandLine::buildsLine_data()
     QTest::newRow("lane, USBasp by serial number keeps its case") << With([](TCommandOptions& o) {
         o.programmer = "usbasp";
         o.portArgument = "usb:QeLtA01";
-    }) << int(opErase) << avrdude + " -p m8 -c usbasp -P usb:QeLtA01 -e"
+    }) << TOperationKind::opErase << avrdude + " -p m8 -c usbasp -P usb:QeLtA01 -e"
         << QStringList { "-p", "m8", "-c", "usbasp", "-P", "usb:QeLtA01", "-e" };
 
     const auto blankEeprom = [](TCommandOptions& o) {
@@ -124,13 +124,13 @@ void TestCommandLine::buildsLine_data()
         o.fuse = o.lock = false;
     };
     QTest::newRow("program, blank eeprom counts as empty")
-        << With(blankEeprom) << int(opProgram) << headText + " -U flash:w:\"/home/user/fw.hex\":a"
+        << With(blankEeprom) << TOperationKind::opProgram << headText + " -U flash:w:\"/home/user/fw.hex\":a"
         << head + QStringList { "-U", "flash:w:/home/user/fw.hex:a" };
     QTest::newRow("read, blank eeprom counts as empty")
-        << With(blankEeprom) << int(opRead) << headText + " -U flash:r:\"/opt/qelta app/bin/flash.hex\":i"
+        << With(blankEeprom) << TOperationKind::opRead << headText + " -U flash:r:\"/opt/qelta app/bin/flash.hex\":i"
         << head + QStringList { "-U", "flash:r:/opt/qelta app/bin/flash.hex:i" };
     QTest::newRow("verify, blank eeprom counts as empty")
-        << With(blankEeprom) << int(opVerify) << headText + " -U flash:v:\"/opt/qelta app/bin/flash.hex\":i"
+        << With(blankEeprom) << TOperationKind::opVerify << headText + " -U flash:v:\"/opt/qelta app/bin/flash.hex\":i"
         << head + QStringList { "-U", "flash:v:/opt/qelta app/bin/flash.hex:i" };
 
     QTest::newRow("program, eeprom with surrounding blanks passed untrimmed")
@@ -138,7 +138,7 @@ void TestCommandLine::buildsLine_data()
                o.flash = o.fuse = o.lock = false;
                o.eepromText = "  ee file.hex ";
            })
-        << int(opProgram) << headText + " -U eeprom:w:\"  ee file.hex \":a"
+        << TOperationKind::opProgram << headText + " -U eeprom:w:\"  ee file.hex \":a"
         << head + QStringList { "-U", "eeprom:w:  ee file.hex :a" };
 
     QTest::newRow("program, hostile file names stay one argument")
@@ -147,11 +147,11 @@ void TestCommandLine::buildsLine_data()
                o.flashText = "-x \"y\".hex";
                o.eepromText = "C:/a b/x:1.hex -U flash:w:evil.hex";
            })
-        << int(opProgram)
+        << TOperationKind::opProgram
         << headText + " -U flash:w:\"-x \"y\".hex\":a -U eeprom:w:\"C:/a b/x:1.hex -U flash:w:evil.hex\":a"
         << head + QStringList { "-U", "flash:w:-x \"y\".hex:a", "-U", "eeprom:w:C:/a b/x:1.hex -U flash:w:evil.hex:a" };
 
-    QTest::newRow("read, everything") << With([](TCommandOptions& o) { o.eepromText = "ee.hex"; }) << int(opRead)
+    QTest::newRow("read, everything") << With([](TCommandOptions& o) { o.eepromText = "ee.hex"; }) << TOperationKind::opRead
                                       << headText
             + " -U flash:r:\"/opt/qelta app/bin/flash.hex\":i -U eeprom:r:\"/opt/qelta app/bin/eeprom.hex\":i"
               " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U hfuse:r:\"/opt/qelta app/bin/highbyte.hex\":d"
@@ -163,21 +163,21 @@ void TestCommandLine::buildsLine_data()
                   "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
 
     QTest::newRow("read, only the lock box")
-        << With([](TCommandOptions& o) { o.flash = o.fuse = false; }) << int(opRead)
+        << With([](TCommandOptions& o) { o.flash = o.fuse = false; }) << TOperationKind::opRead
         << headText + " -U lock:r:\"/opt/qelta app/bin/lockbyte.hex\":d"
         << head + QStringList { "-U", "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
 
-    QTest::newRow("erase") << StartOptions() << int(opErase) << headText + " -e" << head + QStringList { "-e" };
+    QTest::newRow("erase") << StartOptions() << TOperationKind::opErase << headText + " -e" << head + QStringList { "-e" };
 
     QTest::newRow("verify compares with the saved images, not the user's files")
-        << With([](TCommandOptions& o) { o.eepromText = "/home/user/ee.hex"; }) << int(opVerify)
+        << With([](TCommandOptions& o) { o.eepromText = "/home/user/ee.hex"; }) << TOperationKind::opVerify
         << headText + " -U flash:v:\"/opt/qelta app/bin/flash.hex\":i -U eeprom:v:\"/opt/qelta app/bin/eeprom.hex\":i"
         << head
             + QStringList { "-U", "flash:v:/opt/qelta app/bin/flash.hex:i", "-U",
                   "eeprom:v:/opt/qelta app/bin/eeprom.hex:i" };
 
     QTest::newRow("fuse read ignores the fuse and lock boxes")
-        << With([](TCommandOptions& o) { o.fuse = o.lock = false; }) << int(opFuseRead)
+        << With([](TCommandOptions& o) { o.fuse = o.lock = false; }) << TOperationKind::opFuseRead
         << headText
             + " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U hfuse:r:\"/opt/qelta app/bin/highbyte.hex\":d"
               " -U efuse:r:\"/opt/qelta app/bin/extbyte.hex\":d -U lock:r:\"/opt/qelta app/bin/lockbyte.hex\":d"
@@ -187,7 +187,7 @@ void TestCommandLine::buildsLine_data()
                   "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
 
     QTest::newRow("fuse write ignores the fuse and lock boxes")
-        << With([](TCommandOptions& o) { o.fuse = o.lock = false; }) << int(opFuseWrite)
+        << With([](TCommandOptions& o) { o.fuse = o.lock = false; }) << TOperationKind::opFuseWrite
         << headText + " -u -U lfuse:w:0xE1:m -U hfuse:w:0xD9:m -U efuse:w:0xFF:m -U lock:w:0x3F:m"
         << head
             + QStringList { "-u", "-U", "lfuse:w:0xE1:m", "-U", "hfuse:w:0xD9:m", "-U", "efuse:w:0xFF:m", "-U",
@@ -197,62 +197,62 @@ void TestCommandLine::buildsLine_data()
         o.passSafemodeOff = false;
         o.groupPresent = { { true, false, false, false } };
         o.fuseBytes = { { 0x05, 0xD9, 0xFF, 0x3F } };
-    }) << int(opFuseWrite) << headText + " -U lfuse:w:0x05:m" << head + QStringList { "-U", "lfuse:w:0x05:m" };
+    }) << TOperationKind::opFuseWrite << headText + " -U lfuse:w:0x05:m" << head + QStringList { "-U", "lfuse:w:0x05:m" };
 
     const auto extAndLockAbsent = [](TCommandOptions& o) {
         o.flash = false;
         o.groupPresent = { { true, false, true, false } };
     };
     QTest::newRow("absent groups: program")
-        << With(extAndLockAbsent) << int(opProgram) << headText + " -U lfuse:w:0xE1:m -U efuse:w:0xFF:m"
+        << With(extAndLockAbsent) << TOperationKind::opProgram << headText + " -U lfuse:w:0xE1:m -U efuse:w:0xFF:m"
         << head + QStringList { "-U", "lfuse:w:0xE1:m", "-U", "efuse:w:0xFF:m" };
-    QTest::newRow("absent groups: read") << With(extAndLockAbsent) << int(opRead)
+    QTest::newRow("absent groups: read") << With(extAndLockAbsent) << TOperationKind::opRead
                                          << headText
             + " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U efuse:r:\"/opt/qelta app/bin/extbyte.hex\":d"
                                          << head
             + QStringList { "-U", "lfuse:r:/opt/qelta app/bin/lowbyte.hex:d", "-U",
                   "efuse:r:/opt/qelta app/bin/extbyte.hex:d" };
     QTest::newRow("absent groups: fuse read")
-        << With(extAndLockAbsent) << int(opFuseRead)
+        << With(extAndLockAbsent) << TOperationKind::opFuseRead
         << headText + " -U lfuse:r:\"/opt/qelta app/bin/lowbyte.hex\":d -U efuse:r:\"/opt/qelta app/bin/extbyte.hex\":d"
         << head
             + QStringList { "-U", "lfuse:r:/opt/qelta app/bin/lowbyte.hex:d", "-U",
                   "efuse:r:/opt/qelta app/bin/extbyte.hex:d" };
     QTest::newRow("absent groups: fuse write")
-        << With(extAndLockAbsent) << int(opFuseWrite) << headText + " -u -U lfuse:w:0xE1:m -U efuse:w:0xFF:m"
+        << With(extAndLockAbsent) << TOperationKind::opFuseWrite << headText + " -u -U lfuse:w:0xE1:m -U efuse:w:0xFF:m"
         << head + QStringList { "-u", "-U", "lfuse:w:0xE1:m", "-U", "efuse:w:0xFF:m" };
 
     const auto noGroups = [](TCommandOptions& o) { o.groupPresent = { { false, false, false, false } }; };
     QTest::newRow("fuse write with no group still passes -u")
-        << With(noGroups) << int(opFuseWrite) << headText + " -u" << head + QStringList { "-u" };
-    QTest::newRow("fuse read with no group") << With(noGroups) << int(opFuseRead) << headText << head;
+        << With(noGroups) << TOperationKind::opFuseWrite << headText + " -u" << head + QStringList { "-u" };
+    QTest::newRow("fuse read with no group") << With(noGroups) << TOperationKind::opFuseRead << headText << head;
 
     QTest::newRow("USBasp has no port, whatever the list shows") << With([](TCommandOptions& o) {
         o.programmer = "usbasp";
         o.portText = "LPT3";
-    }) << int(opErase) << avrdude + " -p m8 -c usbasp -e" << QStringList { "-p", "m8", "-c", "usbasp", "-e" };
+    }) << TOperationKind::opErase << avrdude + " -p m8 -c usbasp -e" << QStringList { "-p", "m8", "-c", "usbasp", "-e" };
 
-    QTest::newRow("no device selected") << With([](TCommandOptions& o) { o.part.clear(); }) << int(opErase)
+    QTest::newRow("no device selected") << With([](TCommandOptions& o) { o.part.clear(); }) << TOperationKind::opErase
                                         << avrdude + " -p m168 -c pony-stk200 -P /dev/parport0 -e"
                                         << QStringList { "-p", "m168", "-c", "pony-stk200", "-P", "/dev/parport0",
                                                "-e" };
 
     QTest::newRow("all four exit boxes") << With([](TCommandOptions& o) {
         o.reset = o.noReset = o.vcc = o.noVcc = true;
-    }) << int(opErase) << headText + " -e -E reset,noreset,vcc,novcc"
+    }) << TOperationKind::opErase << headText + " -e -E reset,noreset,vcc,novcc"
                                          << head + QStringList { "-e", "-E", "reset,noreset,vcc,novcc" };
-    QTest::newRow("only vcc") << With([](TCommandOptions& o) { o.vcc = true; }) << int(opErase)
+    QTest::newRow("only vcc") << With([](TCommandOptions& o) { o.vcc = true; }) << TOperationKind::opErase
                               << headText + " -e -E vcc" << head + QStringList { "-e", "-E", "vcc" };
-    QTest::newRow("noreset and novcc") << With([](TCommandOptions& o) { o.noReset = o.noVcc = true; }) << int(opErase)
+    QTest::newRow("noreset and novcc") << With([](TCommandOptions& o) { o.noReset = o.noVcc = true; }) << TOperationKind::opErase
                                        << headText + " -e -E noreset,novcc"
                                        << head + QStringList { "-e", "-E", "noreset,novcc" };
 
     QTest::newRow("signature read: -F, the signature memory in avrdude's hex format")
-        << With([](TCommandOptions& o) { o.bitClockUs = 32; }) << int(opDetect)
+        << With([](TCommandOptions& o) { o.bitClockUs = 32; }) << TOperationKind::opDetect
         << headText + " -B 32 -F -U signature:r:\"/opt/qelta app/bin/signature.hex\":h"
         << head + QStringList { "-B", "32", "-F", "-U", "signature:r:/opt/qelta app/bin/signature.hex:h" };
     QTest::newRow("unknown kind adds no operation pieces")
-        << With([](TCommandOptions& o) { o.reset = true; }) << 7 << headText + " -E reset"
+        << With([](TCommandOptions& o) { o.reset = true; }) << TOperationKind(7) << headText + " -E reset"
         << head + QStringList { "-E", "reset" };
 }
 
@@ -262,7 +262,7 @@ void TestCommandLine::buildsLine()
     QSKIP("the table is written with Unix paths and port names");
 #endif
     QFETCH(TCommandOptions, options);
-    QFETCH(int, kind);
+    QFETCH(TOperationKind, kind);
     QFETCH(QString, display);
     QFETCH(QStringList, arguments);
 
@@ -282,7 +282,7 @@ void TestCommandLine::workedExampleOnWindows()
     options.portText = QStringLiteral("LPT2");
     options.reset = true;
     options.groupPresent = { { true, true, false, true } };
-    const TCommandLine line = BuildCommandLine(options, opFuseWrite);
+    const TCommandLine line = BuildCommandLine(options, TOperationKind::opFuseWrite);
     QCOMPARE(line.display,
         QStringLiteral("C:\\QELTA 1.1\\bin\\avrdude.exe -p m8 -c pony-stk200 -P lpt2 -u -U lfuse:w:0xE1:m"
                        " -U hfuse:w:0xD9:m -U lock:w:0x3F:m -E reset"));
@@ -320,7 +320,7 @@ void TestCommandLine::deviceCodes()
 
     TCommandOptions options = StartOptions();
     options.part = index >= 0 && index < DeviceCount ? DeviceCode(index) : QString();
-    const TCommandLine line = BuildCommandLine(options, opErase);
+    const TCommandLine line = BuildCommandLine(options, TOperationKind::opErase);
     QCOMPARE(line.arguments.mid(0, 2), QStringList({ "-p", code }));
     QVERIFY(line.display.contains(" -p " + code + " -c "));
 }
@@ -343,7 +343,7 @@ void TestCommandLine::avrdudeFromTheSettings()
 
     TCommandOptions options = StartOptions();
     options.avrdude = QStringLiteral("/usr/local/bin/avrdude");
-    const TCommandLine line = BuildCommandLine(options, opErase);
+    const TCommandLine line = BuildCommandLine(options, TOperationKind::opErase);
     QCOMPARE(line.program, options.avrdude);
     QVERIFY(line.display.startsWith(options.avrdude + QStringLiteral(" -p m8 ")));
 }
@@ -385,7 +385,7 @@ void TestCommandLine::portArguments()
 
     TCommandOptions options = StartOptions();
     options.portText = text;
-    const TCommandLine line = BuildCommandLine(options, opErase);
+    const TCommandLine line = BuildCommandLine(options, TOperationKind::opErase);
     QCOMPARE(line.arguments.mid(4, 2), QStringList({ "-P", expected }));
     QVERIFY(line.display.contains(" -P " + expected + " -e"));
 }

@@ -92,46 +92,46 @@ void TestFailureExplainer::recordedRuns_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<TOperationKind>("kind");
     QTest::addColumn<int>("programmer");
     QTest::addColumn<QStringList>("hints");
 
     const QStringList noAnswer { "hnChipNoAnswer", "hnChipClockFuse" };
     QTest::newRow("pony-stk200 unknown to this avrdude")
-        << "pony-fuse-read" << 1 << int(opFuseRead) << 0
+        << "pony-fuse-read" << 1 << TOperationKind::opFuseRead << 0
         << QStringList { "hnNoParallelSupport pony-stk200", "hnParallelWays /home/u/.config/qelta/config.ini" };
     QTest::newRow("no USBasp, fuse read")
-        << "usbasp-fuse-read" << 1 << int(opFuseRead) << 1 << QStringList { "hnUsbaspNotFound" };
-    QTest::newRow("no USBasp, program") << "usbasp-program" << 1 << int(opProgram) << 1
+        << "usbasp-fuse-read" << 1 << TOperationKind::opFuseRead << 1 << QStringList { "hnUsbaspNotFound" };
+    QTest::newRow("no USBasp, program") << "usbasp-program" << 1 << TOperationKind::opProgram << 1
                                         << QStringList { "hnUsbaspNotFound" };
-    QTest::newRow("signature 0x000000") << "no-answer-zero" << 1 << int(opFuseRead) << 1 << noAnswer;
+    QTest::newRow("signature 0x000000") << "no-answer-zero" << 1 << TOperationKind::opFuseRead << 1 << noAnswer;
     QTest::newRow("signature 0xffffff, 'probably .xmega' is no chip")
-        << "no-answer-ff" << 1 << int(opFuseRead) << 1 << noAnswer;
-    QTest::newRow("initialization failed") << "init-failed" << 1 << int(opFuseRead) << 1 << noAnswer;
+        << "no-answer-ff" << 1 << TOperationKind::opFuseRead << 1 << noAnswer;
+    QTest::newRow("initialization failed") << "init-failed" << 1 << TOperationKind::opFuseRead << 1 << noAnswer;
     QTest::newRow("ATmega88 where ATmega8 is selected")
-        << "other-signature" << 1 << int(opFuseRead) << 1 << QStringList { "hnOtherChip 0x1e930a|ATmega88|ATmega8" };
+        << "other-signature" << 1 << TOperationKind::opFuseRead << 1 << QStringList { "hnOtherChip 0x1e930a|ATmega88|ATmega8" };
     QTest::newRow("verification mismatch after writing")
-        << "verify-mismatch" << 1 << int(opProgram) << 1 << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
-    QTest::newRow("missing FLASH file") << "missing-input" << 1 << int(opProgram) << 1
+        << "verify-mismatch" << 1 << TOperationKind::opProgram << 1 << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
+    QTest::newRow("missing FLASH file") << "missing-input" << 1 << TOperationKind::opProgram << 1
                                         << QStringList { "hnInputMissing /tmp/qelta-record/missing.hex" };
-    QTest::newRow("verify before any read") << "verify-without-read" << 1 << int(opVerify) << 1
+    QTest::newRow("verify before any read") << "verify-without-read" << 1 << TOperationKind::opVerify << 1
                                             << QStringList { "hnVerifyNeedsRead /tmp/qelta-record/bin/flash.hex" };
     QTest::newRow("broken record, chip already erased")
-        << "broken-hex" << 1 << int(opProgram) << 1
+        << "broken-hex" << 1 << TOperationKind::opProgram << 1
         << QStringList { "hnInputInvalid /tmp/qelta-record/broken.hex", "hnChipErasedFirst" };
-    QTest::newRow("no image at all") << "not-an-image" << 1 << int(opProgram) << 1
+    QTest::newRow("no image at all") << "not-an-image" << 1 << TOperationKind::opProgram << 1
                                      << QStringList { "hnInputInvalid /tmp/qelta-record/main.c" };
     QTest::newRow("output folder missing")
-        << "output-folder-missing" << 1 << int(opRead) << 1
+        << "output-folder-missing" << 1 << TOperationKind::opRead << 1
         << QStringList { "hnOutputUnwritable /tmp/qelta-record/gone/flash.hex|/tmp/qelta-record/gone" };
 
     // Successful runs: nothing after exit code 0, and their lines name no cause either, so the
     // same lines with a failing exit code only give the plain exit-code line.
     const struct {
         const char* fixture;
-        int kind;
-    } successes[] = { { "ok-fuse-read", opFuseRead }, { "ok-program", opProgram }, { "ok-read", opRead },
-        { "ok-verify", opVerify }, { "ok-erase", opErase }, { "ok-fuse-write-verbose", opFuseWrite } };
+        TOperationKind kind;
+    } successes[] = { { "ok-fuse-read", TOperationKind::opFuseRead }, { "ok-program", TOperationKind::opProgram }, { "ok-read", TOperationKind::opRead },
+        { "ok-verify", TOperationKind::opVerify }, { "ok-erase", TOperationKind::opErase }, { "ok-fuse-write-verbose", TOperationKind::opFuseWrite } };
     for (const auto& run : successes) {
         QTest::addRow("%s", run.fixture) << run.fixture << 0 << run.kind << 1 << QStringList();
         QTest::addRow("%s, exit 2", run.fixture) << run.fixture << 2 << run.kind << 1 << QStringList { "hnExitCode 2" };
@@ -142,7 +142,7 @@ void TestFailureExplainer::recordedRuns()
 {
     QFETCH(QString, fixture);
     QFETCH(int, exitCode);
-    QFETCH(int, kind);
+    QFETCH(TOperationKind, kind);
     QFETCH(int, programmer);
     QFETCH(QStringList, hints);
 
@@ -165,13 +165,13 @@ void TestFailureExplainer::recordedRuns()
 void TestFailureExplainer::handWrittenLines_data()
 {
     QTest::addColumn<QStringList>("output");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<TOperationKind>("kind");
     QTest::addColumn<int>("programmer");
     QTest::addColumn<QString>("node"); // see FakeNode
     QTest::addColumn<QStringList>("driverStatus");
     QTest::addColumn<QStringList>("hints");
 
-    const int fuseRead = opFuseRead;
+    const TOperationKind fuseRead = TOperationKind::opFuseRead;
     const QStringList noAnswer { "hnChipNoAnswer", "hnChipClockFuse" };
     const QStringList usbaspGone { "hnUsbaspNotFound" };
     const QStringList ppdevOff { "parallel port present but ppdev not loaded", "parport devices: none",
@@ -330,13 +330,13 @@ void TestFailureExplainer::handWrittenLines_data()
     const QStringList mismatch63 { "avrdude: verification error, first mismatch at byte 0x0000",
         "         0x0c != 0xff", "avrdude: verification error; content mismatch" };
     QTest::newRow("6.3 verification error after writing")
-        << mismatch63 << int(opProgram) << 1 << "absent" << QStringList()
+        << mismatch63 << TOperationKind::opProgram << 1 << "absent" << QStringList()
         << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
     QTest::newRow("6.3 verification error, Verify button")
-        << mismatch63 << int(opVerify) << 1 << "absent" << QStringList()
+        << mismatch63 << TOperationKind::opVerify << 1 << "absent" << QStringList()
         << QStringList { "hnVerifyAgainstReadBack /opt/qelta/bin/", "hnVerifyOwnFile" };
     QTest::newRow("8.x verification mismatch, fuse write")
-        << QStringList { "avrdude error: verification mismatch" } << int(opFuseWrite) << 1 << "absent" << QStringList()
+        << QStringList { "avrdude error: verification mismatch" } << TOperationKind::opFuseWrite << 1 << "absent" << QStringList()
         << QStringList { "hnVerifyFailed", "hnVerifyFailedWhy" };
 
     // Files.
@@ -345,29 +345,29 @@ void TestFailureExplainer::handWrittenLines_data()
                "avrdude: input file /home/u/main.hex auto detected as invalid format",
                "avrdude: can't open input file /home/u/main.hex: No such file or directory",
                "avrdude: read from file '/home/u/main.hex' failed" }
-        << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
+        << TOperationKind::opProgram << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
     QTest::newRow("6.3 invalid record") << QStringList { "avrdude: invalid record at line 2 of \"/home/u/main.hex\"",
         "avrdude: read from file '/home/u/main.hex' failed" }
-                                        << int(opProgram) << 1 << "absent" << QStringList()
+                                        << TOperationKind::opProgram << 1 << "absent" << QStringList()
                                         << QStringList { "hnInputInvalid /home/u/main.hex" };
     QTest::newRow("7.x checksum mismatch")
-        << QStringList { "avrdude error: checksum mismatch at line 1 of /home/u/main.hex" } << int(opProgram) << 1
+        << QStringList { "avrdude error: checksum mismatch at line 1 of /home/u/main.hex" } << TOperationKind::opProgram << 1
         << "absent" << QStringList() << QStringList { "hnInputInvalid /home/u/main.hex" };
     QTest::newRow("6.3 output file") << QStringList { "avrdude: reading flash memory:",
         "avrdude: can't open output file /opt/qelta/bin/flash.hex: Permission denied",
         "avrdude: write to file '/opt/qelta/bin/flash.hex' failed" }
-                                     << int(opRead) << 1 << "absent" << QStringList()
+                                     << TOperationKind::opRead << 1 << "absent" << QStringList()
                                      << QStringList { "hnOutputUnwritable /opt/qelta/bin/flash.hex|/opt/qelta/bin" };
     QTest::newRow("8.x output file")
         << QStringList { "avrdude OS error: file /opt/qelta/bin/lowbyte.hex is not writeable: Permission denied" }
         << fuseRead << 1 << "absent" << QStringList()
         << QStringList { "hnOutputUnwritable /opt/qelta/bin/lowbyte.hex|/opt/qelta/bin" };
     QTest::newRow("error opening for writing is an output file")
-        << QStringList { "avrdude: error opening /ro/flash.hex for writing: Permission denied" } << int(opRead) << 1
+        << QStringList { "avrdude: error opening /ro/flash.hex for writing: Permission denied" } << TOperationKind::opRead << 1
         << "absent" << QStringList() << QStringList { "hnOutputUnwritable /ro/flash.hex|/ro" };
     QTest::newRow("8.x missing input")
         << QStringList { "avrdude OS error: file /home/u/main.hex is not readable: No such file or directory" }
-        << int(opProgram) << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
+        << TOperationKind::opProgram << 1 << "absent" << QStringList() << QStringList { "hnInputMissing /home/u/main.hex" };
 
     // Words of a cause outside avrdude's own message lines name nothing.
     QTest::newRow("cause words in a listing")
@@ -378,7 +378,7 @@ void TestFailureExplainer::handWrittenLines_data()
 void TestFailureExplainer::handWrittenLines()
 {
     QFETCH(QStringList, output);
-    QFETCH(int, kind);
+    QFETCH(TOperationKind, kind);
     QFETCH(int, programmer);
     QFETCH(QString, node);
     QFETCH(QStringList, driverStatus);
@@ -440,7 +440,7 @@ void TestFailureExplainer::fuseNotAsWritten()
     QFETCH(QStringList, hints);
     TFinishedRun run;
     run.output = output;
-    run.kind = opFuseWrite;
+    run.kind = TOperationKind::opFuseWrite;
     run.namedBits.insert(memory, namedBits);
     QCOMPARE(Describe(TFailureExplainer(FakeNode("absent")).explain(run)), hints);
 }

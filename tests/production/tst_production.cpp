@@ -298,7 +298,7 @@ void TestProduction::chipsAreJudgedAsTheWindowJudgesThem_data()
     QTest::addColumn<int>("index");
     const QList<TChipOperationCase> cases = ChipOperationCases();
     for (int index = 0; index < cases.size(); ++index) {
-        if (cases[index].kind == opProgram)
+        if (cases[index].kind == TOperationKind::opProgram)
             QTest::newRow(qPrintable(cases[index].name)) << index;
     }
 }

@@ -35,8 +35,9 @@ QList<TChipOperationCase> ChipOperationCases()
 {
     using H = TFailureExplainer;
     QList<TChipOperationCase> cases;
-    for (const int kind : { int(opProgram), int(opFuseWrite) }) {
-        const QString what = kind == opProgram ? QStringLiteral("program") : QStringLiteral("fuse write");
+    for (const TOperationKind kind : { TOperationKind::opProgram, TOperationKind::opFuseWrite }) {
+        const QString what
+            = kind == TOperationKind::opProgram ? QStringLiteral("program") : QStringLiteral("fuse write");
         TChipOperationCase notTaken;
         notTaken.name = what + QStringLiteral(": a bit the chip has did not take");
         notTaken.device = QStringLiteral("ATmega324PB");
@@ -74,7 +75,7 @@ QList<TChipOperationCase> ChipOperationCases()
     TChipOperationCase read;
     read.name = QStringLiteral("fuse read");
     read.device = QStringLiteral("ATmega8");
-    read.kind = opFuseRead;
+    read.kind = TOperationKind::opFuseRead;
     read.fuses = "lfuse=36,hfuse=201,lock=60";
     read.readBack = { std::uint8_t(0x24), std::uint8_t(0xC9), std::nullopt, std::uint8_t(0x3C) };
     cases << read;
@@ -90,7 +91,7 @@ QList<TChipOperationCase> ChipOperationCases()
     TChipOperationCase detect;
     detect.name = QStringLiteral("signature read");
     detect.device = QStringLiteral("ATmega8");
-    detect.kind = opDetect;
+    detect.kind = TOperationKind::opDetect;
     detect.signature = "1e950f";
     detect.signatureText = QStringLiteral("1E 95 0F");
     cases << detect;

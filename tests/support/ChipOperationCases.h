@@ -16,7 +16,7 @@
 struct TChipOperationCase {
     QString name;
     QString device; // the device list's name: "ATmega324PB"
-    int kind = opProgram; // TOperationKind
+    TOperationKind kind = TOperationKind::opProgram;
     QByteArray script; // FAKE_AVRDUDE_SCRIPT, after the memories are served
     QByteArray fuses; // FAKE_AVRDUDE_FUSES
     QByteArray signature; // FAKE_AVRDUDE_SIGNATURE
