@@ -9,13 +9,10 @@
 #include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
-#include "base/IntegerText.h"
-#include "base/ProgrammingClock.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseMeaning.h"
 #include "fuses/FuseModel.h"
-#include "fuses/PartDescription.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/AvrdudeRun.h"
 #include "operations/AvrdudeVersion.h"
@@ -34,18 +31,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -393,9 +386,12 @@ void TMainForm::SelectDevice(int index)
 
 void TMainForm::LoadPartDescription()
 {
-    // The chip's bits from its facts; with no chip chosen the boxes stay as they are.
-    if (FModel->loadFuseDefaults())
+    // The chip's bits from its facts (the model's layout change shows them all); with no chip
+    // chosen the boxes stay as they are.
+    if (FModel->loadFuseDefaults()) {
         SetFuseCaption(QString()); // the boxes no longer show a loaded fuse settings file
+        return;
+    }
     // The extended byte's absent bits count differently per chip.
     for (int group = 0; group < FuseGroupCount; ++group)
         UpdateFuseLabel(group);

@@ -85,7 +85,7 @@ void TChipOperation::onFinished()
     verdict.crashed = exit.crashed;
     verdict.fileFailures = m_run->fileFailures();
     if (m_kind == TOperationKind::opRead || m_kind == TOperationKind::opFuseRead)
-        verdict.readback = CollectFuseReadback(DataDirOf(m_options), m_run->endedWell());
+        verdict.readback = m_run->takeFuseReadback();
     const QString signature = SignatureFile(m_options, m_kind);
     if (!signature.isEmpty()) {
         verdict.signature = TChipSignature::FromFile(signature);

@@ -111,8 +111,6 @@ bool IsAvrdudeDecimalByte(const QByteArray& content)
     return value <= 255;
 }
 
-void RemoveReadbackFiles(const TAppPaths& paths) { RemoveReadbackFiles(paths.dataDir()); }
-
 void RemoveReadbackFiles(const QString& dataDir)
 {
     for (int group = 0; group < FuseGroupCount; ++group)

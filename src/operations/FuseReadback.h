@@ -42,13 +42,11 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber = nullp
 bool IsAvrdudeDecimalByte(const QByteArray& content);
 
 /**
- * Deletes the read-back files of all four groups before a read, so that only
- * a value that read writes is applied at its end, never one left by an earlier
- * run. A folder in a file's place is left for the read-back to report. Throws
- * QeltaError when a file cannot be deleted.
+ * Deletes the read-back files of all four groups in the folder avrdude writes to (dataDir ends
+ * in a separator) before a read, so that only a value that read writes is applied at its end,
+ * never one left by an earlier run. A folder in a file's place is left for the read-back to
+ * report. Throws QeltaError when a file cannot be deleted.
  */
-void RemoveReadbackFiles(const TAppPaths& paths);
-/** The same for the read-back files in the folder avrdude writes to (dataDir ends in a separator). */
 void RemoveReadbackFiles(const QString& dataDir);
 
 /**

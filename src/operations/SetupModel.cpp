@@ -53,22 +53,27 @@ void TSetupModel::setEepromFile(const QString& file) { set(m_eepromFile, file); 
 
 int TSetupModel::fuseByte(int index) const
 {
+    return FuseByteOf(index, fuseBits(index), m_part.isEmpty() ? -1 : DeviceIndexForCode(m_part));
+}
+
+TFuseBits TSetupModel::fuseBits(int index) const
+{
     const TFuseByteState& byte = fuseByteState(index);
     TFuseBits bits;
     for (int n = 0; n < FuseBitCount; ++n)
         bits[std::size_t(n)] = { byte.bits[std::size_t(n)].programmed, byte.bits[std::size_t(n)].present };
-    return FuseByteOf(index, bits, m_part.isEmpty() ? -1 : DeviceIndexForCode(m_part));
+    return bits;
 }
 
 void TSetupModel::setFuseByte(int index, int value)
 {
     TFuseByteState& byte = m_bytes.at(std::size_t(index));
+    const std::array<bool, FuseBitCount> checked = CheckedForByte(fuseBits(index), value);
     bool changedBits = false;
     for (int n = 0; n < FuseBitCount; ++n) {
         TFuseBitState& bit = byte.bits[std::size_t(n)];
-        const bool programmed = bit.present && ((value >> n) & 1) == 0;
-        changedBits |= bit.programmed != programmed;
-        bit.programmed = programmed;
+        changedBits |= bit.programmed != checked[std::size_t(n)];
+        bit.programmed = checked[std::size_t(n)];
     }
     if (changedBits)
         emit fuseChanged(index);
@@ -125,8 +130,6 @@ bool TSetupModel::loadFuseDefaults()
         }
     }
     emit fuseLayoutChanged();
-    for (int group = 0; group < FuseGroupCount; ++group)
-        emit fuseChanged(group);
     return true;
 }
 

@@ -112,7 +112,7 @@ signals:
     void changed();
     /** A byte's value changed (its bits were set). */
     void fuseChanged(int index);
-    /** Names or presence of bytes and bits changed: a view rebuilds its boxes. */
+    /** Names or presence of bytes and bits changed, values with them: a view rebuilds its boxes. */
     void fuseLayoutChanged();
 
 private:
@@ -124,6 +124,9 @@ private:
         field = value;
         emit changed();
     }
+
+    /** A byte's bits as the byte arithmetic (FuseModel.h) takes them. */
+    TFuseBits fuseBits(int index) const;
 
     QString m_part = QStringLiteral("m8");
     QString m_adapter = QStringLiteral("pony-stk200");

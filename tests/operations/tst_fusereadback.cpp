@@ -178,13 +178,13 @@ void TestFuseReadback::leftoversAreRemovedBeforeARead()
     QVERIFY(QFile::link(dir.filePath("elsewhere"), ReadbackFilePath(appDir, fgLock)));
     QVERIFY(WriteFile(dir.filePath("bin/flash.hex"), ":00000001FF\n"));
 
-    RemoveReadbackFiles(appDir);
+    RemoveReadbackFiles(appDir.dataDir());
     QVERIFY(!QFileInfo::exists(ReadbackFilePath(appDir, fgLow)));
     QVERIFY(!QFileInfo(ReadbackFilePath(appDir, fgLock)).isSymLink());
     QVERIFY(QFileInfo::exists(dir.filePath("elsewhere"))); // the link went, not what it led to
     QVERIFY(QFileInfo(ReadbackFilePath(appDir, fgExt)).isDir());
     QVERIFY(QFileInfo::exists(dir.filePath("bin/flash.hex"))); // images stay for Verify
-    RemoveReadbackFiles(appDir); // nothing left to delete is no error
+    RemoveReadbackFiles(appDir.dataDir()); // nothing left to delete is no error
 }
 
 QTEST_GUILESS_MAIN(TestFuseReadback)
