@@ -32,7 +32,13 @@ struct ParsedLine {
 QString Decode(const QByteArray& raw, bool utf8) { return utf8 ? QString::fromUtf8(raw) : QString::fromLocal8Bit(raw); }
 
 // Whether the text survives the local 8-bit encoding (always where that is UTF-8).
-bool FitsLocal8Bit(const QString& text) { return QString::fromLocal8Bit(text.toLocal8Bit()) == text; }
+// The decoder drops a byte order mark at the start of what it is given, so the
+// text is checked behind a letter: a value that begins with U+FEFF fits too.
+bool FitsLocal8Bit(const QString& text)
+{
+    const QString probe = QLatin1Char('x') + text;
+    return QString::fromLocal8Bit(probe.toLocal8Bit()) == probe;
+}
 
 ParsedLine ParseLine(const QByteArray& raw, bool utf8)
 {

@@ -48,6 +48,7 @@ private slots:
     void replacedFileKeepsItsMode_data();
     void replacedFileKeepsItsMode();
     void textOutsideTheLocalEncodingTurnsFileToUtf8();
+    void valueStartingWithByteOrderMarkKeepsTheEncoding();
 
 private:
     QString tempPath(const QString& name) const { return m_dir->filePath(name); }
@@ -528,6 +529,24 @@ void TestIniFile::textOutsideTheLocalEncodingTurnsFileToUtf8()
     const TIniFile again(path);
     QCOMPARE(again.readString("System", "flash", QString()), name);
     QCOMPARE(again.readString("System", "eeprom", QString()), accented);
+}
+
+// U+FEFF at the start of a value is text like any other: the local encoding
+// holds it, so the file must not be converted (and gain a byte order mark).
+void TestIniFile::valueStartingWithByteOrderMarkKeepsTheEncoding()
+{
+    const QString path = tempPath("config.ini");
+    WriteAll(path, "[System]\nport=1\n");
+    const QString value = QChar(0xFEFF) + QStringLiteral("COM3");
+    if (QString::fromLocal8Bit((QLatin1Char('x') + value).toLocal8Bit()).mid(1) != value)
+        QSKIP("the local 8-bit encoding has no U+FEFF");
+    {
+        TIniFile ini(path);
+        ini.writeString("System", "port", value);
+        ini.save();
+    }
+    QCOMPARE(ReadAll(path), QByteArray("[System]\nport=") + value.toLocal8Bit() + "\n");
+    QCOMPARE(TIniFile(path).readString("System", "port", QString()), value);
 }
 
 // A reader that checks a whole file (a production job) sees each line as readString() reads it.
