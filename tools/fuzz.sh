@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the libFuzzer targets (clang, separate build folder) and runs each one
-# for a bounded time, from its seeds under tests/fuzz/<target>/ (regressions/
-# included, so old findings are replayed) and the corpus earlier runs kept in
-# <build>/fuzz-corpus/<target>/. New inputs that add coverage are merged into
-# that corpus afterwards (libFuzzer -merge=1), so short runs build on each
-# other. The checkout is only read.
+# Builds the libFuzzer targets (clang, separate build folder) and runs them.
 #
-#   tools/fuzz.sh [SECONDS_PER_TARGET]      default 30
+#   tools/fuzz.sh check [RUNS_PER_TARGET]   the test suite's run, the same every
+#       time: every committed input under tests/fuzz/<target>/ (seeds, corpus/
+#       and regressions/) is replayed, then a fixed number of mutations (default
+#       20000) from a fixed seed. Nothing is kept; the same checkout gives the
+#       same result run after run.
+#   tools/fuzz.sh [SECONDS_PER_TARGET]      a longer random search (default 30
+#       s each) from the committed inputs and the corpus earlier searches kept
+#       in <build>/fuzz-corpus/<target>/; inputs that add coverage are merged
+#       into that corpus afterwards, so searches build on each other. Copy what
+#       is worth keeping into tests/fuzz/<target>/corpus/ (after -merge=1 into
+#       an empty folder, so only inputs that add coverage are committed).
 #
 # Environment: QELTA_FUZZ_BUILD_DIR (default: build-fuzz in the checkout),
 # QELTA_FUZZ_TARGETS (space-separated subset), QELTA_FUZZ_KEEP=1 keeps the
 # scratch folders. Exits non-zero when any target finds a crash, failed check,
 # leak, timeout or out-of-memory; its inputs are then copied to
-# <build>/fuzz-findings/<target>/.
+# <build>/fuzz-findings/<target>/. The checkout is only read.
 set -euo pipefail
 
-seconds=${1:-30}
+mode=search
+if [[ ${1:-} == check ]]; then
+    mode=check
+    runs_per_target=${2:-20000}
+else
+    seconds=${1:-30}
+fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QELTA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=${QELTA_FUZZ_TARGETS:-"outputlineassembler integertext inifile partdescription fusefile intelhex"}
@@ -54,19 +65,30 @@ for target in $targets; do
     common=(-timeout=10 -rss_limit_mb=2048)
     # Each child output input queues up to 160 KiB; longer inputs only make it slower.
     [[ $target == outputlineassembler ]] && common+=(-max_len=4096)
-    options=("${common[@]}" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/artifacts/")
+    options=("${common[@]}" -print_final_stats=1 -artifact_prefix="$work/artifacts/")
     dictionary=$(dictionary_of "$target")
     [[ -n $dictionary ]] && options+=(-dict="$dictionary")
+    # libFuzzer reads every folder below the ones it is given, so the seeds'
+    # corpus/ and regressions/ come along.
+    if [[ $mode == check ]]; then
+        options+=(-seed=1 -runs="$runs_per_target")
+        inputs=("$work/new" "$seeds")
+    else
+        options+=(-max_total_time="$seconds")
+        inputs=("$work/new" "$corpus" "$seeds")
+    fi
 
     status=0
     # The targets write their inputs to files; a memory-backed folder keeps that cheap.
     fuzz_tmp=${TMPDIR:-/tmp}
     [[ -d /dev/shm && -w /dev/shm ]] && fuzz_tmp=/dev/shm
     # libFuzzer writes new inputs into the first folder only: a scratch one.
-    TMPDIR=$fuzz_tmp "$build/fuzz/fuzz_$target" "${options[@]}" "$work/new" "$corpus" "$seeds" > "$work/log" 2>&1 \
+    # QT_HASH_SEED keeps Qt's hashing, and so the coverage a run sees, the same
+    # from run to run.
+    TMPDIR=$fuzz_tmp QT_HASH_SEED=0 "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" > "$work/log" 2>&1 \
         || status=$?
-    # Keep what this run found that the kept corpus does not cover yet.
-    if [[ -n $(find "$work/new" -type f -print -quit) ]]; then
+    # Keep what this search found that the kept corpus does not cover yet.
+    if [[ $mode == search && -n $(find "$work/new" -type f -print -quit) ]]; then
         TMPDIR=$fuzz_tmp "$build/fuzz/fuzz_$target" "${common[@]}" -merge=1 "$corpus" "$work/new" \
             > "$work/merge.log" 2>&1 || echo "$target: merging the new inputs failed, see $work/merge.log" >&2
     fi
@@ -86,8 +108,12 @@ for target in $targets; do
             "$target" "$status" "$findings" "${runs:-?}" "$coverage" "$kept"
         grep -E 'check failed|ERROR:|SUMMARY' "$work/log" | head -n 5 | sed 's/^/    /'
     else
-        printf '%-20s ok runs=%s %s in %ss, kept corpus %s -> %s\n' "$target" "${runs:-?}" "$coverage" "$seconds" \
-            "$before" "$after"
+        if [[ $mode == check ]]; then
+            printf '%-20s ok runs=%s %s\n' "$target" "${runs:-?}" "$coverage"
+        else
+            printf '%-20s ok runs=%s %s in %ss, kept corpus %s -> %s\n' "$target" "${runs:-?}" "$coverage" \
+                "$seconds" "$before" "$after"
+        fi
         passed_targets=$((passed_targets + 1))
     fi
 done

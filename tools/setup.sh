@@ -9,7 +9,8 @@
 #                         ordinary user again as "nobody"), the Debian
 #                         package built and checked, the suite again with
 #                         AddressSanitizer and UndefinedBehaviorSanitizer,
-#                         then a short run of every fuzzer
+#                         then every fuzzer over its committed inputs and a
+#                         fixed-seed run of mutations (the same each time)
 #
 # Run it from anywhere inside the checkout, as root or as yourself: an
 # ordinary user needs sudo only when Debian packages are missing; building,
@@ -93,8 +94,8 @@ case "$mode" in
             ctest --output-on-failure --parallel 2 --timeout 600)
 
         if [ -x "$top/tools/fuzz.sh" ]; then
-            echo "== a short run of every fuzzer"
-            "$top/tools/fuzz.sh" "${QELTA_FUZZ_SECONDS:-20}"
+            echo "== every fuzzer: the committed inputs, then fixed-seed mutations"
+            "$top/tools/fuzz.sh" check
         fi
         ;;
     *)
