@@ -85,8 +85,8 @@ QList<TFailureExplainer::TLine> TAvrdudeRun::hints(const QStringList& driverStat
     return TFailureExplainer().explain(run);
 }
 
-TFuseReadback TAvrdudeRun::takeFuseReadback() const
+TFuseReadback TAvrdudeRun::takeFuseReadback(const QStringList& namedMemories) const
 {
     const QString dataDir = m_context.dataDir.isEmpty() ? BinFilePath(m_context.appDir, QString()) : m_context.dataDir;
-    return CollectFuseReadback(dataDir, endedWell());
+    return CollectFuseReadback(dataDir, endedWell(), namedMemories);
 }

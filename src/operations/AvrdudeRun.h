@@ -70,8 +70,11 @@ public:
     /** The hint lines for the run that ended; none for a stopped run or one that ended well. */
     QList<TFailureExplainer::TLine> hints(const QStringList& driverStatus = {}) const;
 
-    /** Takes the fuse and lock bytes the run read back out of its folder (see CollectFuseReadback). */
-    TFuseReadback takeFuseReadback() const;
+    /**
+     * Takes the fuse and lock bytes the run read back out of its folder (see CollectFuseReadback),
+     * with those of the named fuse bytes' memories.
+     */
+    TFuseReadback takeFuseReadback(const QStringList& namedMemories = {}) const;
 
 signals:
     /** A line of avrdude's output: a new one, or the last one replaced (a progress bar). */

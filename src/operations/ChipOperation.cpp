@@ -49,6 +49,14 @@ QString TChipOperation::SignatureFile(const TCommandOptions& options, TOperation
 
 static QString DataDirOf(const TCommandOptions& options) { return DataFilePath(options, QString()); }
 
+static QStringList NamedMemories(const TCommandOptions& options)
+{
+    QStringList memories;
+    for (const TNamedFuse& fuse : options.namedFuses)
+        memories << fuse.memory;
+    return memories;
+}
+
 void TChipOperation::start(const TCommandOptions& options, TOperationKind kind, const QString& settingsPath)
 {
     if (m_run->isRunning())
@@ -56,7 +64,7 @@ void TChipOperation::start(const TCommandOptions& options, TOperationKind kind, 
     // A file an earlier run left (one that failed, or an avrdude still running after the window
     // was closed) must not pass for what this run read.
     if (kind == TOperationKind::opRead || kind == TOperationKind::opFuseRead)
-        RemoveReadbackFiles(DataDirOf(options));
+        RemoveReadbackFiles(DataDirOf(options), NamedMemories(options));
     const QString signature = SignatureFile(options, kind);
     if (!signature.isEmpty())
         RemoveLeftOverFile(signature);
@@ -85,7 +93,7 @@ void TChipOperation::onFinished()
     verdict.crashed = exit.crashed;
     verdict.fileFailures = m_run->fileFailures();
     if (m_kind == TOperationKind::opRead || m_kind == TOperationKind::opFuseRead)
-        verdict.readback = m_run->takeFuseReadback();
+        verdict.readback = m_run->takeFuseReadback(NamedMemories(m_options));
     const QString signature = SignatureFile(m_options, m_kind);
     if (!signature.isEmpty()) {
         verdict.signature = TChipSignature::FromFile(signature);

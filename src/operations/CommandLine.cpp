@@ -65,6 +65,8 @@ bool EepromNamed(const TCommandOptions& options) { return options.eeprom && !opt
 
 void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, TOperationKind kind)
 {
+    for (const TNamedFuse& fuse : WrittenNamedFuses(options, kind))
+        builder.option("-U", fuse.memory + QStringLiteral(":w:") + ByteText(fuse.value) + QStringLiteral(":m"));
     const auto bytes = WrittenFuseBytes(options, kind);
     for (int group = 0; group < FuseGroupCount; ++group) {
         if (!bytes[group])
@@ -77,6 +79,11 @@ void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, TOp
 
 void AddFuseReads(TCommandBuilder& builder, const TCommandOptions& options, bool fuses, bool lock)
 {
+    for (const TNamedFuse& fuse : options.namedFuses) {
+        if (fuses && fuse.present)
+            builder.fileTransfer(fuse.memory + QStringLiteral(":r:"),
+                DataFilePath(options, NamedFuseReadbackFile(fuse.memory)), "d");
+    }
     for (int group = 0; group < FuseGroupCount; ++group) {
         const bool wanted = group == fgLock ? lock : fuses;
         if (!wanted || !options.groupPresent[group])
@@ -162,6 +169,21 @@ std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const T
             bytes[group] = options.fuseBytes[group];
     }
     return bytes;
+}
+
+QString NamedFuseReadbackFile(const QString& memory) { return QStringLiteral("fuse-%1.hex").arg(memory); }
+
+std::vector<TNamedFuse> WrittenNamedFuses(const TCommandOptions& options, TOperationKind kind)
+{
+    std::vector<TNamedFuse> written;
+    const bool wanted = kind == TOperationKind::opFuseWrite || (kind == TOperationKind::opProgram && options.fuse);
+    if (!wanted)
+        return written;
+    for (const TNamedFuse& fuse : options.namedFuses) {
+        if (fuse.present)
+            written.push_back(fuse);
+    }
+    return written;
 }
 
 bool VerifiesBeforeLock(const TCommandOptions& options, TOperationKind kind)

@@ -10,10 +10,23 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 
 /** The file a signature read (TOperationKind::opDetect) leaves its three bytes in, in the folder avrdude writes to. */
 constexpr const char* SignatureFileName = "signature.hex";
+
+/** One named fuse byte of a UPDI or TPI chip as a run writes it: avrdude's memory and the value. */
+struct TNamedFuse {
+    QString memory; // "osccfg", "syscfg0", "fuse"
+    std::uint8_t value = 0xFF;
+    bool present = true; // written and read; a loaded fuse settings file may leave one out
+
+    bool operator==(const TNamedFuse& other) const
+    {
+        return memory == other.memory && value == other.value && present == other.present;
+    }
+};
 
 /**
  * The window's settings a command line is built from, read from its controls at
@@ -43,6 +56,10 @@ struct TCommandOptions {
     std::array<bool, FuseGroupCount> groupPresent { { true, true, true,
         true } }; // group present flag == 0, low/high/ext/lock
     std::array<std::uint8_t, FuseGroupCount> fuseBytes { { 0xFF, 0xFF, 0xFF, 0xFF } }; // GetFuseByte per group
+    // A chip with named fuse bytes (UPDI, TPI): those bytes, in the order they are written, and
+    // the low, high and extended groups absent; the lock byte stays the lock group. Empty for
+    // the classic chips.
+    std::vector<TNamedFuse> namedFuses;
     bool reset = false; // ckbReset
     bool noReset = false; // ckbNoReset
     bool vcc = false; // ckbVCC
@@ -115,6 +132,12 @@ QString PortArgument(const QString& portText);
  * command line writes exactly these.
  */
 std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, TOperationKind kind);
+
+/** The read-back file a named fuse byte's memory is read into: "fuse-osccfg.hex". */
+QString NamedFuseReadbackFile(const QString& memory);
+
+/** The named fuse bytes a run of this kind writes (present ones; none for other kinds or with the fuse box off). */
+std::vector<TNamedFuse> WrittenNamedFuses(const TCommandOptions& options, TOperationKind kind);
 
 /** Whether a run of this kind verifies what it programmed before it writes the lock byte. */
 bool VerifiesBeforeLock(const TCommandOptions& options, TOperationKind kind);

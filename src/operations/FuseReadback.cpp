@@ -33,19 +33,18 @@ QString ReadbackFilePath(const TAppPaths& paths, int group)
     return paths.dataDir() + QLatin1String(FuseGroups()[group].readbackFile);
 }
 
-TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell)
+TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell, const QStringList& namedMemories)
 {
     TFuseReadback result;
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        const QString path = dataDir + QLatin1String(FuseGroups()[group].readbackFile);
+    // One file: its value, whether it counts as read from the chip; the file is deleted after.
+    const auto take = [&](const QString& path, std::optional<int>& value, std::optional<std::uint8_t>& fromChip) {
         try {
             bool isNumber = false;
-            const std::optional<int> value = ReadbackFileValue(path, &isNumber);
+            value = ReadbackFileValue(path, &isNumber);
             if (!value)
-                continue;
-            result.values[group] = value;
+                return;
             if (runEndedWell && isNumber)
-                result.fromChip[group] = static_cast<std::uint8_t>(*value);
+                fromChip = static_cast<std::uint8_t>(*value);
             QFile file(path);
             if (!file.remove() && result.firstError.isEmpty())
                 result.firstError = CannotDeleteFileMessage(path, file.errorString());
@@ -53,7 +52,14 @@ TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell)
             if (result.firstError.isEmpty())
                 result.firstError = error.message();
         }
-    }
+    };
+    for (int group = 0; group < FuseGroupCount; ++group)
+        take(dataDir + QLatin1String(FuseGroups()[group].readbackFile), result.values[group], result.fromChip[group]);
+    result.namedValues.resize(std::size_t(namedMemories.size()));
+    result.namedFromChip.resize(std::size_t(namedMemories.size()));
+    for (qsizetype i = 0; i < namedMemories.size(); ++i)
+        take(dataDir + NamedFuseReadbackFile(namedMemories.at(i)), result.namedValues[std::size_t(i)],
+            result.namedFromChip[std::size_t(i)]);
     return result;
 }
 
@@ -111,10 +117,12 @@ bool IsAvrdudeDecimalByte(const QByteArray& content)
     return value <= 255;
 }
 
-void RemoveReadbackFiles(const QString& dataDir)
+void RemoveReadbackFiles(const QString& dataDir, const QStringList& namedMemories)
 {
     for (int group = 0; group < FuseGroupCount; ++group)
         RemoveLeftOverFile(dataDir + QLatin1String(FuseGroups()[group].readbackFile));
+    for (const QString& memory : namedMemories)
+        RemoveLeftOverFile(dataDir + NamedFuseReadbackFile(memory));
 }
 
 void RemoveLeftOverFile(const QString& path)

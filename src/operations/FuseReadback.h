@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class TAppPaths;
 
@@ -42,12 +44,12 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber = nullp
 bool IsAvrdudeDecimalByte(const QByteArray& content);
 
 /**
- * Deletes the read-back files of all four groups in the folder avrdude writes to (dataDir ends
- * in a separator) before a read, so that only a value that read writes is applied at its end,
+ * Deletes the read-back files of all four groups, and of the named fuse bytes' memories, in the
+ * folder avrdude writes to (dataDir ends in a separator) before a read, so that only a value that read writes is applied at its end,
  * never one left by an earlier run. A folder in a file's place is left for the read-back to
  * report. Throws QeltaError when a file cannot be deleted.
  */
-void RemoveReadbackFiles(const QString& dataDir);
+void RemoveReadbackFiles(const QString& dataDir, const QStringList& namedMemories = {});
 
 /**
  * Deletes a file an earlier run may have left where this run's avrdude writes one; a folder in
@@ -64,6 +66,9 @@ struct TFuseReadback {
     std::array<std::optional<int>, FuseGroupCount> values;
     /** The bytes that count as read from the chip: a run that ended well, a file avrdude wrote. */
     TFuseBytes fromChip;
+    /** The same for each named fuse byte, in the order of the memories asked for. */
+    std::vector<std::optional<int>> namedValues;
+    std::vector<std::optional<std::uint8_t>> namedFromChip;
     /** The first file that could not be read or deleted; empty when none. */
     QString firstError;
 };
@@ -75,4 +80,4 @@ struct TFuseReadback {
  * writes one: a failed run never makes a risky setting look safe. Every group is handled even
  * when one file cannot be read; an unreadable file is left in place rather than taken as a value.
  */
-TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell);
+TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell, const QStringList& namedMemories = {});

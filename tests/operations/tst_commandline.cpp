@@ -247,6 +247,44 @@ void TestCommandLine::buildsLine_data()
                                        << headText + " -e -E noreset,novcc"
                                        << head + QStringList { "-e", "-E", "noreset,novcc" };
 
+    // A UPDI chip: its named bytes in order, an absent one left out, the lock byte last; the
+    // classic groups are absent.
+    const auto updi = [](TCommandOptions& o) {
+        o.part = "t1614";
+        o.programmer = "serialupdi";
+        o.portArgument = "/dev/ttyUSB0";
+        o.groupPresent = { { false, false, false, true } };
+        o.fuseBytes[fgLock] = 0xC5;
+        o.namedFuses = { { "wdtcfg", 0x00, true }, { "osccfg", 0x7E, true }, { "tcd0cfg", 0x00, false },
+            { "syscfg0", 0xF6, true } };
+    };
+    const QStringList updiHead { "-p", "t1614", "-c", "serialupdi", "-P", "/dev/ttyUSB0" };
+    QTest::newRow("named fuses: write") << With(updi) << TOperationKind::opFuseWrite
+                                        << avrdude
+            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -u -U wdtcfg:w:0x00:m -U osccfg:w:0x7E:m -U syscfg0:w:0xF6:m"
+              " -U lock:w:0xC5:m"
+                                        << updiHead
+            + QStringList { "-u", "-U", "wdtcfg:w:0x00:m", "-U", "osccfg:w:0x7E:m", "-U", "syscfg0:w:0xF6:m", "-U",
+                  "lock:w:0xC5:m" };
+    QTest::newRow("named fuses: read into one file each")
+        << With(updi) << TOperationKind::opFuseRead
+        << avrdude
+            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -U wdtcfg:r:\"/opt/qelta app/bin/fuse-wdtcfg.hex\":d"
+              " -U osccfg:r:\"/opt/qelta app/bin/fuse-osccfg.hex\":d -U syscfg0:r:\"/opt/qelta app/bin/fuse-syscfg0.hex\":d"
+              " -U lock:r:\"/opt/qelta app/bin/lockbyte.hex\":d"
+        << updiHead
+            + QStringList { "-U", "wdtcfg:r:/opt/qelta app/bin/fuse-wdtcfg.hex:d", "-U",
+                  "osccfg:r:/opt/qelta app/bin/fuse-osccfg.hex:d", "-U", "syscfg0:r:/opt/qelta app/bin/fuse-syscfg0.hex:d",
+                  "-U", "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
+    QTest::newRow("named fuses: program with the fuse box off writes only the lock byte")
+        << With([&](TCommandOptions& o) {
+               updi(o);
+               o.fuse = false;
+               o.flash = false;
+           })
+        << TOperationKind::opProgram << avrdude + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -U lock:w:0xC5:m"
+        << updiHead + QStringList { "-U", "lock:w:0xC5:m" };
+
     QTest::newRow("signature read: -F, the signature memory in avrdude's hex format")
         << With([](TCommandOptions& o) { o.bitClockUs = 32; }) << TOperationKind::opDetect
         << headText + " -B 32 -F -U signature:r:\"/opt/qelta app/bin/signature.hex\":h"

@@ -33,6 +33,7 @@ private slots:
     void filePaths_data();
     void filePaths();
     void leftoversAreRemovedBeforeARead();
+    void namedBytesAreCollectedInTheirOrder();
 };
 
 void TestFuseReadback::readsFirstLine_data()
@@ -185,6 +186,34 @@ void TestFuseReadback::leftoversAreRemovedBeforeARead()
     QVERIFY(QFileInfo(ReadbackFilePath(appDir, fgExt)).isDir());
     QVERIFY(QFileInfo::exists(dir.filePath("bin/flash.hex"))); // images stay for Verify
     RemoveReadbackFiles(appDir.dataDir()); // nothing left to delete is no error
+}
+
+void TestFuseReadback::namedBytesAreCollectedInTheirOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString data = dir.path() + QLatin1Char('/');
+    const QStringList memories { "wdtcfg", "osccfg", "syscfg0" };
+    QVERIFY(WriteFile(data + "fuse-wdtcfg.hex", "0\n"));
+    QVERIFY(WriteFile(data + "fuse-syscfg0.hex", "0xF6\n")); // not as avrdude writes a byte
+    QVERIFY(WriteFile(data + "lockbyte.hex", "197\n"));
+
+    const TFuseReadback read = CollectFuseReadback(data, true, memories);
+    QCOMPARE(read.namedValues.size(), std::size_t(3));
+    QCOMPARE(read.namedValues[0], std::optional<int>(0));
+    QCOMPARE(read.namedFromChip[0], std::optional<std::uint8_t>(0));
+    QVERIFY(!read.namedValues[1]); // no file
+    QCOMPARE(read.namedValues[2], std::optional<int>(0xF6));
+    QVERIFY(!read.namedFromChip[2]);
+    QCOMPARE(read.fromChip[fgLock], std::optional<std::uint8_t>(197));
+    QVERIFY(read.firstError.isEmpty());
+    QVERIFY(!QFileInfo::exists(data + "fuse-wdtcfg.hex")); // taken: no later run applies it again
+
+    QVERIFY(WriteFile(data + "fuse-osccfg.hex", "2\n"));
+    RemoveReadbackFiles(data, memories);
+    QVERIFY(!QFileInfo::exists(data + "fuse-osccfg.hex"));
+    const TFuseReadback failed = CollectFuseReadback(data, false, memories);
+    QVERIFY(!failed.namedValues[1]);
 }
 
 QTEST_GUILESS_MAIN(TestFuseReadback)
