@@ -80,7 +80,7 @@ void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, TOp
 void AddFuseReads(TCommandBuilder& builder, const TCommandOptions& options, bool fuses, bool lock)
 {
     for (const TNamedFuse& fuse : options.namedFuses) {
-        if (fuses && fuse.present)
+        if (fuse.present && (fuse.lock ? lock : fuses))
             builder.fileTransfer(fuse.memory + QStringLiteral(":r:"),
                 DataFilePath(options, NamedFuseReadbackFile(fuse.memory)), "d");
     }
@@ -176,11 +176,10 @@ QString NamedFuseReadbackFile(const QString& memory) { return QStringLiteral("fu
 std::vector<TNamedFuse> WrittenNamedFuses(const TCommandOptions& options, TOperationKind kind)
 {
     std::vector<TNamedFuse> written;
-    const bool wanted = kind == TOperationKind::opFuseWrite || (kind == TOperationKind::opProgram && options.fuse);
-    if (!wanted)
-        return written;
     for (const TNamedFuse& fuse : options.namedFuses) {
-        if (fuse.present)
+        const bool wanted = kind == TOperationKind::opFuseWrite
+            || (kind == TOperationKind::opProgram && (fuse.lock ? options.lock : options.fuse));
+        if (wanted && fuse.present)
             written.push_back(fuse);
     }
     return written;

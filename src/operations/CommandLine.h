@@ -16,15 +16,19 @@
 /** The file a signature read (TOperationKind::opDetect) leaves its three bytes in, in the folder avrdude writes to. */
 constexpr const char* SignatureFileName = "signature.hex";
 
-/** One named fuse byte of a UPDI or TPI chip as a run writes it: avrdude's memory and the value. */
+/**
+ * One named byte of a UPDI or TPI chip as a run writes and reads it: avrdude's memory and the
+ * value. The lock byte is one of them, written and read with the lock box, and last.
+ */
 struct TNamedFuse {
-    QString memory; // "osccfg", "syscfg0", "fuse"
+    QString memory; // "osccfg", "syscfg0", "fuse", "lock", "lockbits"
     std::uint8_t value = 0xFF;
     bool present = true; // written and read; a loaded fuse settings file may leave one out
+    bool lock = false; // the lock byte
 
     bool operator==(const TNamedFuse& other) const
     {
-        return memory == other.memory && value == other.value && present == other.present;
+        return memory == other.memory && value == other.value && present == other.present && lock == other.lock;
     }
 };
 
@@ -56,9 +60,8 @@ struct TCommandOptions {
     std::array<bool, FuseGroupCount> groupPresent { { true, true, true,
         true } }; // group present flag == 0, low/high/ext/lock
     std::array<std::uint8_t, FuseGroupCount> fuseBytes { { 0xFF, 0xFF, 0xFF, 0xFF } }; // GetFuseByte per group
-    // A chip with named fuse bytes (UPDI, TPI): those bytes, in the order they are written, and
-    // the low, high and extended groups absent; the lock byte stays the lock group. Empty for
-    // the classic chips.
+    // A chip with named fuse bytes (UPDI, TPI): those bytes with its lock byte, in the order they
+    // are written, and the four groups above absent. Empty for the classic chips.
     std::vector<TNamedFuse> namedFuses;
     bool reset = false; // ckbReset
     bool noReset = false; // ckbNoReset
@@ -136,7 +139,10 @@ std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const T
 /** The read-back file a named fuse byte's memory is read into: "fuse-osccfg.hex". */
 QString NamedFuseReadbackFile(const QString& memory);
 
-/** The named fuse bytes a run of this kind writes (present ones; none for other kinds or with the fuse box off). */
+/**
+ * The named bytes a run of this kind writes: the present ones a fuse write writes, or that
+ * Program writes with the fuse box (the lock byte: the lock box) ticked.
+ */
 std::vector<TNamedFuse> WrittenNamedFuses(const TCommandOptions& options, TOperationKind kind);
 
 /** Whether a run of this kind verifies what it programmed before it writes the lock byte. */

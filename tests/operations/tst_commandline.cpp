@@ -253,10 +253,9 @@ void TestCommandLine::buildsLine_data()
         o.part = "t1614";
         o.programmer = "serialupdi";
         o.portArgument = "/dev/ttyUSB0";
-        o.groupPresent = { { false, false, false, true } };
-        o.fuseBytes[fgLock] = 0xC5;
-        o.namedFuses = { { "wdtcfg", 0x00, true }, { "osccfg", 0x7E, true }, { "tcd0cfg", 0x00, false },
-            { "syscfg0", 0xF6, true } };
+        o.groupPresent = { { false, false, false, false } };
+        o.namedFuses = { { "wdtcfg", 0x00, true, false }, { "osccfg", 0x7E, true, false },
+            { "tcd0cfg", 0x00, false, false }, { "syscfg0", 0xF6, true, false }, { "lock", 0xC5, true, true } };
     };
     const QStringList updiHead { "-p", "t1614", "-c", "serialupdi", "-P", "/dev/ttyUSB0" };
     QTest::newRow("named fuses: write") << With(updi) << TOperationKind::opFuseWrite
@@ -271,11 +270,11 @@ void TestCommandLine::buildsLine_data()
         << avrdude
             + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -U wdtcfg:r:\"/opt/qelta app/bin/fuse-wdtcfg.hex\":d"
               " -U osccfg:r:\"/opt/qelta app/bin/fuse-osccfg.hex\":d -U syscfg0:r:\"/opt/qelta app/bin/fuse-syscfg0.hex\":d"
-              " -U lock:r:\"/opt/qelta app/bin/lockbyte.hex\":d"
+              " -U lock:r:\"/opt/qelta app/bin/fuse-lock.hex\":d"
         << updiHead
             + QStringList { "-U", "wdtcfg:r:/opt/qelta app/bin/fuse-wdtcfg.hex:d", "-U",
                   "osccfg:r:/opt/qelta app/bin/fuse-osccfg.hex:d", "-U", "syscfg0:r:/opt/qelta app/bin/fuse-syscfg0.hex:d",
-                  "-U", "lock:r:/opt/qelta app/bin/lockbyte.hex:d" };
+                  "-U", "lock:r:/opt/qelta app/bin/fuse-lock.hex:d" };
     QTest::newRow("named fuses: program with the fuse box off writes only the lock byte")
         << With([&](TCommandOptions& o) {
                updi(o);
