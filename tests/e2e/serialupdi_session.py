@@ -290,6 +290,16 @@ def failure_sessions(args, target_module):
     check("verification mismatch" in out, "lost writes:\n" + out)
     target.stop()
 
+    # A chip that comes locked: refused until the chip erase.
+    target = Target(args.target, work, "avr128da48", "locked")
+    s = Session(args.avrdude, work, "avr128da48", target.port)
+    out = s.run("-U", "fuses:r:fuses.txt:h", expect=1)
+    check("device is locked" in out and 'received FamilyID: "    AVR"' in out, "locked AVR128DA48:\n" + out)
+    s.run("-e")
+    s.run("-U", "lock:r:lock.txt:h")
+    check(read_hex_bytes(os.path.join(work, "lock.txt")) == target_module.NOLOCK[2], "unlocked AVR128DA48")
+    target.stop()
+
     # The same chip through avrdude's net: port, kept from one connection to the next.
     target = Target(args.target, work, "t412", tcp=True)
     s = Session(args.avrdude, work, "t412", target.port)
@@ -336,7 +346,7 @@ def main():
             print("FAILED: %s: %s" % (part, e), flush=True)
     try:
         failure_sessions(args, target_module)
-        print("ok: no chip, lost writes, net: port", flush=True)
+        print("ok: no chip, lost writes, a locked chip, net: port", flush=True)
     except Failure as e:
         failures.append("failures: %s" % e)
         print("FAILED: %s" % e, flush=True)
