@@ -255,7 +255,8 @@ def chip_steps(args, target_module, part, chip, work, target):
     # The lock: written and verified in its run, it takes hold at the next.
     s.run("-U", "lock:w:%s:m" % ",".join("0x%02x" % b for b in rwlock))
     out = s.run("-U", "flash:r:%s:i" % s.path("locked.hex"), expect=1)
-    check("device is locked" in out and "unable to read signature data" in out
+    check("unable to enter NVM programming mode: device is locked" in out
+          and "unable to read signature data" in out
           and 'received FamilyID: "%s"' % chip["family"] in out, "a locked chip refuses:\n" + out)
     check(not os.path.exists(s.path("locked.hex")), "nothing read from a locked chip")
 
@@ -294,7 +295,8 @@ def failure_sessions(args, target_module):
     target = Target(args.target, work, "avr128da48", "locked")
     s = Session(args.avrdude, work, "avr128da48", target.port)
     out = s.run("-U", "fuses:r:fuses.txt:h", expect=1)
-    check("device is locked" in out and 'received FamilyID: "    AVR"' in out, "locked AVR128DA48:\n" + out)
+    check("unable to enter NVM programming mode: device is locked" in out
+          and 'received FamilyID: "    AVR"' in out, "locked AVR128DA48:\n" + out)
     s.run("-e")
     s.run("-U", "lock:r:lock.txt:h")
     check(read_hex_bytes(os.path.join(work, "lock.txt")) == target_module.NOLOCK[2], "unlocked AVR128DA48")

@@ -145,8 +145,11 @@ CHIPS = {
 
 
 def sib_of(chip):
+    """32 bytes, NUL-padded. On a locked chip avrdude 7.1 copies all 32 (serialupdi_read_sib) into
+    main.c's sib[AVR_SIBLEN + 1], AVR_SIBLEN being 16 (libavrdude.h), and prints it with %s under -v:
+    the NULs end the text there instead of whatever follows the buffer."""
     text = "%-7.7s P:%dD:%d-3M2 (sim 0.0)" % (chip["family"], chip["nvm"], chip["debug"])
-    return text.encode("ascii").ljust(32, b" ")[:32]
+    return text.encode("ascii").ljust(32, b"\0")[:32]
 
 
 class Chip:
@@ -526,7 +529,7 @@ class Link:
                 length = 8 << (op & 3)
                 if op & 0x04:
                     self.log("SIB")
-                    self.answer(sib_of(chip.p).ljust(length, b" ")[:length])
+                    self.answer(sib_of(chip.p).ljust(length, b"\0")[:length])
                 else:
                     key = bytearray()
                     for _ in range(length):
