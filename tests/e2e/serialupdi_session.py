@@ -325,9 +325,9 @@ def main():
         print("skipped: the pretend SerialUPDI chip follows avrdude 7.1; %s is not it" % args.avrdude)
         return 77
 
-    spec = importlib.util.spec_from_file_location("serialupdi_target", args.target)
-    target_module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(target_module)
+    found = importlib.util.spec_from_file_location("serialupdi_target", args.target)
+    target_module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(target_module)
 
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
