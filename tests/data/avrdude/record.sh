@@ -1,21 +1,30 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Records what the avrdude on PATH prints for the runs the failure-hint tests replay.
-# Usage: record.sh OUTDIR   (e.g. record.sh 7.1 with Debian's avrdude 7.1)
+# Usage: record.sh OUTDIR [serialupdi]   (e.g. record.sh 7.1 with Debian's avrdude 7.1)
+#        "serialupdi" records only the SerialUPDI runs, replacing their lines in OUTDIR/exit-codes.
 #
 # Each case runs avrdude with the arguments the program builds, standard output and standard
 # error into one file (OUTDIR/<case>.txt), and appends "<case> <exit code>" to OUTDIR/exit-codes.
 # Runs that need a chip go through stk500_target.py, a pretend STK500 v1 programmer on a local
 # TCP port, because no programmer hardware is at hand: avrdude's own messages about the chip,
 # the signature, verification and files are the same whatever programmer carries them.
+# The SerialUPDI runs go through serialupdi_target.py, a pretend UPDI chip on a pseudo-terminal.
 set -u
 out="$1"
+only="${2:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 dir=/tmp/qelta-record
 bin="$dir/bin"
 port=15500
 rm -rf "$dir" && mkdir -p "$bin" "$out"
-: > "$out/exit-codes"
+if [ "$only" = serialupdi ]; then
+    touch "$out/exit-codes"
+    grep -v '^serialupdi-' "$out/exit-codes" > "$dir/exit-codes"
+    cat "$dir/exit-codes" > "$out/exit-codes"
+else
+    : > "$out/exit-codes"
+fi
 
 # A small valid image, an image with a broken record and a text file that is no image.
 printf ':100000000C9434000C943E000C943E000C943E0082\n:00000001FF\n' > "$dir/main.hex"
@@ -45,6 +54,38 @@ chip() { # case, mode, avrdude arguments after the programmer...
     wait
     port=$((port + 1))
 }
+
+updi() { # case, mode, chip, avrdude arguments after the port: a pretend UPDI chip on a pseudo-terminal
+    name="$1"; mode="$2"; part="$3"; shift 3
+    python3 "$here/serialupdi_target.py" --chip "$part" --mode "$mode" > "$dir/target.log" 2>&1 &
+    pid=$!
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+        grep -q ready "$dir/target.log" 2>/dev/null && break
+        sleep 0.1
+    done
+    record "$name" -p t1614 -c serialupdi -P "$(sed -n 's/^ready //p' "$dir/target.log")" -b 115200 "$@"
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+}
+
+updi_fuse_reads="-U wdtcfg:r:$bin/wdtcfg.hex:d -U bodcfg:r:$bin/bodcfg.hex:d -U osccfg:r:$bin/osccfg.hex:d"
+updi_fuse_reads="$updi_fuse_reads -U tcd0cfg:r:$bin/tcd0cfg.hex:d -U syscfg0:r:$bin/syscfg0.hex:d"
+updi_fuse_reads="$updi_fuse_reads -U syscfg1:r:$bin/syscfg1.hex:d -U append:r:$bin/append.hex:d"
+updi_fuse_reads="$updi_fuse_reads -U bootend:r:$bin/bootend.hex:d -U lock:r:$bin/lockbyte.hex:d"
+
+# An ATtiny1614 behind a SerialUPDI adapter: working, absent, locked, on a chip erase that unlocks
+# it, losing its writes, and an ATtiny412 where an ATtiny1614 was expected.
+updi serialupdi-ok-fuse-read good t1614 $updi_fuse_reads
+updi serialupdi-ok-program good t1614 -U "flash:w:$dir/main.hex:a" -U syscfg0:w:0xF7:m
+updi serialupdi-no-chip nochip t1614 $updi_fuse_reads
+updi serialupdi-locked locked t1614 $updi_fuse_reads
+updi serialupdi-locked-erase locked t1614 -e
+updi serialupdi-verify-mismatch badverify t1614 -U "flash:w:$dir/main.hex:a"
+updi serialupdi-other-signature good t412 $updi_fuse_reads
+if [ "$only" = serialupdi ]; then
+    rm -rf "$dir"
+    exit 0
+fi
 
 # Parallel-port adapter and USBasp as the program starts them.
 record pony-fuse-read -p m8 -c pony-stk200 -P /dev/parport0 $fuse_reads
