@@ -125,6 +125,9 @@ void TMainForm::CreateControls()
     // in its context menu, so that its own layout stays as it is.
     addAction(ui.actProduction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    FNamedFuses = new TNamedFusePanel(FModel, ui.gbxFuse);
+    FNamedFuses->setGeometry(8, 16, 343, 202);
+    FNamedFuses->hide();
     ShowFuseLayout();
 }
 
@@ -299,6 +302,8 @@ void TMainForm::SetFuseByte(const QString& prefix, int value) { FModel->setFuseB
 
 void TMainForm::UpdateFuseLabel(int group)
 {
+    if (FModel->hasNamedFuses())
+        return; // the named bytes' panel shows their values
     ui.fuseLabel(group)->setText(ByteText(FModel->fuseByte(group)));
     UpdateFuseToolTip(group);
     // The low and the high byte explain each other (CKOPT and the clock source).
@@ -342,7 +347,7 @@ void TMainForm::HookFuseBoxes()
 
 void TMainForm::ShowFuseByte(int group)
 {
-    if (group < 0 || group >= FuseGroupCount)
+    if (group < 0 || group >= FuseGroupCount || FModel->hasNamedFuses())
         return;
     for (int bit = 0; bit < FuseBitCount; ++bit) {
         QCheckBox* box = ui.fuseBoxes[group][bit];
@@ -354,6 +359,15 @@ void TMainForm::ShowFuseByte(int group)
 
 void TMainForm::ShowFuseLayout()
 {
+    // A UPDI or TPI chip's named bytes take the place of the four bit groups.
+    const bool named = FModel->hasNamedFuses();
+    FNamedFuses->setVisible(named);
+    ui.plFuse->setVisible(!named);
+    if (named) {
+        for (int group = 0; group < FuseGroupCount; ++group)
+            ui.fuseGroupBox(group)->hide();
+        return;
+    }
     for (int group = 0; group < FuseGroupCount; ++group) {
         for (int bit = 0; bit < FuseBitCount; ++bit)
             LoadBitBox(ui.fuseBoxes[group][bit], FModel->fuseByteState(group).bits[std::size_t(bit)]);
@@ -504,8 +518,20 @@ bool TMainForm::ConfirmFuseWrite(TOperationKind kind)
     if (kind != TOperationKind::opProgram && kind != TOperationKind::opFuseWrite)
         return true;
     const TCommandOptions options = CommandOptions();
-    const QStringList consequences = FFuseGuard.consequences(PartOrFallback(options.part),
-        WrittenFuseBytes(options, kind), VerifiesBeforeLock(options, kind), options.bitClockUs);
+    QStringList consequences;
+    if (options.namedFuses.empty()) {
+        consequences = FFuseGuard.consequences(PartOrFallback(options.part), WrittenFuseBytes(options, kind),
+            VerifiesBeforeLock(options, kind), options.bitClockUs);
+    } else {
+        TFuseWriteGuard::TNamedBytes writing;
+        for (const TNamedFuse& fuse : WrittenNamedFuses(options, kind)) {
+            for (int n = 0; n < FModel->fuseByteCount(); ++n) {
+                if (FModel->fuseByteState(n).memory == fuse.memory)
+                    writing.insert(FModel->fuseByteState(n).name, fuse.value);
+            }
+        }
+        consequences = FFuseGuard.namedConsequences(PartOrFallback(options.part), writing);
+    }
     if (consequences.isEmpty())
         return true;
     return ShowMessageBox(TFuseWriteGuard::QuestionText(consequences), TFuseWriteGuard::QuestionCaption(),
@@ -665,6 +691,10 @@ void TMainForm::FinishRun(const TChipVerdict& verdict)
 
 void TMainForm::ApplyFuseReadback(const TFuseReadback& readback)
 {
+    if (FModel->hasNamedFuses()) {
+        ApplyNamedFuseReadback(readback);
+        return;
+    }
     // A byte counts as read from the chip only when avrdude ended well, nobody stopped it and
     // its file held a number: a failed run never makes a risky setting look safe.
     const TFuseBytes& fromChip = readback.fromChip;
@@ -682,6 +712,34 @@ void TMainForm::ApplyFuseReadback(const TFuseReadback& readback)
         FFuseGuard.recordRead(code, group, *fromChip[group]);
         if (facts)
             AddOutputLine(TFuseMeaning::Line(*facts, group, fromChip), false);
+    }
+    if (!readback.firstError.isEmpty())
+        throw QeltaError(readback.firstError);
+}
+
+void TMainForm::ApplyNamedFuseReadback(const TFuseReadback& readback)
+{
+    // The run's named bytes are the model's, in the same order, as long as the chip was not
+    // changed while it ran; the values go by memory name, so a changed chip takes none.
+    const std::vector<TNamedFuse>& asked = FOperation->options().namedFuses;
+    const QString code = PartOrFallback(FOperation->options().part);
+    const TDeviceFacts* facts = DeviceFactsForCode(code);
+    for (std::size_t i = 0; i < asked.size() && i < readback.namedValues.size(); ++i) {
+        const std::optional<int>& value = readback.namedValues[i];
+        int index = -1;
+        for (int n = 0; n < FModel->fuseByteCount(); ++n) {
+            if (FModel->fuseByteState(n).memory == asked[i].memory)
+                index = n;
+        }
+        if (value && index >= 0 && code == PartOrFallback(FModel->part()))
+            FModel->setFuseByte(index, *value);
+        const std::optional<std::uint8_t>& fromChip = readback.namedFromChip[i];
+        if (!fromChip || !facts || index < 0)
+            continue;
+        const QString name = FModel->fuseByteState(index).name;
+        FFuseGuard.recordNamedRead(code, name, *fromChip);
+        if (const TNamedFuseByte* byte = facts->namedByte(name))
+            AddOutputLine(TFuseMeaning::NamedLine(*byte, *fromChip), false);
     }
     if (!readback.firstError.isEmpty())
         throw QeltaError(readback.firstError);

@@ -3,6 +3,7 @@
 
 #include "app/Dialogs.h"
 #include "app/MainFormUi.h"
+#include "app/NamedFusePanel.h"
 #include "base/AppPaths.h"
 #include "fuses/FuseWriteGuard.h"
 #include "operations/CommandLine.h"
@@ -124,6 +125,8 @@ public:
     const TChipVerdict& LastVerdict() const;
     /** Applies the fuse and lock bytes a read left behind, and says in words what the chip holds. */
     void ApplyFuseReadback(const TFuseReadback& readback);
+    /** The same for a UPDI or TPI chip's named bytes. */
+    void ApplyNamedFuseReadback(const TFuseReadback& readback);
     /**
      * Asks before a run that would write a setting that can lock a serial programmer out of the
      * chip; true when the run may start (nothing to ask, or the user said yes).
@@ -164,6 +167,8 @@ public:
     /** What the user has set up: chip, adapter, port, clock, options, files and fuse bytes. */
     TSetupModel& Model() { return *FModel; }
     const TSetupModel& Model() const { return *FModel; }
+    /** The panel of a UPDI or TPI chip's named fuse bytes. */
+    TNamedFusePanel* NamedFuses() const { return FNamedFuses; }
     /** The avrdude run of the operation buttons, and its child process. */
     TAvrdudeRun* Run() const { return AvrdudeRun; }
     TChildProcess* ProgrammerProcess() const { return JvCreateProcess1; }
@@ -234,6 +239,8 @@ private:
     TAppPaths FPaths;
     // What the user has set up; the controls show it.
     TSetupModel* FModel = nullptr;
+    // The fuse bytes of a UPDI or TPI chip, shown in the four bit groups' place.
+    TNamedFusePanel* FNamedFuses = nullptr;
     // The avrdude every run starts: bin/avrdude, or the one config.ini names.
     QString FAvrdude;
     // The fuse settings file the editor's caption names, and the one to load at start.

@@ -374,3 +374,31 @@ QString TFuseMeaning::ToolTip(const TDeviceFacts& facts, int group, const TFuseB
     lines << Settings(facts, group, bytes);
     return lines.join(QLatin1Char('\n'));
 }
+
+QString TFuseMeaning::NamedFieldText(const TFuseField& field, std::uint32_t byteValue)
+{
+    const std::uint32_t value = field.valueIn(byteValue);
+    if (!field.values.empty()) {
+        const TFuseFieldValue* named = field.findValue(value);
+        if (!named)
+            return tr("%1 为保留值 %2").arg(field.name).arg(value);
+        return field.name + QLatin1Char(' ') + (named->caption.isEmpty() ? named->name : named->caption);
+    }
+    if (field.mask != 0 && (field.mask & (field.mask - 1)) == 0) {
+        // A TPI configuration bit is on when programmed (0).
+        const bool on = (value != 0) != field.activeLow;
+        return field.name + QLatin1Char(' ') + (on ? tr("开") : tr("关"));
+    }
+    return field.name + QLatin1Char(' ') + QString::number(value);
+}
+
+QString TFuseMeaning::NamedLine(const TNamedFuseByte& byte, std::uint8_t value)
+{
+    QStringList fields;
+    for (const TFuseField& field : byte.fields)
+        fields << NamedFieldText(field, value);
+    if (byte.fields.empty())
+        fields << QString::number(value);
+    const QString hex = QStringLiteral("%1").arg(unsigned(value), 2, 16, QLatin1Char('0')).toUpper();
+    return tr("%1 = 0x%2：%3").arg(byte.name, hex, fields.join(tr("，")));
+}

@@ -25,6 +25,13 @@ public:
 
     /** One line for the console: device, byte name, value, and its settings. */
     static QString Line(const TDeviceFacts& facts, int group, const TFuseBytes& bytes);
+    /**
+     * A UPDI or TPI chip's named byte in words, one console line: its name and value, then each
+     * field with the value's caption ("OSCCFG = 0x7E: FREQSEL 20 MHz, OSCLOCK off").
+     */
+    static QString NamedLine(const TNamedFuseByte& byte, std::uint8_t value);
+    /** One field of a named byte in words: "FREQSEL 20 MHz", "EESAVE on", "SUT 7". */
+    static QString NamedFieldText(const TFuseField& field, std::uint32_t byteValue);
 
     /** The value label's tooltip: device, byte name and value, then one setting per line. */
     static QString ToolTip(const TDeviceFacts& facts, int group, const TFuseBytes& bytes);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuses/FuseWriteGuard.h"
 
+#include <QRegularExpression>
+
 #include "fuses/FuseMeaning.h"
 
 #include "base/ProgrammingClock.h"
@@ -114,8 +116,143 @@ void TFuseWriteGuard::recordRead(const QString& avrdudeCode, int group, std::uin
     if (avrdudeCode != m_device) {
         m_device = avrdudeCode;
         m_read = {};
+        m_namedRead.clear();
     }
     m_read[group] = value;
+}
+
+void TFuseWriteGuard::recordNamedRead(const QString& avrdudeCode, const QString& byte, std::uint8_t value)
+{
+    if (avrdudeCode != m_device) {
+        m_device = avrdudeCode;
+        m_read = {};
+        m_namedRead.clear();
+    }
+    m_namedRead.insert(byte, value);
+}
+
+TFuseWriteGuard::TNamedBytes TFuseWriteGuard::lastNamedRead(const QString& avrdudeCode) const
+{
+    return avrdudeCode == m_device ? m_namedRead : TNamedBytes {};
+}
+
+QStringList TFuseWriteGuard::namedConsequences(const QString& avrdudeCode, const TNamedBytes& toWrite) const
+{
+    const TDeviceFacts* facts = DeviceFactsForCode(avrdudeCode);
+    if (!facts)
+        return {};
+    QStringList sentences;
+    for (const TRisk& risk : NamedRisks(*facts, toWrite, lastNamedRead(avrdudeCode)))
+        sentences << risk.sentence;
+    return sentences;
+}
+
+namespace {
+
+// The voltage a brown-out level's caption names ("4.3 V", "BODLEVEL7 4.3V"), nullopt for none.
+std::optional<double> Volts(const QString& caption)
+{
+    static const QRegularExpression volts(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*V\\b"));
+    const QRegularExpressionMatch match = volts.match(caption);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+QString ValueWords(const TFuseField& field, std::uint32_t value)
+{
+    const TFuseFieldValue* named = field.findValue(value);
+    if (!named)
+        return QStringLiteral("0x%1").arg(value, 0, 16);
+    return named->caption.isEmpty() || named->caption == named->name ? named->name
+                                                                     : named->name + QStringLiteral(" (") + named->caption + QLatin1Char(')');
+}
+
+} // namespace
+
+QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::NamedRisks(
+    const TDeviceFacts& facts, const TNamedBytes& toWrite, const TNamedBytes& lastRead)
+{
+    QList<TRisk> risks;
+    // A field's value in the byte written, as it left the factory, and as last read.
+    struct TField {
+        const TNamedFuseByte* byte = nullptr;
+        const TFuseField* field = nullptr;
+        std::uint32_t written = 0;
+        std::uint32_t factory = 0;
+        std::optional<std::uint32_t> read;
+    };
+    const auto field = [&](const QString& byteName, const QString& fieldName) -> std::optional<TField> {
+        const TNamedFuseByte* byte = facts.namedByte(byteName);
+        const TFuseField* f = facts.namedField(byteName, fieldName);
+        if (!byte || !f || !toWrite.contains(byteName))
+            return std::nullopt;
+        TField result { byte, f, f->valueIn(toWrite.value(byteName)), f->valueIn(byte->factory), std::nullopt };
+        if (lastRead.contains(byteName))
+            result.read = f->valueIn(lastRead.value(byteName));
+        return result;
+    };
+    const auto changes = [](const TField& f) { return f.written != f.factory && (!f.read || *f.read != f.written); };
+
+    // The UPDI pin: where it doubles as a reset or I/O pin, any setting but UPDI ends programming
+    // over it (tinyAVR 0/1/2: RSTPINCFG; AVR DD and EA: UPDIPINCFG). On megaAVR 0 and AVR DA/DB
+    // UPDI has a pin of its own and RSTPINCFG only chooses what the reset pin does.
+    for (const QString& name : { QStringLiteral("RSTPINCFG"), QStringLiteral("UPDIPINCFG") }) {
+        const std::optional<TField> pin = field(QStringLiteral("SYSCFG0"), name);
+        if (!pin || !pin->field->findValue(QStringLiteral("UPDI")))
+            continue;
+        const TFuseFieldValue* updi = pin->field->findValue(QStringLiteral("UPDI"));
+        if (pin->written == updi->value)
+            continue;
+        risks.append({ QStringLiteral("UPDIPIN"),
+            tr("SYSCFG0 的 %1 将设为 %2：UPDI 引脚不再用于编程，之后普通的 UPDI 编程器（包括 SerialUPDI）"
+               "再也连不上这块芯片；只有能在该引脚上加 12 V 的高压 UPDI 编程器才能改回来。")
+                .arg(name, ValueWords(*pin->field, pin->written)) });
+    }
+
+    if (const std::optional<TField> crc = field(QStringLiteral("SYSCFG0"), QStringLiteral("CRCSRC"))) {
+        const TFuseFieldValue* none = crc->field->findValue(QStringLiteral("NOCRC"));
+        if ((!none || crc->written != none->value) && changes(*crc))
+            risks.append({ QStringLiteral("CRCSRC"),
+                tr("SYSCFG0 的 CRCSRC 将设为 %1：芯片每次启动先校验闪存的 CRC，闪存末尾没有正确的 CRC "
+                   "时芯片不会运行。程序映像必须带 CRC；改回 NOCRC 后芯片才能正常启动。")
+                    .arg(ValueWords(*crc->field, crc->written)) });
+    }
+
+    if (const TNamedFuseByte* lock = facts.namedByte(QStringLiteral("LOCK")); lock && toWrite.contains(lock->name)) {
+        const std::uint8_t written = toWrite.value(lock->name);
+        const bool wasRead = lastRead.contains(lock->name) && lastRead.value(lock->name) == written;
+        if (written != std::uint8_t(lock->factory) && !wasRead)
+            risks.append({ QStringLiteral("LOCK"),
+                tr("加密字节将设为 0x%1（不加密是 0x%2）：之后闪存和 EEPROM 无法读出也无法写入，"
+                   "只有整片擦除（会擦掉闪存和 EEPROM 的全部内容）才能解除。")
+                    .arg(written, 2, 16, QLatin1Char('0'))
+                    .arg(unsigned(lock->factory), 2, 16, QLatin1Char('0'))
+                    .toUpper() });
+    }
+
+    if (const std::optional<TField> reset = field(QStringLiteral("CONFIG"), QStringLiteral("RSTDISBL"))) {
+        // A TPI configuration bit is on when programmed (0).
+        const bool disabled = reset->field->activeLow ? reset->written == 0 : reset->written != 0;
+        if (disabled)
+            risks.append({ QStringLiteral("RSTDISBL"),
+                tr("RSTDISBL 将被编程：复位引脚变为普通 I/O 引脚，TPI 编程器从此无法再进入编程模式；"
+                   "只有在复位引脚上加 12 V 的编程器才能恢复。") });
+    }
+
+    if (const std::optional<TField> level = field(QStringLiteral("BODCFG"), QStringLiteral("LVL"))) {
+        const std::optional<TField> active = field(QStringLiteral("BODCFG"), QStringLiteral("ACTIVE"));
+        const TFuseFieldValue* off = active ? active->field->findValue(QStringLiteral("DIS")) : nullptr;
+        const bool enabled = !active || !off || active->written != off->value;
+        const TFuseFieldValue* named = level->field->findValue(level->written);
+        const std::optional<double> volts = named ? Volts(named->caption) : std::nullopt;
+        if (enabled && volts && *volts > 3.3 && changes(*level))
+            risks.append({ QStringLiteral("BODLEVEL"),
+                tr("欠压检测电平将设为 %1：电源电压低于它时芯片一直处于复位状态，例如 3.3 V 供电的电路里芯片"
+                   "不会运行。需要 5 V 供电才能再改回来。")
+                    .arg(named->caption) });
+    }
+    return risks;
 }
 
 TFuseBytes TFuseWriteGuard::lastRead(const QString& avrdudeCode) const

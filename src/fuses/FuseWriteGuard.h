@@ -57,6 +57,24 @@ public:
     static QStringList Consequences(const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead,
         bool verifiesBeforeLock, std::optional<int> bitClockUs = std::nullopt);
 
+    /** A UPDI or TPI chip's named bytes by name ("SYSCFG0", "LOCK"). */
+    using TNamedBytes = QHash<QString, std::uint8_t>;
+    /** Remembers a named byte read from the chip, as recordRead() does a classic one. */
+    void recordNamedRead(const QString& avrdudeCode, const QString& byte, std::uint8_t value);
+    /** The named bytes last read from the chip as this device; none when it was read as another. */
+    TNamedBytes lastNamedRead(const QString& avrdudeCode) const;
+    /** The consequences to ask about before writing these named bytes as this device; empty for none. */
+    QStringList namedConsequences(const QString& avrdudeCode, const TNamedBytes& toWrite) const;
+    /**
+     * The risks of writing a UPDI or TPI chip's named bytes: "UPDIPIN" (the UPDI pin made a GPIO
+     * or reset pin where it shares that pin), "CRCSRC" (a CRC check of a flash that may hold no
+     * CRC), "LOCK" (the lock byte locking the memories), "RSTDISBL" (TPI: the reset pin turned
+     * into an I/O pin) and "BODLEVEL" (a brown-out level above a 3.3 V supply). A setting is
+     * asked about when it differs from the factory's and from what was last read; the UPDI pin
+     * and RSTDISBL always, since a chip reached through that pin cannot have been read so.
+     */
+    static QList<TRisk> NamedRisks(const TDeviceFacts& facts, const TNamedBytes& toWrite, const TNamedBytes& lastRead);
+
     /** The question box: its caption, and its text listing the consequences. */
     static QString QuestionCaption();
     static QString QuestionText(const QStringList& consequences);
@@ -64,4 +82,5 @@ public:
 private:
     QString m_device;
     TFuseBytes m_read;
+    TNamedBytes m_namedRead;
 };

@@ -18,6 +18,42 @@ const char* const kFirstBitNames[FuseGroupCount][FuseBitCount] = {
 // Turning these off through a serial programmer locks it out of the chip for good.
 bool IsLockedBit(const QString& name) { return name == QLatin1String("SPIEN") || name == QLatin1String("RSTDISBL"); }
 
+// The classic four bytes as the program first shows them, before a chip's facts are loaded.
+std::vector<TFuseByteState> FirstBytes()
+{
+    std::vector<TFuseByteState> bytes(FuseGroupCount);
+    for (int group = 0; group < FuseGroupCount; ++group) {
+        TFuseByteState& byte = bytes[std::size_t(group)];
+        byte.memory = QLatin1String(FuseGroups()[group].memory);
+        byte.lock = group == fgLock;
+        for (int bit = 0; bit < FuseBitCount; ++bit)
+            byte.bits[std::size_t(bit)].name = QLatin1String(kFirstBitNames[group][bit]);
+    }
+    return bytes;
+}
+
+// A named byte: every bit there, named where a field of its own is one bit wide, described by
+// its field's caption; the factory value.
+TFuseByteState NamedByteState(const TNamedFuseByte& facts)
+{
+    TFuseByteState byte;
+    byte.memory = facts.memory;
+    byte.name = facts.name;
+    byte.lock = facts.name == QLatin1String("LOCK");
+    for (int n = 0; n < FuseBitCount; ++n) {
+        TFuseBitState& bit = byte.bits[std::size_t(n)];
+        bit.programmed = ((facts.factory >> n) & 1U) == 0;
+        for (const TFuseField& field : facts.fields) {
+            if ((field.mask & (1U << n)) == 0)
+                continue;
+            if (field.mask == (1U << n))
+                bit.name = field.name;
+            bit.text = field.caption;
+        }
+    }
+    return byte;
+}
+
 } // namespace
 
 TSetupModel::TSetupModel(QObject* parent)
@@ -28,13 +64,16 @@ TSetupModel::TSetupModel(QObject* parent)
     for (TRunOption exit :
         { TRunOption::ExitReset, TRunOption::ExitNoReset, TRunOption::ExitVcc, TRunOption::ExitNoVcc })
         m_options[std::size_t(exit)] = false;
-    m_bytes.resize(FuseGroupCount);
-    for (int group = 0; group < FuseGroupCount; ++group) {
-        TFuseByteState& byte = m_bytes[std::size_t(group)];
-        byte.memory = QLatin1String(FuseGroups()[group].memory);
-        for (int bit = 0; bit < FuseBitCount; ++bit)
-            byte.bits[std::size_t(bit)].name = QLatin1String(kFirstBitNames[group][bit]);
+    m_bytes = FirstBytes();
+}
+
+int TSetupModel::namedIndex(const QString& name) const
+{
+    for (std::size_t i = 0; i < m_bytes.size(); ++i) {
+        if (!m_bytes[i].name.isEmpty() && m_bytes[i].name == name)
+            return int(i);
     }
+    return -1;
 }
 
 void TSetupModel::setPart(const QString& part) { set(m_part, part); }
@@ -53,6 +92,12 @@ void TSetupModel::setEepromFile(const QString& file) { set(m_eepromFile, file); 
 
 int TSetupModel::fuseByte(int index) const
 {
+    if (m_named) {
+        int value = 0;
+        for (int n = 0; n < FuseBitCount; ++n)
+            value |= fuseByteState(index).bits[std::size_t(n)].programmed ? 0 : 1 << n;
+        return value;
+    }
     return FuseByteOf(index, fuseBits(index), m_part.isEmpty() ? -1 : DeviceIndexForCode(m_part));
 }
 
@@ -112,6 +157,21 @@ bool TSetupModel::loadFuseDefaults()
     const TDeviceFacts* facts = m_part.isEmpty() ? nullptr : DeviceFactsForCode(m_part);
     if (!facts)
         return false;
+    if (facts->hasNamedFuses()) {
+        m_named = true;
+        m_bytes.clear();
+        for (const TNamedFuseByte& byte : facts->namedFuses) {
+            // The AVR Dx and Ex lock key is four bytes; the program writes and reads single bytes.
+            if (byte.size == 1)
+                m_bytes.push_back(NamedByteState(byte));
+        }
+        emit fuseLayoutChanged();
+        return true;
+    }
+    if (m_named) {
+        m_named = false;
+        m_bytes = FirstBytes();
+    }
     const TPartDescription part = PartDescriptionOfFacts(*facts);
     for (int group = 0; group < FuseGroupCount; ++group) {
         TFuseByteState& byte = m_bytes[std::size_t(group)];
@@ -160,9 +220,17 @@ TCommandOptions TSetupModel::commandOptions() const
     options.lock = option(TRunOption::Lock);
     options.flashText = m_flashFile;
     options.eepromText = m_eepromFile;
-    for (int group = 0; group < FuseGroupCount && group < fuseByteCount(); ++group) {
-        options.groupPresent[std::size_t(group)] = bytePresent(group);
-        options.fuseBytes[std::size_t(group)] = std::uint8_t(fuseByte(group));
+    if (m_named) {
+        options.groupPresent.fill(false);
+        for (int index = 0; index < fuseByteCount(); ++index) {
+            const TFuseByteState& byte = fuseByteState(index);
+            options.namedFuses.push_back({ byte.memory, std::uint8_t(fuseByte(index)), byte.present, byte.lock });
+        }
+    } else {
+        for (int group = 0; group < FuseGroupCount && group < fuseByteCount(); ++group) {
+            options.groupPresent[std::size_t(group)] = bytePresent(group);
+            options.fuseBytes[std::size_t(group)] = std::uint8_t(fuseByte(group));
+        }
     }
     options.reset = option(TRunOption::ExitReset);
     options.noReset = option(TRunOption::ExitNoReset);

@@ -37,10 +37,15 @@ struct TFuseBitState {
     QString text; // what the bit does, in a few words
 };
 
-/** One fuse or lock byte: its avrdude memory, whether the chip (or a loaded file) has it, its bits. */
+/**
+ * One fuse or lock byte: its avrdude memory, whether the chip (or a loaded file) has it, its bits.
+ * A UPDI or TPI chip's bytes have names of their own; the classic four have none.
+ */
 struct TFuseByteState {
-    QString memory; // "lfuse", "hfuse", "efuse", "lock"
+    QString memory; // "lfuse", "hfuse", "efuse", "lock"; "osccfg", "syscfg0", "fuse", "lockbits"
+    QString name; // "OSCCFG", "LOCK"; empty for the classic bytes
     bool present = true;
+    bool lock = false; // the lock byte
     std::array<TFuseBitState, FuseBitCount> bits;
 };
 
@@ -75,15 +80,22 @@ public:
     QString eepromFile() const { return m_eepromFile; }
     void setEepromFile(const QString& file);
 
-    /** The fuse and lock bytes; four, low, high, extended and lock, on the chips the program knows. */
+    /**
+     * Whether the bytes are a UPDI or TPI chip's named ones (OSCCFG ... LOCK, the lock last), as
+     * loaded by loadFuseDefaults(); otherwise the classic four, low, high, extended and lock.
+     */
+    bool hasNamedFuses() const { return m_named; }
+    /** The index of the named byte ("SYSCFG0"), -1 when the bytes have none by that name. */
+    int namedIndex(const QString& name) const;
+    /** The fuse and lock bytes: the classic four, or the named ones.*/
     int fuseByteCount() const { return int(m_bytes.size()); }
     const TFuseByteState& fuseByteState(int index) const { return m_bytes.at(std::size_t(index)); }
     bool bytePresent(int index) const { return fuseByteState(index).present; }
     bool bitPresent(int index, int bit) const { return fuseByteState(index).bits.at(std::size_t(bit)).present; }
     bool bitProgrammed(int index, int bit) const { return fuseByteState(index).bits.at(std::size_t(bit)).programmed; }
     /**
-     * A byte's value: programmed bits 0, the others 1; the lock byte keeps bits 7..6 at 0, and
-     * on the ATmega48/88/168 absent extended bits are 0.
+     * A byte's value: programmed bits 0, the others 1; a classic lock byte keeps bits 7..6 at 0,
+     * and on the ATmega48/88/168 absent extended bits are 0. A named byte is its eight bits.
      */
     int fuseByte(int index) const;
     /** Sets a byte's bits from a value's low eight bits; absent bits stay unprogrammed. */
@@ -94,8 +106,9 @@ public:
     /** Whether the chip has a bit; an absent bit is unprogrammed, unnamed and not the user's to change. */
     void setBitPresent(int index, int bit, bool present);
     /**
-     * Names, presence and factory values of the chosen chip's bytes, from its facts; nothing
-     * changes for no chip or a chip the program has no facts for. True when they were loaded.
+     * Names, presence and factory values of the chosen chip's bytes, from its facts: the classic
+     * four, or the named bytes of a UPDI or TPI chip. Nothing changes for no chip or a chip the
+     * program has no facts for. True when they were loaded.
      */
     bool loadFuseDefaults();
     /** The present bytes' values, the others left open. */
@@ -136,4 +149,5 @@ private:
     QString m_flashFile;
     QString m_eepromFile;
     std::vector<TFuseByteState> m_bytes;
+    bool m_named = false;
 };
