@@ -3,6 +3,11 @@
 """Generate the part descriptions in companions/part/ and the fuse facts in src/fuses/facts/.
 
 Usage: gen_parts.py [INCLUDE_DIR] [--out OUT_DIR] [--facts-out FACTS_DIR] [--list-out LIST_FILE]
+                    [--named-include DIR] [--avrdude-conf FILE] [--classic-only]
+
+The UPDI and TPI chips (the device table's rows with TChipInterface::Updi or ::Tpi) are written from
+avr-libc 2.2.1's headers, downloaded from Debian 13 unless --named-include names an extracted copy,
+and checked against avrdude's part table: see build_named_facts and tools/named_fuses.py.
 
 INCLUDE_DIR is avr-libc's include folder (default /usr/lib/avr/include); the
 device headers are read from its avr/ subfolder. OUT_DIR defaults to
