@@ -539,6 +539,11 @@ SIGNATURE_NOT_FROM_HEADER = {
                   "installed avrdude's part table (m164a) and 8272 Signature bytes table",
     "ATmega169A": "avr-libc's iom169a.h gives the ATmega169P's signature 0x1E9405; 0x1E9411 from the "
                   "installed avrdude's part table (m169a) and 8284 Signature bytes table",
+    "ATtiny4": "avr-libc 2.2.1's iotn4.h gives 0x1E900A (the 1 KB chips' second byte); 0x1E8F0A from the "
+               "installed avrdude's part table (t4) and Microchip ATtiny_DFP 2.0.10 ATtiny4.atdf (as transcribed "
+               "in avr-libc3's include/avr/io/attiny4.h)",
+    "ATtiny5": "avr-libc 2.2.1's iotn5.h gives 0x1E9009 (the 1 KB chips' second byte); 0x1E8F09 from the "
+               "installed avrdude's part table (t5), which gives the ATtiny4's 0x8F to both 512-byte chips",
 }
 
 
@@ -1066,4 +1071,59 @@ NO_HEADER = {
                        "write \"1111.1iii\" writes BODLEVEL2..0 only and bit 3 (CFD) always as 1",
         },
     },
+}
+
+
+# ---------------------------------------------------------------------------
+# The UPDI and TPI chips: their named fuse bytes come from avr-libc 2.2.1's headers (tools/named_fuses.py).
+# Here is only what those headers do not say.
+
+# ATtiny4/5/9/10/20/40: avr-libc 2.2.1's headers name no configuration bit (FUSE_MEMORY_SIZE 0) and no
+# lock value; ATtiny102/104's headers name the configuration bits but no lock value. Taken from Microchip's
+# device files (ATtiny_DFP 2.0.10, ATtiny10.atdf, ATtiny20.atdf, ATtiny40.atdf: module FUSE, register
+# BYTE0; module LOCKBIT, register LOCKBIT), as transcribed in avr-libc3's include/avr/io/attiny10.h,
+# attiny4.h, attiny20.h and attiny40.h (github.com/stevenj/avr-libc3, generated from those files). The ATtiny5
+# and 9 share the ATtiny4/10's datasheet; their own device files were not read.
+# Bits: (name, bit, caption, values); a configuration bit is programmed (active) at 0.
+_TPI_ATDF = "Microchip ATtiny_DFP 2.0.10"
+_TPI_BITS_10 = [
+    ("RSTDISBL", 0, "Disable external reset"),
+    ("WDTON", 1, "Watch dog timer always on"),
+    ("CKOUT", 2, "Output external clock"),
+]
+_TPI_BODLEVEL = {
+    "name": "BODLEVEL", "caption": "Brown-out Detector trigger level", "mask": 0x70, "shift": 4,
+    "values": [(4, "4V3", "Brown-out detection at VCC=4.3 V"), (5, "2V7", "Brown-out detection at VCC=2.7 V"),
+               (6, "1V8", "Brown-out detection at VCC=1.8 V"), (7, "DISABLED", "Brown-out detection disabled")],
+}
+TPI_NO_FUSE_BITS = {
+    "ATtiny4": {"bits": _TPI_BITS_10, "fields": [], "source": f"{_TPI_ATDF} ATtiny4.atdf"},
+    "ATtiny5": {"bits": _TPI_BITS_10, "fields": [], "source": f"{_TPI_ATDF} ATtiny10.atdf (the ATtiny4/5/9/10 family)"},
+    "ATtiny9": {"bits": _TPI_BITS_10, "fields": [], "source": f"{_TPI_ATDF} ATtiny10.atdf (the ATtiny4/5/9/10 family)"},
+    "ATtiny10": {"bits": _TPI_BITS_10, "fields": [], "source": f"{_TPI_ATDF} ATtiny10.atdf"},
+    "ATtiny20": {"bits": _TPI_BITS_10, "fields": [_TPI_BODLEVEL], "source": f"{_TPI_ATDF} ATtiny20.atdf"},
+    "ATtiny40": {"bits": _TPI_BITS_10, "fields": [_TPI_BODLEVEL], "source": f"{_TPI_ATDF} ATtiny40.atdf"},
+}
+# Captions of the configuration bits ATtiny102/104's header names without a comment, from the device
+# files above where the bit is the same; SELFPROGEN is in none of them and keeps no caption.
+TPI_BIT_CAPTIONS = {name: caption for name, _, caption in _TPI_BITS_10}
+# The lock byte of every reduced-core tiny: LB in bits 1..0 (the other bits unused).
+TPI_LOCK = {
+    "field": {"name": "LB", "caption": "Memory Lock", "mask": 0x03, "shift": 0,
+              "values": [(0, "PROG_VER_DISABLED", "Further programming and verification disabled"),
+                         (2, "PROG_DISABLED", "Further programming disabled"),
+                         (3, "NO_LOCK", "No memory lock features enabled")]},
+    "source": f"{_TPI_ATDF} ATtiny10.atdf, ATtiny20.atdf, ATtiny40.atdf: LOCKBIT.LB (the same on all three)",
+}
+# Factory bytes of the reduced-core tinies: every bit unprogrammed (1), as ATtiny102/104's LFUSE_DEFAULT
+# (0xFF) gives it; the lock likewise, as for every classic chip (NO_LOCK).
+TPI_FACTORY = {"config": 0xFF, "lock": 0xFF,
+               "source": "avr-libc 2.2.1 iotn102.h and iotn104.h LFUSE_DEFAULT (0xFF); lock bits unprogrammed"}
+
+# UPDI chips avr-libc 2.2.1 has no header for: their fuse bytes, fields, values and lock are taken from the
+# header of the chip of the same family and pin count with the least Flash; signature and memory sizes come
+# from avrdude 7.1's part table, the only data source that has them.
+UPDI_NO_HEADER = {
+    "AVR8EA28": {"like": "AVR16EA28", "header": "ioavr16ea28.h"},
+    "AVR8EA32": {"like": "AVR16EA32", "header": "ioavr16ea32.h"},
 }

@@ -3,6 +3,11 @@
 """Generate the part descriptions in companions/part/ and the fuse facts in src/fuses/facts/.
 
 Usage: gen_parts.py [INCLUDE_DIR] [--out OUT_DIR] [--facts-out FACTS_DIR] [--list-out LIST_FILE]
+                    [--named-include DIR] [--avrdude-conf FILE] [--classic-only]
+
+The UPDI and TPI chips (the device table's rows with TChipInterface::Updi or ::Tpi) are written from
+avr-libc 2.2.1's headers, downloaded from Debian 13 unless --named-include names an extracted copy,
+and checked against avrdude's part table: see build_named_facts and tools/named_fuses.py.
 
 INCLUDE_DIR is avr-libc's include folder (default /usr/lib/avr/include); the
 device headers are read from its avr/ subfolder. OUT_DIR defaults to
@@ -40,32 +45,41 @@ Standard library only.
 import argparse
 import collections
 import json
+import os
 import pathlib
 import re
+import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+import avrdude_conf  # noqa: E402
 import fuse_facts  # noqa: E402
+import named_fuses  # noqa: E402
 
 # The program's device list, in its order, with the avr-libc header and the
 # avrdude part code of each device: read from the program's own device table
 # so the two never drift.
 DEVICE_TABLE = pathlib.Path(__file__).resolve().parent.parent / "src" / "base" / "Devices.cpp"
 DEVICE_ROW_RE = re.compile(
-    r'^\s*\{\s*"(\w+)",\s*"(\w+)",\s*"([\w.]*)",\s*0x([0-9A-Fa-f]{6}),\s*(?:true|false)\s*\},\s*$')
+    r'^\s*\{\s*"(\w+)",\s*"(\w+)",\s*"([\w.]*)",\s*0x([0-9A-Fa-f]{6}),\s*(?:true|false),'
+    r'\s*"([^"]+)",\s*TChipInterface::(Isp|Updi|Tpi)\s*\},\s*$')
 
 
 def read_devices(table=DEVICE_TABLE):
-    """(name, header, avrdude code, signature) of every row of the device table, in list order."""
+    """(name, header, avrdude code, signature) of every classic (ISP) row of the device table, in list
+    order, and (name, header, code, signature, family, interface) of every UPDI and TPI row."""
     rows = [DEVICE_ROW_RE.match(line) for line in table.read_text(encoding="utf-8").splitlines()]
-    devices = [(m.group(1), m.group(3), m.group(2), int(m.group(4), 16)) for m in rows if m]
-    if not devices:
+    classic = [(m.group(1), m.group(3), m.group(2), int(m.group(4), 16)) for m in rows if m and m.group(6) == "Isp"]
+    named = [(m.group(1), m.group(3), m.group(2), int(m.group(4), 16), m.group(5), m.group(6))
+             for m in rows if m and m.group(6) != "Isp"]
+    if not classic:
         raise SystemExit(f"gen_parts.py: no device rows found in {table}")
-    return devices
+    return classic, named
 
 
-DEVICES = read_devices()
+DEVICES, NAMED_DEVICES = read_devices()
 
 # Fuse bytes in the order the program handles them: header section title,
 # default macro, element name in the part description.
@@ -465,30 +479,225 @@ def build_facts(device, header, code, path, signature, pool):
     }
 
 
-def format_json(value, indent=0):
-    """JSON with one line per clock value, fuse byte or lock mode, so that a diff shows what changed."""
+
+# ---------------------------------------------------------------------------
+# The UPDI and TPI chips: named fuse bytes from avr-libc 2.2.1's headers (Debian 13's avr-libc package,
+# fetched by fetch_avr_libc), checked against the installed avrdude's part table.
+
+AVR_LIBC_SUITE = "trixie"  # Debian 13
+AVR_LIBC_VERSION = "1:2.2.1-1"
+AVRDUDE_CONF = "/etc/avrdude.conf"
+
+
+def fetch_avr_libc(work):
+    """Downloads Debian 13's avr-libc package with a source list and package lists of its own in `work`
+    (the machine's apt configuration is not touched), extracts it there and returns its include folder
+    and the package version."""
+    work = pathlib.Path(work)
+    (work / "lists" / "partial").mkdir(parents=True, exist_ok=True)
+    (work / "cache" / "archives" / "partial").mkdir(parents=True, exist_ok=True)
+    keyring = "/usr/share/keyrings/debian-archive-keyring.gpg"
+    (work / "sources.list").write_text(
+        f"deb [signed-by={keyring}] http://deb.debian.org/debian {AVR_LIBC_SUITE} main\n", encoding="utf-8")
+    options = ["-o", f"Dir::Etc::SourceList={work / 'sources.list'}", "-o", "Dir::Etc::SourceParts=-",
+               "-o", f"Dir::State::Lists={work / 'lists'}", "-o", f"Dir::Cache={work / 'cache'}",
+               "-o", "Debug::NoLocking=1"]
+    if os.geteuid() == 0:
+        options += ["-o", "APT::Sandbox::User=root"]  # the private folders are not the _apt user's
+    for step in (["update", "-qq"], ["download", "-qq", f"avr-libc={AVR_LIBC_VERSION}"]):
+        done = subprocess.run(["apt-get", *options, *step], cwd=work, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise HeaderError(f"apt-get {step[0]} for Debian {AVR_LIBC_SUITE}'s avr-libc failed "
+                              f"(is deb.debian.org reachable?): {done.stderr.strip() or done.stdout.strip()}")
+    packages = sorted(work.glob("avr-libc_*.deb"))
+    if len(packages) != 1:
+        raise HeaderError(f"apt-get download left {len(packages)} avr-libc packages in {work}")
+    version = subprocess.run(["dpkg-deb", "-f", str(packages[0]), "Version"], capture_output=True, text=True,
+                             check=True).stdout.strip()
+    if version != AVR_LIBC_VERSION:
+        raise HeaderError(f"downloaded avr-libc {version}, expected {AVR_LIBC_VERSION}")
+    subprocess.run(["dpkg-deb", "-x", str(packages[0]), str(work / "root")], check=True)
+    return work / "root" / "usr" / "lib" / "avr" / "include", version
+
+
+def conf_memory(part, name, code):
+    memory = part["memories"].get(name)
+    if memory is None:
+        raise HeaderError(f"avrdude part {code} has no memory {name}")
+    return memory
+
+
+def memory_name(part, byte, code):
+    """The avrdude memory a named byte is read and written with: the byte's own name where avrdude's
+    table has it ("osccfg", "syscfg0", "append", "codesize"), else fuseN."""
+    for name in (byte["name"].lower(), f"fuse{byte['offset']}"):
+        if name in part["memories"]:
+            return name
+    raise HeaderError(f"avrdude part {code} has no memory for {byte['name']}")
+
+
+def check_with_avrdude(device, code, facts, part):
+    """Signature, sizes and every named byte's memory as avrdude's part table has them."""
+    def fail(what, ours, theirs):
+        raise HeaderError(f"{device}: {what} {ours}, avrdude's part {code} says {theirs}")
+    if part["desc"] != device:
+        fail("name", device, part["desc"])
+    if part["signature"] != int(facts["signature"], 16):
+        fail("signature", facts["signature"], f"0x{part['signature']:06X}")
+    flash = conf_memory(part, "flash", code)
+    if flash["size"] != facts["flash"]:
+        fail("flash", facts["flash"], flash["size"])
+    if "flashPage" in facts and flash.get("page_size") != facts["flashPage"]:
+        fail("flash page", facts["flashPage"], flash.get("page_size"))
+    for key, memory in (("eeprom", "eeprom"), ("userRow", "userrow")):
+        theirs = part["memories"].get(memory, {}).get("size", 0)
+        if theirs != facts[key]:
+            fail(key, facts[key], theirs)
+    for byte in facts["namedFuses"]:
+        memory = conf_memory(part, byte["memory"], code)
+        if memory["size"] != byte["size"]:
+            fail(f"{byte['name']} size", byte["size"], memory["size"])
+        if "address" in byte and memory.get("offset") != int(byte["address"], 16):
+            fail(f"{byte['name']} address", byte["address"], hex(memory.get("offset", -1)))
+
+
+def json_byte(byte):
+    """One named byte as the facts file has it: numbers in hex where the datasheets write them so."""
+    digits = 2 * byte["size"]
+    out = {"name": byte["name"], "caption": byte["caption"], "memory": byte["memory"], "offset": byte["offset"]}
+    if byte.get("address") is not None:
+        out["address"] = f"0x{byte['address']:04X}"
+    out.update({"size": byte["size"], "factory": f"0x{byte['factory']:0{digits}X}", "fields": []})
+    for field in byte["fields"]:
+        entry = {"name": field["name"], "caption": field["caption"],
+                 "mask": f"0x{int(str(field['mask']), 0):0{digits}X}", "shift": field["shift"]}
+        if field.get("activeLow"):
+            entry["activeLow"] = True
+        entry["values"] = [{"value": value["value"], "name": value["name"], "caption": value["caption"]}
+                           for value in field["values"]]
+        out["fields"].append(entry)
+    return out
+
+
+def tpi_field(name, bit, caption):
+    return {"name": name, "caption": caption, "mask": 1 << bit, "shift": bit, "activeLow": True, "values": []}
+
+
+def typed_field(field):
+    return {"name": field["name"], "caption": field["caption"], "mask": field["mask"], "shift": field["shift"],
+            "values": [{"value": v, "name": n, "caption": c} for v, n, c in field["values"]]}
+
+
+def build_named_facts(device, header, code, signature, family, interface, avr_dir, version, part):
+    """The facts of one UPDI or TPI chip."""
+    package = f"avr-libc {version} (Debian 13 package avr-libc)"
+    sources = {}
+    if interface == "Updi":
+        stand_in = fuse_facts.UPDI_NO_HEADER.get(device)
+        if bool(stand_in) == bool(header):
+            raise HeaderError(f"{device}: a header in the device table and a stand-in in fuse_facts.py, or neither")
+        path = avr_dir / (stand_in["header"] if stand_in else header)
+        parsed = named_fuses.updi_facts(path.name, path.read_text(encoding="latin-1"))
+        if stand_in:
+            flash = conf_memory(part, "flash", code)
+            parsed.update({"signature": part["signature"], "flash": flash["size"], "flashPage": flash["page_size"],
+                           "eeprom": conf_memory(part, "eeprom", code)["size"],
+                           "userRow": conf_memory(part, "userrow", code)["size"]})
+            sources["header"] = (f"none in {package}: fuse bytes, fields, values, factory bytes and lock from "
+                                 f"avr/{stand_in['header']} ({stand_in['like']}, the same family and pin count)")
+            sources["sizes"] = (f"avrdude 7.1's part table ({AVRDUDE_CONF}), part {code}: signature, flash and its "
+                                "page size, EEPROM and user row sizes")
+        else:
+            sources["header"] = (f"{package} avr/{header}: fuse bytes (FUSE_struct), fields (_gm/_gp, _bm/_bp), "
+                                 "values and their captions (FUSE enums), factory bytes (FUSE_<byte>_DEFAULT), lock "
+                                 "(LOCKBITS_DEFAULT and its values), signature, flash, EEPROM and user row sizes")
+        named = parsed["named"]
+        for byte in named:
+            byte["memory"] = "lock" if byte["name"] == "LOCK" else memory_name(part, byte, code)
+    else:
+        path = avr_dir / header
+        text = path.read_text(encoding="latin-1")
+        parsed = named_fuses.tpi_facts(header, text)
+        bits, default = named_fuses.tpi_header_bits(header, text)
+        typed = fuse_facts.TPI_NO_FUSE_BITS.get(device)
+        if bool(bits) == bool(typed):
+            raise HeaderError(f"{header}: configuration bits in the header and in fuse_facts.py, or in neither")
+        if bits:
+            if default != fuse_facts.TPI_FACTORY["config"]:
+                raise HeaderError(f"{header}: LFUSE_DEFAULT 0x{default:02X}")
+            fields = [tpi_field(name, bit, fuse_facts.TPI_BIT_CAPTIONS.get(name, "")) for name, bit, _ in bits]
+            sources["header"] = (f"{package} avr/{header}: configuration bits and their factory byte "
+                                 "(FUSE_<bit>, LFUSE_DEFAULT), signature, flash size")
+        else:
+            fields = [tpi_field(*bit) for bit in typed["bits"]] + [typed_field(f) for f in typed["fields"]]
+            sources["header"] = f"{package} avr/{header}: signature, flash size (it names no configuration bit)"
+            sources["fuses"] = f"configuration bits: {typed['source']} (tools/fuse_facts.py TPI_NO_FUSE_BITS)"
+            sources["factory"] = f"factory bytes: {fuse_facts.TPI_FACTORY['source']}"
+        sources["lock"] = f"lock: {fuse_facts.TPI_LOCK['source']} (tools/fuse_facts.py TPI_LOCK)"
+        used = 0
+        for field in fields:
+            if field["mask"] & used or field["mask"] > 0xFF:
+                raise HeaderError(f"{device}: configuration field {field['name']} overlaps another")
+            used |= field["mask"]
+        named = [
+            {"name": "CONFIG", "caption": "Configuration byte", "memory": "fuse", "offset": 0, "address": None,
+             "size": 1, "factory": fuse_facts.TPI_FACTORY["config"], "fields": fields},
+            {"name": "LOCK", "caption": "Lock bits", "memory": "lockbits", "offset": 0, "address": None, "size": 1,
+             "factory": fuse_facts.TPI_FACTORY["lock"], "fields": [typed_field(fuse_facts.TPI_LOCK["field"])]},
+        ]
+    if parsed["signature"] != signature:
+        if device not in fuse_facts.SIGNATURE_NOT_FROM_HEADER:
+            raise HeaderError(f"{path}: signature 0x{parsed['signature']:06X}, the device table says "
+                              f"0x{signature:06X}")
+        sources["signature"] = fuse_facts.SIGNATURE_NOT_FROM_HEADER[device]
+    sources["avrdude"] = (f"checked against avrdude 7.1's part table ({AVRDUDE_CONF}), part {code}: signature, "
+                          "memory sizes, each byte's memory, its size and address")
+    facts = {
+        "device": device,
+        "avrdude": code,
+        "family": family,
+        "interface": interface.upper(),
+        "signature": f"0x{signature:06X}",
+        "flash": parsed["flash"],
+        **({"flashPage": parsed["flashPage"]} if "flashPage" in parsed else {}),
+        "eeprom": parsed["eeprom"],
+        "userRow": parsed["userRow"],
+        "sources": sources,
+        "namedFuses": [json_byte(byte) for byte in named],
+    }
+    check_with_avrdude(device, code, facts, part)
+    return facts
+
+
+def format_json(value, indent=0, flat_from=2):
+    """JSON with one line per clock value, fuse byte or lock mode (per fuse field in a named-fuse
+    file), so that a diff shows what changed."""
     flat = json.dumps(value, ensure_ascii=False)
-    if not isinstance(value, (dict, list)) or indent >= 2:
+    if not isinstance(value, (dict, list)) or indent >= flat_from or (flat_from > 2 and not value):
         return flat
     inner = " " * (indent + 1)
     if isinstance(value, dict):
-        items = [f"{inner}{json.dumps(key)}: {format_json(item, indent + 1)}" for key, item in value.items()]
+        items = [f"{inner}{json.dumps(key)}: {format_json(item, indent + 1, flat_from)}" for key, item in value.items()]
         return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [inner + format_json(item, indent + 1) for item in value]
+    items = [inner + format_json(item, indent + 1, flat_from) for item in value]
     return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
 
 
 def write_facts(target, facts):
-    target.write_bytes((format_json(facts) + "\n").encode("utf-8"))
+    target.write_bytes((format_json(facts, flat_from=4 if "namedFuses" in facts else 2) + "\n").encode("utf-8"))
 
 
-def write_list(target, devices):
-    """The CMake list of the devices written, so the build names every file it uses."""
+def write_list(target, devices, named_devices):
+    """The CMake lists of the devices written, so the build names every file it uses."""
     lines = ["# SPDX-License-Identifier: GPL-3.0-or-later",
              "# Written by tools/gen_parts.py: the devices it writes a part description",
              "# (companions/part/<device>sl.xml) and fuse facts (src/fuses/facts/<device>.json) for.",
              "set(QELTA_PART_DEVICES"]
     lines += [f"    {device}" for device in devices]
+    lines.append(")")
+    lines += ["# The UPDI and TPI chips: named fuse bytes, fuse facts only (src/fuses/facts/<device>.json).",
+              "set(QELTA_NAMED_FUSE_DEVICES"]
+    lines += [f"    {device}" for device in named_devices]
     lines.append(")")
     target.write_bytes(("\n".join(lines) + "\n").encode("utf-8"))
 
@@ -505,6 +714,13 @@ def main(argv):
     parser.add_argument("--list-out",
                         default=str(pathlib.Path(__file__).resolve().parent / "parts.cmake"),
                         help="CMake file to write the list of devices into (default: %(default)s)")
+    parser.add_argument("--named-include",
+                        help="avr-libc 2.2.1's include folder for the UPDI and TPI chips (default: download "
+                             f"Debian {AVR_LIBC_SUITE}'s avr-libc {AVR_LIBC_VERSION} into a temporary folder)")
+    parser.add_argument("--avrdude-conf", default=AVRDUDE_CONF,
+                        help="avrdude's part table the UPDI and TPI facts are checked against (default: %(default)s)")
+    parser.add_argument("--classic-only", action="store_true",
+                        help="write the classic chips' files only (no download); the list file is left alone")
     args = parser.parse_args(argv)
 
     avr_dir = pathlib.Path(args.include_dir) / "avr"
@@ -533,13 +749,44 @@ def main(argv):
             facts_target = facts_dir / f"{device}.json"
             write_facts(facts_target, facts)
             print(f"{facts_target}")
+        if args.classic_only:
+            return 0
+        write_named(args, facts_dir)
         list_target = pathlib.Path(args.list_out)
-        write_list(list_target, [device for device, _, _, _ in DEVICES])
+        write_list(list_target, [device for device, _, _, _ in DEVICES], [row[0] for row in NAMED_DEVICES])
         print(f"{list_target}")
-    except HeaderError as error:
+    except (HeaderError, named_fuses.HeaderError, avrdude_conf.ConfError) as error:
         print(f"gen_parts.py: {error}", file=sys.stderr)
         return 1
     return 0
+
+
+def write_named(args, facts_dir):
+    """The facts files of the UPDI and TPI chips."""
+    parts = avrdude_conf.read_parts(args.avrdude_conf)
+    with tempfile.TemporaryDirectory(prefix="gen_parts-") as work:
+        if args.named_include:
+            include = pathlib.Path(args.named_include)
+            version = AVR_LIBC_VERSION
+        else:
+            include, version = fetch_avr_libc(work)
+        avr_dir = include / "avr"
+        for device, header, code, signature, family, interface in NAMED_DEVICES:
+            if code not in parts:
+                raise HeaderError(f"{device}: avrdude's part table has no part {code}")
+            if header and not (avr_dir / header).is_file():
+                raise HeaderError(f"{device}: no {header} in {avr_dir}")
+            facts = build_named_facts(device, header, code, signature, family, interface, avr_dir, version,
+                                      parts[code])
+            target = facts_dir / f"{device}.json"
+            write_facts(target, facts)
+            print(f"{target}")
+        modes = {"Updi": "PM_UPDI", "Tpi": "PM_TPI"}
+        listed = {row[2] for row in NAMED_DEVICES}
+        missing = sorted(code for code, part in parts.items() if not code.startswith(".")
+                         and any(mode in part["prog_modes"] for mode in modes.values()) and code not in listed)
+        if missing:
+            raise HeaderError(f"UPDI or TPI parts of avrdude's table not in the device table: {', '.join(missing)}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/ChipInterface.h"
+
 #include <QString>
 
 #include <array>
@@ -14,9 +16,19 @@ struct TDevice {
                         // where avr-libc has none (tools/fuse_facts.py describes the chip then)
     std::uint32_t signature; // the three signature bytes, 0x1E930A
     bool extendedAbsentBitsZero; // absent bits of the extended fuse byte read as 0, not 1
+    const char* family; // for grouping the list: "megaAVR", "tinyAVR", "tinyAVR 1", "AVR DA",
+                        // "reduced-core tinyAVR (TPI)"
+    TChipInterface chipInterface; // how a programmer reaches it: ISP for the classic chips, UPDI or TPI
 };
 
-constexpr int DeviceCount = 69;
+/**
+ * The chips with low, high and extended fuse bytes come first; a list index below this count
+ * means what it always meant.
+ */
+constexpr int ClassicDeviceCount = 69;
+
+/** Every chip of the list: the classic ones, then the UPDI and the TPI chips with named fuse bytes. */
+constexpr int DeviceCount = 167;
 
 /** The list index avrdude is asked for when no device is selected: ATmega168. */
 constexpr int FallbackDeviceIndex = 7;
@@ -24,8 +36,8 @@ constexpr int FallbackDeviceIndex = 7;
 /**
  * The device list, in the order the window shows it; a list index is an index
  * into this table. The eight chips of the first releases keep the first eight
- * places, so a stored index keeps its meaning. tools/gen_parts.py reads the
- * same table from Devices.cpp.
+ * places and the classic chips the first ClassicDeviceCount, so a stored index
+ * keeps its meaning. tools/gen_parts.py reads the same table from Devices.cpp.
  */
 const std::array<TDevice, DeviceCount>& Devices();
 

@@ -36,10 +36,106 @@ const TDeviceFacts* LoadFacts(int index)
     static std::array<std::optional<std::optional<TDeviceFacts>>, DeviceCount> cache;
     std::optional<std::optional<TDeviceFacts>>& entry = cache[std::size_t(index)];
     if (!entry) {
-        QFile file(kFactsFolder + QLatin1Char('/') + QLatin1String(Devices()[index].name) + QStringLiteral(".json"));
+        const TDevice& device = Devices()[index];
+        QFile file(kFactsFolder + QLatin1Char('/') + QLatin1String(device.name) + QStringLiteral(".json"));
         entry.emplace(file.open(QIODevice::ReadOnly) ? ReadDeviceFacts(file.readAll()) : std::nullopt);
+        // The classic chips' files say neither: the device list does.
+        if (*entry && (*entry)->family.isEmpty())
+            (*entry)->family = QLatin1String(device.family);
     }
     return *entry ? &**entry : nullptr;
+}
+
+// A number the facts file writes in hex ("0x1E930A", "0xC5"); nullopt when it is not one.
+std::optional<std::uint32_t> HexNumber(const QJsonValue& value)
+{
+    const QString text = value.toString();
+    if (!text.startsWith(QLatin1String("0x")))
+        return std::nullopt;
+    bool ok = false;
+    const std::uint32_t number = text.mid(2).toUInt(&ok, 16);
+    return ok ? std::optional<std::uint32_t>(number) : std::nullopt;
+}
+
+// One field of a named byte, checked against the byte's width; nullopt when it does not hold together.
+std::optional<TFuseField> ReadField(const QJsonObject& object, std::uint32_t width)
+{
+    TFuseField field;
+    field.name = object.value(QLatin1String("name")).toString();
+    field.caption = object.value(QLatin1String("caption")).toString();
+    field.activeLow = object.value(QLatin1String("activeLow")).toBool();
+    const std::optional<std::uint32_t> mask = HexNumber(object.value(QLatin1String("mask")));
+    field.shift = object.value(QLatin1String("shift")).toInt(-1);
+    if (field.name.isEmpty() || !mask || *mask == 0 || (*mask & ~width) || field.shift < 0 || field.shift > 31)
+        return std::nullopt;
+    field.mask = *mask;
+    // The mask starts at the field's position and has no holes.
+    const std::uint32_t bits = field.mask >> field.shift;
+    if ((bits << field.shift) != field.mask || !(bits & 1) || (bits & (bits + 1)) != 0)
+        return std::nullopt;
+    for (const QJsonValue& item : object.value(QLatin1String("values")).toArray()) {
+        const QJsonObject entry = item.toObject();
+        const double number = entry.value(QLatin1String("value")).toDouble(-1);
+        if (number < 0 || number > bits || number != double(std::uint32_t(number)))
+            return std::nullopt;
+        TFuseFieldValue value { std::uint32_t(number), entry.value(QLatin1String("name")).toString(),
+            entry.value(QLatin1String("caption")).toString() };
+        if (value.name.isEmpty() || field.findValue(value.value) || field.findValue(value.name))
+            return std::nullopt;
+        field.values.push_back(value);
+    }
+    return field;
+}
+
+// The named bytes of a UPDI or TPI chip's file into its facts; false when they do not hold together.
+bool ReadNamedFuses(const QJsonObject& root, TDeviceFacts& facts)
+{
+    const QString chipInterface = root.value(QLatin1String("interface")).toString();
+    if (chipInterface == QLatin1String("UPDI"))
+        facts.chipInterface = TChipInterface::Updi;
+    else if (chipInterface == QLatin1String("TPI"))
+        facts.chipInterface = TChipInterface::Tpi;
+    else
+        return false;
+    facts.family = root.value(QLatin1String("family")).toString();
+    facts.flashPageBytes = root.value(QLatin1String("flashPage")).toInt();
+    facts.userRowBytes = root.value(QLatin1String("userRow")).toInt();
+
+    for (const QJsonValue& item : root.value(QLatin1String("namedFuses")).toArray()) {
+        const QJsonObject object = item.toObject();
+        TNamedFuseByte byte;
+        byte.name = object.value(QLatin1String("name")).toString();
+        byte.caption = object.value(QLatin1String("caption")).toString();
+        byte.memory = object.value(QLatin1String("memory")).toString();
+        byte.offset = object.value(QLatin1String("offset")).toInt(-1);
+        byte.size = object.value(QLatin1String("size")).toInt();
+        if (object.contains(QLatin1String("address"))) {
+            const std::optional<std::uint32_t> address = HexNumber(object.value(QLatin1String("address")));
+            if (!address)
+                return false;
+            byte.address = int(*address);
+        }
+        const std::optional<std::uint32_t> factory = HexNumber(object.value(QLatin1String("factory")));
+        if (byte.name.isEmpty() || byte.memory.isEmpty() || byte.offset < 0 || (byte.size != 1 && byte.size != 4)
+            || !factory || facts.namedIndex.contains(byte.name))
+            return false;
+        const std::uint32_t width = byte.size == 4 ? 0xFFFFFFFFu : 0xFFu;
+        if (*factory & ~width)
+            return false;
+        byte.factory = *factory;
+        std::uint32_t used = 0;
+        for (const QJsonValue& fieldItem : object.value(QLatin1String("fields")).toArray()) {
+            std::optional<TFuseField> field = ReadField(fieldItem.toObject(), width);
+            if (!field || (field->mask & used) || byte.findField(field->name))
+                return false;
+            used |= field->mask;
+            byte.fields.push_back(std::move(*field));
+        }
+        facts.namedIndex.insert(byte.name, int(facts.namedFuses.size()));
+        facts.namedFuses.push_back(std::move(byte));
+    }
+    // Every such chip has a lock byte, and the interface tells the file's kind: no named bytes, no facts.
+    return facts.namedByte(QStringLiteral("LOCK")) != nullptr;
 }
 
 } // namespace
@@ -50,6 +146,45 @@ std::optional<std::pair<int, int>> TDeviceFacts::find(const QString& name) const
     if (found == positions.constEnd())
         return std::nullopt;
     return *found;
+}
+
+const TFuseFieldValue* TFuseField::findValue(std::uint32_t value) const
+{
+    for (const TFuseFieldValue& each : values) {
+        if (each.value == value)
+            return &each;
+    }
+    return nullptr;
+}
+
+const TFuseFieldValue* TFuseField::findValue(const QString& valueName) const
+{
+    for (const TFuseFieldValue& each : values) {
+        if (each.name == valueName)
+            return &each;
+    }
+    return nullptr;
+}
+
+const TFuseField* TNamedFuseByte::findField(const QString& fieldName) const
+{
+    for (const TFuseField& each : fields) {
+        if (each.name == fieldName)
+            return &each;
+    }
+    return nullptr;
+}
+
+const TNamedFuseByte* TDeviceFacts::namedByte(const QString& name) const
+{
+    const auto found = namedIndex.constFind(name);
+    return found == namedIndex.constEnd() ? nullptr : &namedFuses[std::size_t(*found)];
+}
+
+const TFuseField* TDeviceFacts::namedField(const QString& byte, const QString& field) const
+{
+    const TNamedFuseByte* named = namedByte(byte);
+    return named ? named->findField(field) : nullptr;
 }
 
 std::optional<int> TDeviceFacts::bit(const TFuseBytes& bytes, const QString& name) const
@@ -99,6 +234,12 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
     facts.signature = root.value(QLatin1String("signature")).toString().toUInt(nullptr, 16);
     facts.flashBytes = root.value(QLatin1String("flash")).toInt();
     facts.eepromBytes = root.value(QLatin1String("eeprom")).toInt();
+    if (root.contains(QLatin1String("namedFuses"))) {
+        // A UPDI or TPI chip: none of the four classic groups, no clock or lock tables.
+        if (!ReadNamedFuses(root, facts))
+            return std::nullopt;
+        return facts;
+    }
 
     const QJsonArray bytes = root.value(QLatin1String("bytes")).toArray();
     if (bytes.size() != FuseGroupCount)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/ChipInterface.h"
 #include "fuses/FuseModel.h"
 
 #include <QHash>
@@ -49,6 +50,57 @@ struct TLockMode {
                     // noSpmWriteNoLpmRead, noLpmRead
 };
 
+/** One value of a named fuse field, as avr-libc's header names it (FREQSEL_20MHZ_gc: "20MHZ", "20 MHz"). */
+struct TFuseFieldValue {
+    std::uint32_t value = 0; // the field's value, shifted down to bit 0
+    QString name; // "20MHZ"
+    QString caption; // "20 MHz": the header's comment, in English
+};
+
+/**
+ * One field of a named fuse byte: a group of bits (FREQSEL) or a single bit (EESAVE). A field
+ * without values is a flag, or a number where it is wider than one bit; a byte without fields
+ * (APPEND, BOOTEND, CODESIZE, BOOTSIZE) is a number as a whole.
+ */
+struct TFuseField {
+    QString name; // "FREQSEL"
+    QString caption; // "Frequency Select"
+    std::uint32_t mask = 0; // within the byte (the lock key of the AVR Dx and Ex: within its 4 bytes)
+    int shift = 0;
+    bool activeLow = false; // a TPI configuration bit: 0 (programmed) switches it on
+    std::vector<TFuseFieldValue> values; // by the header's order; empty for a flag
+
+    /** The field's value in a byte. */
+    std::uint32_t valueIn(std::uint32_t byte) const { return (byte & mask) >> shift; }
+    /** The byte with the field set to a value (bits outside the field kept). */
+    std::uint32_t withValue(std::uint32_t byte, std::uint32_t value) const
+    {
+        return (byte & ~mask) | ((value << shift) & mask);
+    }
+    /** The named value the field has, null when the header names none for it (reserved). */
+    const TFuseFieldValue* findValue(std::uint32_t value) const;
+    /** A value by its name ("GPIO"), null when the field has no such value. */
+    const TFuseFieldValue* findValue(const QString& valueName) const;
+};
+
+/**
+ * A fuse byte of a UPDI or TPI chip, known by its name (OSCCFG, SYSCFG0), and the lock byte as
+ * "LOCK". avrdude reads and writes it as its own memory: `-U <memory>:r:...`.
+ */
+struct TNamedFuseByte {
+    QString name; // "OSCCFG"; "CONFIG" for a TPI chip's configuration byte; "LOCK"
+    QString caption; // "Oscillator Configuration"
+    QString memory; // avrdude 7.1's memory name: "osccfg", "syscfg0", "lock", "fuse", "lockbits"
+    int offset = 0; // its place among the fuse bytes (FUSE.OSCCFG is fuse2); 0 for the lock
+    int address = -1; // its data-space address, avrdude's memory offset; -1 where the header gives none (TPI)
+    int size = 1; // 1; 4 for the lock key of the AVR Dx and Ex
+    std::uint32_t factory = 0; // as the chip leaves the factory
+    std::vector<TFuseField> fields; // by bit position, lowest first as the header lists them
+
+    /** The field with this name, null when the byte has none. */
+    const TFuseField* findField(const QString& fieldName) const;
+};
+
 /**
  * What one device's fuse and lock bits mean: bit positions and factory bytes from avr-libc, the
  * meaning of every field and lock mode from the datasheet. Built into the program, so it is
@@ -78,6 +130,22 @@ struct TDeviceFacts {
     std::array<TLockMode, 4> blb; // by BLBx2..x1
     QStringList flags; // single bits with a meaning of their own
 
+    // How a programmer reaches the chip and its family ("tinyAVR 1"), from the device list.
+    TChipInterface chipInterface = TChipInterface::Isp;
+    QString family;
+    // UPDI and TPI chips: every fuse byte by name, the lock ("LOCK") last; empty for the classic
+    // chips, whose bytes are the four groups above (and whose groups are empty here).
+    std::vector<TNamedFuseByte> namedFuses;
+    int flashPageBytes = 0; // UPDI chips; 0 where the facts do not give it
+    int userRowBytes = 0; // the user row (avrdude's "userrow"); 0 where the chip has none
+
+    /** True for a chip with named fuse bytes (UPDI, TPI). */
+    bool hasNamedFuses() const { return !namedFuses.empty(); }
+    /** A named byte ("SYSCFG0", "LOCK"); null when the chip has none by that name. */
+    const TNamedFuseByte* namedByte(const QString& name) const;
+    /** A field of a named byte ("SYSCFG0", "RSTPINCFG"); null when there is no such field. */
+    const TFuseField* namedField(const QString& byte, const QString& field) const;
+
     /** The group and bit number of a named bit; nullopt when the device has no such bit. */
     std::optional<std::pair<int, int>> find(const QString& name) const;
     /** 0 (programmed) or 1 of a named bit, when its byte is known. */
@@ -88,6 +156,7 @@ struct TDeviceFacts {
     TFuseBytes factoryBytes() const;
 
     QHash<QString, std::pair<int, int>> positions;
+    QHash<QString, int> namedIndex; // named byte -> its index in namedFuses
 };
 
 /**
@@ -102,5 +171,9 @@ const TDeviceFacts* DeviceFactsForDevice(const QString& device);
 /** The facts of every device the program was built with, in the device list's order. */
 std::vector<const TDeviceFacts*> AllDeviceFacts();
 
-/** Reads one facts file (the generated JSON); nullopt when it is not one. */
+/**
+ * Reads one facts file (the generated JSON); nullopt when it is not one. A file with "namedFuses"
+ * is a UPDI or TPI chip's and is refused when a byte, field or value does not hold together
+ * (a field outside its byte, two fields on one bit, a value or factory byte that does not fit).
+ */
 std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json);

@@ -17,6 +17,9 @@ private slots:
     void initTestCase();
     void device_data();
     void device();
+    void namedDevice_data();
+    void namedDevice();
+    void everyUpdiAndTpiPartListed();
 
 private:
     // part name -> key -> value; memory values under "memory/key", memory operations under "memory/op/name".
@@ -112,7 +115,7 @@ void TestAvrdudeParts::initTestCase()
 void TestAvrdudeParts::device_data()
 {
     QTest::addColumn<int>("index");
-    for (int index = 0; index < DeviceCount; ++index)
+    for (int index = 0; index < ClassicDeviceCount; ++index)
         QTest::newRow(Devices()[index].name) << index;
 }
 
@@ -173,6 +176,80 @@ void TestAvrdudeParts::device()
         QCOMPARE(Number(part.value(QStringLiteral("n_boot_sections"))), 4u);
         QCOMPARE(Number(part.value(QStringLiteral("boot_section_size"))), quint32(facts->boot[3].words * 2));
     }
+}
+
+void TestAvrdudeParts::namedDevice_data()
+{
+    QTest::addColumn<int>("index");
+    for (int index = ClassicDeviceCount; index < DeviceCount; ++index)
+        QTest::newRow(Devices()[index].name) << index;
+}
+
+// A UPDI or TPI chip: its facts (from avr-libc 2.2.1's header) name the part, signature and sizes
+// avrdude's table has, and every named byte is a memory avrdude reads and writes, of the byte's
+// size and at the byte's address.
+void TestAvrdudeParts::namedDevice()
+{
+    QFETCH(int, index);
+    const TDevice& device = Devices()[index];
+    const TDeviceFacts* facts = DeviceFactsForCode(QLatin1String(device.code));
+    QVERIFY(facts);
+    QVERIFY(facts->hasNamedFuses());
+    QCOMPARE(facts->device, QLatin1String(device.name));
+    QCOMPARE(facts->signature, device.signature);
+    QCOMPARE(facts->chipInterface, device.chipInterface);
+    QCOMPARE(facts->family, QLatin1String(device.family));
+
+    const QString partName = m_partOfCode.value(QLatin1String(device.code));
+    QVERIFY2(!partName.isEmpty(), "avrdude does not know this part code");
+    const QHash<QString, QString>& part = m_parts[partName];
+    QCOMPARE(partName, QLatin1String(device.name));
+    const QStringList signature = part.value(QStringLiteral("signature")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QCOMPARE(signature.size(), 3);
+    QCOMPARE((Number(signature[0]) << 16) | (Number(signature[1]) << 8) | Number(signature[2]), device.signature);
+    const QLatin1String mode(device.chipInterface == TChipInterface::Updi ? "PM_UPDI" : "PM_TPI");
+    QVERIFY2(part.value(QStringLiteral("prog_modes")).contains(mode), "not programmed over the chip's interface");
+
+    QCOMPARE(Number(part.value(QStringLiteral("flash/size"))), quint32(facts->flashBytes));
+    if (facts->flashPageBytes)
+        QCOMPARE(Number(part.value(QStringLiteral("flash/page_size"))), quint32(facts->flashPageBytes));
+    // A memory avrdude's table does not have is one the chip does not have: 0 bytes.
+    const auto sizeOf = [&part](const char* memory) {
+        const QString size = part.value(QLatin1String(memory) + QStringLiteral("/size"));
+        return size.isEmpty() ? 0u : Number(size);
+    };
+    QCOMPARE(sizeOf("eeprom"), quint32(facts->eepromBytes));
+    QCOMPARE(sizeOf("userrow"), quint32(facts->userRowBytes));
+
+    QVERIFY(facts->namedByte(QStringLiteral("LOCK")));
+    for (const TNamedFuseByte& byte : facts->namedFuses) {
+        const QString where = byte.name + QStringLiteral(" as ") + byte.memory;
+        // "osccfg" is an alias of "fuse2": avrdude takes either in -U and prints the alias as such.
+        const QString alias = part.value(byte.memory + QStringLiteral("/alias"));
+        const QString memory = alias.isEmpty() ? byte.memory : alias;
+        QVERIFY2(part.contains(memory + QStringLiteral("/size")), qPrintable(where + QStringLiteral(": no such memory")));
+        QCOMPARE(Number(part.value(memory + QStringLiteral("/size"))), quint32(byte.size));
+        if (byte.address >= 0)
+            QCOMPARE(Number(part.value(memory + QStringLiteral("/offset"))), quint32(byte.address));
+        // A fuse byte's memory is avrdude's fuseN, N its place among the fuse bytes.
+        if (byte.name != QLatin1String("LOCK") && device.chipInterface == TChipInterface::Updi)
+            QCOMPARE(memory, QStringLiteral("fuse%1").arg(byte.offset));
+    }
+}
+
+// avrdude 7.1 has no UPDI or TPI part the device list leaves out.
+void TestAvrdudeParts::everyUpdiAndTpiPartListed()
+{
+    int count = 0;
+    for (auto code = m_partOfCode.cbegin(); code != m_partOfCode.cend(); ++code) {
+        const QString modes = m_parts[code.value()].value(QStringLiteral("prog_modes"));
+        if (code.key().startsWith(QLatin1Char('.'))
+            || !(modes.contains(QLatin1String("PM_UPDI")) || modes.contains(QLatin1String("PM_TPI"))))
+            continue;
+        ++count;
+        QVERIFY2(DeviceIndexForCode(code.key()) >= ClassicDeviceCount, qPrintable(code.key()));
+    }
+    QCOMPARE(count, DeviceCount - ClassicDeviceCount);
 }
 
 QTEST_GUILESS_MAIN(TestAvrdudeParts)

@@ -274,6 +274,8 @@ void TestFuseWriteGuard::factoryBytesNeverAsk()
     // ATmega16's programmed JTAGEN and ATmega64/128's programmed M103C are their defaults.
     for (const TDeviceFacts* each : AllDeviceFacts()) {
         const TDeviceFacts& facts = *each;
+        if (facts.hasNamedFuses())
+            continue; // no low, high, extended and lock group to write
         TFuseWriteGuard guard;
         QVERIFY2(guard.consequences(facts.avrdude, facts.factoryBytes(), true).isEmpty(), qPrintable(facts.device));
         // The lock byte as the window writes it (bits 6 and 7 at 0) is the factory mode too.

@@ -22,7 +22,7 @@ private slots:
     void filesMatchTheGenerator();
 
 private:
-    static void compareFolders(const QString& shippedFolder, const QString& pattern, const QString& freshFolder);
+    static void compareFolders(const QString& shippedFolder, const QString& suffix, const QString& freshFolder);
 };
 
 static const QString PartDir = QStringLiteral(QELTA_SOURCE_DIR "/companions/part/");
@@ -138,6 +138,18 @@ void TestShippedParts::everyDevice()
     QCOMPARE(facts->avrdude, QLatin1String(device.code));
     QCOMPARE(facts->signature, device.signature);
     QCOMPARE(DeviceFactsForCode(QLatin1String(device.code)), facts);
+    QCOMPARE(facts->chipInterface, device.chipInterface);
+    QCOMPARE(facts->family, QLatin1String(device.family));
+
+    // A part description holds a low, high and extended byte only: the chips with named fuse bytes have
+    // none, and their facts none of the classic groups.
+    QCOMPARE(facts->hasNamedFuses(), index >= ClassicDeviceCount);
+    if (facts->hasNamedFuses()) {
+        QVERIFY(!QFileInfo::exists(PartDir + chip + QStringLiteral("sl.xml")));
+        for (int group = 0; group < FuseGroupCount; ++group)
+            QVERIFY(!facts->hasByte[group]);
+        return;
+    }
 
     const std::optional<TPartDescription> shipped = ReadPartDescription(PartDir + chip + QStringLiteral("sl.xml"));
     QVERIFY2(shipped, qPrintable(chip + QStringLiteral(": part description missing or unreadable")));
@@ -226,25 +238,35 @@ void TestShippedParts::filesMatchTheGenerator()
     QTemporaryDir factsOut;
     QProcess generator;
     generator.setProcessChannelMode(QProcess::MergedChannels);
+    // The classic chips only: the UPDI and TPI chips' facts need avr-libc 2.2.1, which the generator
+    // downloads (tools/README.md).
     generator.start(python,
         { QStringLiteral(QELTA_SOURCE_DIR "/tools/gen_parts.py"), includeDir, QStringLiteral("--out"), out.path(),
-            QStringLiteral("--facts-out"), factsOut.path() });
+            QStringLiteral("--facts-out"), factsOut.path(), QStringLiteral("--classic-only") });
     QVERIFY(generator.waitForFinished(-1));
     QVERIFY2(
         generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
 
-    compareFolders(PartDir, QStringLiteral("*.xml"), out.path());
-    compareFolders(FactsDir, QStringLiteral("*.json"), factsOut.path());
+    compareFolders(PartDir, QStringLiteral("sl.xml"), out.path());
+    compareFolders(FactsDir, QStringLiteral(".json"), factsOut.path());
 }
 
-void TestShippedParts::compareFolders(const QString& shippedFolder, const QString& pattern, const QString& freshFolder)
+void TestShippedParts::compareFolders(const QString& shippedFolder, const QString& suffix, const QString& freshFolder)
 {
     QStringList generated = QDir(freshFolder).entryList(QDir::Files);
-    QStringList shipped = QDir(shippedFolder).entryList({ pattern }, QDir::Files);
+    QStringList shipped;
+    for (int index = 0; index < DeviceCount; ++index) {
+        const QString name = QLatin1String(Devices()[index].name) + suffix;
+        if (QFileInfo::exists(shippedFolder + name) && index < ClassicDeviceCount)
+            shipped << name;
+    }
     generated.sort();
     shipped.sort();
     QCOMPARE(shipped, generated);
-    QCOMPARE(shipped.size(), DeviceCount);
+    QCOMPARE(shipped.size(), ClassicDeviceCount);
+    // Nothing shipped that no chip of the list has.
+    QCOMPARE(QDir(shippedFolder).entryList({ QLatin1Char('*') + suffix }, QDir::Files).size(),
+        suffix == QLatin1String(".json") ? DeviceCount : ClassicDeviceCount);
     for (const QString& name : shipped) {
         QFile mine(shippedFolder + name);
         QFile fresh(QDir(freshFolder).filePath(name));
