@@ -697,6 +697,22 @@
         <source>CKSEL=%1 SUT=%2：数据手册的时钟源表中没有这个值（%3）</source>
         <translation>CKSEL=%1 SUT=%2: the datasheet&apos;s clock source table does not list this value (%3)</translation>
     </message>
+    <message>
+        <source>%1 为保留值 %2</source>
+        <translation>%1 reserved value %2</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>%1 = 0x%2：%3</source>
+        <translation>%1 = 0x%2: %3</translation>
+    </message>
 </context>
 <context>
     <name>TFuseWriteGuard</name>
@@ -795,6 +811,26 @@
     <message>
         <source>时钟选择 CKSEL=%1 SUT=%2 不在数据手册的时钟源表中（%3）：写入后芯片可能不再起振，无法再编程；只有高压编程器能恢复。</source>
         <translation>The clock selection CKSEL=%1 SUT=%2 is not in the datasheet&apos;s clock source table (%3): after the write the chip&apos;s clock may not start, and the chip can no longer be programmed; only a high-voltage programmer can undo this.</translation>
+    </message>
+    <message>
+        <source>SYSCFG0 的 %1 将设为 %2：UPDI 引脚不再用于编程，之后普通的 UPDI 编程器（包括 SerialUPDI）再也连不上这块芯片；只有能在该引脚上加 12 V 的高压 UPDI 编程器才能改回来。</source>
+        <translation>SYSCFG0 %1 will be set to %2: the UPDI pin is no longer used for programming, and an ordinary UPDI programmer (SerialUPDI included) can never reach this chip again; only a high-voltage UPDI programmer that puts 12 V on that pin can set it back.</translation>
+    </message>
+    <message>
+        <source>SYSCFG0 的 CRCSRC 将设为 %1：芯片每次启动先校验闪存的 CRC，闪存末尾没有正确的 CRC 时芯片不会运行。程序映像必须带 CRC；改回 NOCRC 后芯片才能正常启动。</source>
+        <translation>SYSCFG0 CRCSRC will be set to %1: at every start the chip checks the CRC of its flash, and it does not run unless the flash ends with the right CRC. The program image must carry one; the chip starts normally again once CRCSRC is set back to NOCRC.</translation>
+    </message>
+    <message>
+        <source>加密字节将设为 0x%1（不加密是 0x%2）：之后闪存和 EEPROM 无法读出也无法写入，只有整片擦除（会擦掉闪存和 EEPROM 的全部内容）才能解除。</source>
+        <translation>The lock byte will be set to 0x%1 (unlocked is 0x%2): flash and EEPROM can then be neither read nor written, and only a chip erase (which erases everything in flash and EEPROM) unlocks them.</translation>
+    </message>
+    <message>
+        <source>RSTDISBL 将被编程：复位引脚变为普通 I/O 引脚，TPI 编程器从此无法再进入编程模式；只有在复位引脚上加 12 V 的编程器才能恢复。</source>
+        <translation>RSTDISBL will be programmed: the reset pin becomes an ordinary I/O pin, and a TPI programmer can never enter programming mode again; only a programmer that puts 12 V on the reset pin can recover the chip.</translation>
+    </message>
+    <message>
+        <source>欠压检测电平将设为 %1：电源电压低于它时芯片一直处于复位状态，例如 3.3 V 供电的电路里芯片不会运行。需要 5 V 供电才能再改回来。</source>
+        <translation>The brown-out level will be set to %1: below that supply voltage the chip stays in reset, so on a 3.3 V supply, for example, it does not run. Setting it back needs a 5 V supply.</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1136,17 @@
     <message>
         <source>批量生产(&amp;M)…</source>
         <translation>Production &amp;Runs…</translation>
+    </message>
+</context>
+<context>
+    <name>TNamedFusePanel</name>
+    <message>
+        <source>保留值 %1</source>
+        <translation>reserved value %1</translation>
+    </message>
+    <message>
+        <source>数值</source>
+        <translation>value</translation>
     </message>
 </context>
 <context>

@@ -128,6 +128,7 @@ void TMainForm::CreateControls()
     FNamedFuses = new TNamedFusePanel(FModel, ui.gbxFuse);
     FNamedFuses->setGeometry(8, 16, 343, 202);
     FNamedFuses->hide();
+    QWidget::setTabOrder(ui.cbMCU, FNamedFuses);
     ShowFuseLayout();
 }
 

@@ -27,6 +27,8 @@ TNamedFusePanel::TNamedFusePanel(TSetupModel* model, QWidget* parent)
     setObjectName(QStringLiteral("pnlNamedFuses"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Tab goes through the fields, not to the scrolling area around them.
+    setFocusPolicy(Qt::NoFocus);
     connect(m_model, &TSetupModel::fuseLayoutChanged, this, &TNamedFusePanel::rebuild);
     connect(m_model, &TSetupModel::fuseChanged, this, &TNamedFusePanel::showByte);
     rebuild();
@@ -137,6 +139,12 @@ void TNamedFusePanel::rebuild()
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     setWidget(content);
+    // New controls join the window's tab order at its end; they belong where the panel is.
+    QWidget* previous = this;
+    for (const TControl& control : m_controls) {
+        QWidget::setTabOrder(previous, control.widget);
+        previous = control.widget;
+    }
     for (int index = 0; index < m_model->fuseByteCount(); ++index)
         showByte(index);
 }
