@@ -29,6 +29,8 @@ TNamedFusePanel::TNamedFusePanel(TSetupModel* model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     // Tab goes through the fields, not to the scrolling area around them.
     setFocusPolicy(Qt::NoFocus);
+    // The panel is as wide as the four bit groups; long value captions are cut, not scrolled to.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_model, &TSetupModel::fuseLayoutChanged, this, &TNamedFusePanel::rebuild);
     connect(m_model, &TSetupModel::fuseChanged, this, &TNamedFusePanel::showByte);
     rebuild();
@@ -112,6 +114,8 @@ void TNamedFusePanel::rebuild()
             const TFuseField* f = &field;
             if (!field.values.empty()) {
                 auto* combo = new QComboBox(content);
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                combo->setMinimumContentsLength(10);
                 for (const TFuseFieldValue& v : field.values)
                     combo->addItem(v.caption.isEmpty() ? v.name : v.caption, QVariant::fromValue(unsigned(v.value)));
                 add(f, combo, field.name);

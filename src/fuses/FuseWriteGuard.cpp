@@ -242,7 +242,10 @@ QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::NamedRisks(
 
     if (const std::optional<TField> level = field(QStringLiteral("BODCFG"), QStringLiteral("LVL"))) {
         const std::optional<TField> active = field(QStringLiteral("BODCFG"), QStringLiteral("ACTIVE"));
-        const TFuseFieldValue* off = active ? active->field->findValue(QStringLiteral("DIS")) : nullptr;
+        // "DIS" on the tinyAVR 0/1/2 and megaAVR 0, "DISABLE" on the AVR Dx and Ex.
+        const TFuseFieldValue* off = !active ? nullptr
+            : active->field->findValue(QStringLiteral("DIS")) ? active->field->findValue(QStringLiteral("DIS"))
+                                                              : active->field->findValue(QStringLiteral("DISABLE"));
         const bool enabled = !active || !off || active->written != off->value;
         const TFuseFieldValue* named = level->field->findValue(level->written);
         const std::optional<double> volts = named ? Volts(named->caption) : std::nullopt;

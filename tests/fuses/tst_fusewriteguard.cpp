@@ -15,6 +15,9 @@ private slots:
     void factoryBytesNeverAsk();
     void readsCountPerDevice();
     void questionListsEveryConsequence();
+    void namedRisks_data();
+    void namedRisks();
+    void namedReadsCountPerDevice();
 };
 
 namespace {
@@ -308,6 +311,85 @@ void TestFuseWriteGuard::questionListsEveryConsequence()
     const QString text = TFuseWriteGuard::QuestionText({ QStringLiteral("一"), QStringLiteral("二") });
     QCOMPARE(text, QStringLiteral("这次写入会改变可能让芯片无法再编程的设置：\n\n• 一\n\n• 二\n\n仍要写入吗？"));
     QCOMPARE(TFuseWriteGuard::QuestionCaption(), QStringLiteral("写入前确认"));
+}
+
+using TNamed = TFuseWriteGuard::TNamedBytes;
+
+void TestFuseWriteGuard::namedRisks_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<TNamed>("toWrite");
+    QTest::addColumn<TNamed>("lastRead");
+    QTest::addColumn<QStringList>("risks");
+
+    // ATtiny1614 SYSCFG0: EESAVE bit 0, RSTPINCFG bits 3..2 (GPIO 0, UPDI 1, RST 2), CRCSRC bits 7..6 (NOCRC 3).
+    QTest::newRow("tinyAVR factory bytes") << "ATtiny1614"
+                                           << TNamed { { "SYSCFG0", 0xF6 }, { "BODCFG", 0x00 }, { "LOCK", 0xC5 } }
+                                           << TNamed {} << QStringList {};
+    QTest::newRow("tinyAVR UPDI pin as GPIO") << "ATtiny1614" << TNamed { { "SYSCFG0", 0xF2 } } << TNamed {}
+                                              << QStringList { "UPDIPIN" };
+    QTest::newRow("tinyAVR UPDI pin as reset") << "ATtiny1614" << TNamed { { "SYSCFG0", 0xFA } } << TNamed {}
+                                               << QStringList { "UPDIPIN" };
+    QTest::newRow("tinyAVR UPDI pin as read: asked all the same")
+        << "ATtiny1614" << TNamed { { "SYSCFG0", 0xF2 } } << TNamed { { "SYSCFG0", 0xF2 } }
+        << QStringList { "UPDIPIN" };
+    QTest::newRow("tinyAVR EESAVE alone") << "ATtiny1614" << TNamed { { "SYSCFG0", 0xF7 } } << TNamed {}
+                                          << QStringList {};
+    QTest::newRow("megaAVR 0 reset pin as GPIO: UPDI has its own pin")
+        << "ATmega4809" << TNamed { { "SYSCFG0", 0xF2 } } << TNamed {} << QStringList {};
+    QTest::newRow("AVR DA reset pin as GPIO") << "AVR128DA48" << TNamed { { "SYSCFG0", 0xC0 & ~0x08 } } << TNamed {}
+                                              << QStringList {};
+    // AVR64DD28 SYSCFG0 factory 0xD0: UPDIPINCFG is bit 4 (UPDI 1).
+    QTest::newRow("AVR DD UPDI pin as GPIO") << "AVR64DD28" << TNamed { { "SYSCFG0", 0xC0 } } << TNamed {}
+                                             << QStringList { "UPDIPIN" };
+    QTest::newRow("CRC of the whole flash") << "ATtiny1614" << TNamed { { "SYSCFG0", 0x36 } } << TNamed {}
+                                            << QStringList { "CRCSRC" };
+    QTest::newRow("CRC as last read") << "ATtiny1614" << TNamed { { "SYSCFG0", 0x36 } }
+                                      << TNamed { { "SYSCFG0", 0x36 } } << QStringList {};
+    QTest::newRow("lock byte locked") << "ATtiny1614" << TNamed { { "LOCK", 0x00 } } << TNamed {}
+                                      << QStringList { "LOCK" };
+    QTest::newRow("TPI: RSTDISBL programmed") << "ATtiny10" << TNamed { { "CONFIG", 0xFE } } << TNamed {}
+                                              << QStringList { "RSTDISBL" };
+    QTest::newRow("TPI: WDTON alone") << "ATtiny10" << TNamed { { "CONFIG", 0xFD } } << TNamed {} << QStringList {};
+    QTest::newRow("TPI: lock bits") << "ATtiny10" << TNamed { { "LOCK", 0xFC } } << TNamed {}
+                                    << QStringList { "LOCK" };
+    // BODCFG: ACTIVE bits 3..2 (DIS 0, ENABLED 1), LVL bits 7..5 (BODLEVEL7 4.2 V, BODLEVEL2 2.6 V).
+    QTest::newRow("brown-out at 4.2 V, enabled") << "ATtiny1614" << TNamed { { "BODCFG", 0xE4 } } << TNamed {}
+                                                 << QStringList { "BODLEVEL" };
+    QTest::newRow("brown-out at 4.2 V, disabled") << "ATtiny1614" << TNamed { { "BODCFG", 0xE0 } } << TNamed {}
+                                                  << QStringList {};
+    QTest::newRow("brown-out at 2.6 V, enabled") << "ATtiny1614" << TNamed { { "BODCFG", 0x44 } } << TNamed {}
+                                                 << QStringList {};
+    QTest::newRow("everything at once, in order")
+        << "ATtiny1614" << TNamed { { "SYSCFG0", 0x32 }, { "LOCK", 0x3A }, { "BODCFG", 0xE4 } } << TNamed {}
+        << QStringList { "UPDIPIN", "CRCSRC", "LOCK", "BODLEVEL" };
+}
+
+void TestFuseWriteGuard::namedRisks()
+{
+    QFETCH(QString, device);
+    QFETCH(TNamed, toWrite);
+    QFETCH(TNamed, lastRead);
+    QFETCH(QStringList, risks);
+    const TDeviceFacts* facts = DeviceFactsForDevice(device);
+    QVERIFY(facts);
+    QStringList ids;
+    for (const TFuseWriteGuard::TRisk& risk : TFuseWriteGuard::NamedRisks(*facts, toWrite, lastRead)) {
+        ids << risk.id;
+        QVERIFY(!risk.sentence.isEmpty());
+    }
+    QCOMPARE(ids, risks);
+}
+
+void TestFuseWriteGuard::namedReadsCountPerDevice()
+{
+    TFuseWriteGuard guard;
+    guard.recordNamedRead("t1614", "SYSCFG0", 0x36);
+    QVERIFY(guard.namedConsequences("t1614", { { "SYSCFG0", 0x36 } }).isEmpty());
+    // A read as another chip forgets it.
+    guard.recordNamedRead("t412", "SYSCFG0", 0xF6);
+    QCOMPARE(guard.namedConsequences("t1614", { { "SYSCFG0", 0x36 } }).size(), 1);
+    QVERIFY(guard.namedConsequences("nosuchchip", { { "SYSCFG0", 0x00 } }).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFuseWriteGuard)
