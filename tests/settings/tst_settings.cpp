@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/Devices.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "support/TestFiles.h"
@@ -202,7 +203,7 @@ void TestSettings::chipAndAdapterByName_data()
         << QByteArray("[System]\nmcu=1\nprogrammer=0\npart=avr128da48x\nadapter=nosuch\n") << "m16"
         << "pony-stk200" << QByteArray("programmer=0 mcu=1 part=m16 adapter=pony-stk200");
     QTest::newRow("indexes outside the lists: none chosen")
-        << QByteArray("[System]\nmcu=9999\nprogrammer=9999\n") << "" << ""
+        << QByteArray("[System]\nmcu=" + QByteArray::number(DeviceCount) + "\nprogrammer=9999\n") << "" << ""
         << QByteArray("programmer=-1 mcu=-1 part= adapter=");
     QTest::newRow("blanks around a name")
         << QByteArray("[System]\npart= t85 \nadapter= usbasp\n") << "t85" << "usbasp"
