@@ -107,6 +107,59 @@ private slots:
         QCOMPARE(options.groupPresent, (std::array<bool, 4> { true, true, false, true }));
         QCOMPARE(options.fuseBytes[fgLow], std::uint8_t(0x62));
         QCOMPARE(options.fuseBytes[fgHigh], std::uint8_t(0xD9));
+        QVERIFY(options.namedFuses.empty());
+    }
+
+    // A UPDI chip's bytes are its named ones with their factory values, the lock last; the
+    // classic groups are absent from the command line. Back on a classic chip, its four return.
+    void namedBytesOfAUpdiChip()
+    {
+        TSetupModel model;
+        model.setPart(QStringLiteral("t1614"));
+        QSignalSpy layout(&model, &TSetupModel::fuseLayoutChanged);
+        QVERIFY(model.loadFuseDefaults());
+        QCOMPARE(layout.size(), 1);
+        QVERIFY(model.hasNamedFuses());
+        QStringList names;
+        for (int i = 0; i < model.fuseByteCount(); ++i)
+            names << model.fuseByteState(i).name;
+        QCOMPARE(names,
+            (QStringList { "WDTCFG", "BODCFG", "OSCCFG", "TCD0CFG", "SYSCFG0", "SYSCFG1", "APPEND", "BOOTEND", "LOCK" }));
+        const int syscfg0 = model.namedIndex(QStringLiteral("SYSCFG0"));
+        QCOMPARE(model.fuseByte(syscfg0), 0xF6);
+        QCOMPARE(model.fuseByte(model.namedIndex(QStringLiteral("OSCCFG"))), 0x7E);
+        QCOMPARE(model.fuseByteState(syscfg0).bits[0].name, QStringLiteral("EESAVE"));
+        QVERIFY(model.fuseByteState(model.namedIndex(QStringLiteral("LOCK"))).lock);
+
+        QSignalSpy changedByte(&model, &TSetupModel::fuseChanged);
+        model.setFuseByte(syscfg0, 0xF7);
+        QCOMPARE(changedByte.size(), 1);
+        QCOMPARE(model.fuseByte(syscfg0), 0xF7);
+
+        const TCommandOptions options = model.commandOptions();
+        QCOMPARE(options.groupPresent, (std::array<bool, 4> { false, false, false, false }));
+        QCOMPARE(int(options.namedFuses.size()), 9);
+        QCOMPARE(options.namedFuses[4], (TNamedFuse { "syscfg0", 0xF7, true, false }));
+        QCOMPARE(options.namedFuses.back(), (TNamedFuse { "lock", 0xC5, true, true }));
+
+        model.setPart(QStringLiteral("m328p"));
+        QVERIFY(model.loadFuseDefaults());
+        QVERIFY(!model.hasNamedFuses());
+        QCOMPARE(model.fuseByteCount(), FuseGroupCount);
+        QCOMPARE(model.fuseByte(fgLow), 0x62);
+        QVERIFY(model.commandOptions().namedFuses.empty());
+    }
+
+    // A TPI chip: its configuration byte and its lock bits, by their own avrdude memories.
+    void tpiChipBytes()
+    {
+        TSetupModel model;
+        model.setPart(QStringLiteral("t10"));
+        QVERIFY(model.loadFuseDefaults());
+        const TCommandOptions options = model.commandOptions();
+        QCOMPARE(int(options.namedFuses.size()), 2);
+        QCOMPARE(options.namedFuses[0], (TNamedFuse { "fuse", 0xFF, true, false }));
+        QCOMPARE(options.namedFuses[1], (TNamedFuse { "lockbits", 0xFF, true, true }));
     }
 };
 
