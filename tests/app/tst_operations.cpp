@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FilenameEdit.h"
+#include "base/Devices.h"
 #include "app/MainForm.h"
+#include "app/NamedFusePanel.h"
 #include "app/OutputConsole.h"
 #include "fuses/FuseModel.h"
 #include "operations/AvrdudeVersion.h"
@@ -143,6 +145,53 @@ private slots:
             (QStringList { "-p", "m8", "-c", "pony-stk200", "-P", "/dev/parport0", "-U",
                 "lfuse:r:" + bin + "lowbyte.hex:d", "-U", "hfuse:r:" + bin + "highbyte.hex:d", "-U",
                 "lock:r:" + bin + "lockbyte.hex:d" }));
+    }
+
+    // A UPDI chip: each named byte read into the panel and put into words in the console; then
+    // writing back a UPDI pin made a GPIO asks first, even as read, and No starts nothing.
+    void namedFuseReadThenGuardedWrite()
+    {
+        TAppFolder folder;
+        qputenv("FAKE_AVRDUDE_FUSES",
+            "wdtcfg=0,bodcfg=0,osccfg=126,tcd0cfg=0,syscfg0=242,syscfg1=7,append=0,bootend=0,lock=197");
+        qputenv("FAKE_AVRDUDE_LOG", folder.path(QStringLiteral("avrdude.log")).toLocal8Bit());
+        auto form = makeForm(folder);
+        form->SelectDevice(DeviceIndexForCode(QStringLiteral("t1614")));
+        QVERIFY(form->Model().hasNamedFuses());
+        QVERIFY(!form->NamedFuses()->isHidden());
+        QVERIFY(Widget<QGroupBox>(*form, "gbxLowByte")->isHidden());
+
+        Widget<QToolButton>(*form, "sbnRead")->click();
+        waitForEnd(*form);
+        QCOMPARE(form->NamedFuses()->valueLabel(QStringLiteral("SYSCFG0"))->text(), QStringLiteral("0xF2"));
+        auto* pin = qobject_cast<QComboBox*>(form->NamedFuses()->fieldControl("SYSCFG0", "RSTPINCFG"));
+        QVERIFY(pin);
+        QCOMPARE(pin->currentText(), QStringLiteral("GPIO mode"));
+        const QStringList lines = consoleLines(*form);
+        QVERIFY2(lines.contains(QStringLiteral("SYSCFG0 = 0xF2：EESAVE 关，RSTPINCFG GPIO mode，CRCSRC Disable CRC.")),
+            qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains(QStringLiteral("LOCK = 0xC5：LB No locks")));
+        for (const char* file : { "fuse-syscfg0.hex", "fuse-lock.hex" })
+            QVERIFY2(!QFile::exists(folder.path(QStringLiteral("bin/") + QLatin1String(file))), file);
+
+        m_dialogs->messages.clear();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY(m_dialogs->messages[0].text.contains(QStringLiteral("RSTPINCFG")));
+        QVERIFY(!form->ProgrammerProcess()->isRunning());
+        QCOMPARE(loggedRuns(folder).size(), 1); // the read only
+
+        // UPDI back on the pin: nothing to ask, and every named byte is written, the lock last.
+        pin->setCurrentIndex(pin->findText(QStringLiteral("UPDI mode")));
+        emit pin->activated(pin->currentIndex());
+        QCOMPARE(form->Model().fuseByte(form->Model().namedIndex("SYSCFG0")), 0xF6);
+        m_dialogs->messages.clear();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
+        QVERIFY(m_dialogs->messages.isEmpty());
+        waitForEnd(*form);
+        const QStringList written = loggedRuns(folder).last();
+        QVERIFY2(written.contains(QStringLiteral("syscfg0:w:0xF6:m")), qPrintable(written.join(' ')));
+        QCOMPARE(written.last(), QStringLiteral("lock:w:0xC5:m"));
     }
 
     void fuseWritePassesSafemodeOffOnlyToOldAvrdude_data()
