@@ -29,6 +29,18 @@
         <source>无法保存熔丝位设置文件“%1”：%2</source>
         <translation>Cannot save the fuse settings file &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>“%1”是经典 AVR 芯片（低字节、高字节、扩展位）的熔丝位设置，不能用于这个芯片</source>
+        <translation>“%1” holds fuse settings for a classic AVR chip (low, high and extended byte) and cannot be used for this chip</translation>
+    </message>
+    <message>
+        <source>“%1”中 %2 出现了两次</source>
+        <translation>“%1” gives %2 twice</translation>
+    </message>
+    <message>
+        <source>“%1”是为 %2 芯片保存的熔丝位设置，不能用于这个芯片</source>
+        <translation>“%1” holds fuse settings saved for %2 chips and cannot be used for this chip</translation>
+    </message>
 </context>
 <context>
     <name>FuseReadback</name>
@@ -1148,6 +1160,10 @@
         <source>数值</source>
         <translation>value</translation>
     </message>
+    <message>
+        <source>不写入</source>
+        <translation>not written</translation>
+    </message>
 </context>
 <context>
     <name>TOutputConsole</name>
@@ -1627,6 +1643,21 @@ Read the chip&apos;s signature and select its device in the device list?</transl
     <message>
         <source>无法写入序列号状态文件“%1”：%2</source>
         <translation>Cannot write the serial number state file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TSetupModel</name>
+    <message>
+        <source>“%1”是为 %2 芯片保存的熔丝位设置，不能用于这个芯片</source>
+        <translation>“%1” holds fuse settings saved for %2 chips and cannot be used for this chip</translation>
+    </message>
+    <message>
+        <source>“%1”是为 %2 芯片保存的熔丝位设置，不能用于 %3（%4）</source>
+        <translation>“%1” holds fuse settings saved for %2 chips and cannot be used for the %3 (%4)</translation>
+    </message>
+    <message>
+        <source>“%1”中的 %2 不是 %3 的熔丝字节</source>
+        <translation>%2 in “%1” is not a fuse byte of the %3</translation>
     </message>
 </context>
 </TS>

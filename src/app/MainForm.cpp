@@ -439,6 +439,8 @@ void TMainForm::SetFuseCaption(const QString& fileName)
 
 QString TMainForm::MakeFuseFileText() const
 {
+    if (FModel->hasNamedFuses())
+        return MakeNamedFuseFileText(FModel->namedFuseFile());
     std::array<bool, FuseGroupCount> present {};
     std::array<std::uint8_t, FuseGroupCount> bytes {};
     for (int group = 0; group < FuseGroupCount; ++group) {
@@ -478,6 +480,11 @@ void TMainForm::LoadFuseFile(const QString& fileName)
     // The whole file is read and checked here: a file that is not a fuse
     // settings file, or holds a value that is no byte anywhere, raises its
     // error before the caption, flags or boxes change.
+    if (FModel->hasNamedFuses()) {
+        FModel->applyNamedFuseFile(ReadNamedFuseFile(fileName), QDir::toNativeSeparators(fileName));
+        SetFuseCaption(fileName);
+        return;
+    }
     const auto bytes = ReadFuseFile(fileName);
     SetFuseCaption(fileName);
     for (int group = 0; group < FuseGroupCount; ++group) {

@@ -157,12 +157,15 @@ void TNamedFusePanel::showByte(int index)
 {
     if (!m_facts || index < 0 || index >= m_model->fuseByteCount())
         return;
-    const QString name = m_model->fuseByteState(index).name;
-    if (QLabel* label = valueLabel(name))
-        label->setText(Hex(unsigned(m_model->fuseByte(index))));
+    const TFuseByteState& state = m_model->fuseByteState(index);
+    // A byte a loaded fuse settings file leaves out is neither written nor changed here.
+    if (QLabel* label = valueLabel(state.name))
+        label->setText(state.present ? Hex(unsigned(m_model->fuseByte(index))) : tr("不写入"));
     for (const TControl& control : m_controls) {
-        if (control.byteIndex == index)
-            showControl(control);
+        if (control.byteIndex != index)
+            continue;
+        showControl(control);
+        control.widget->setEnabled(state.present);
     }
 }
 

@@ -37,7 +37,12 @@ void WriteFuseFile(const QString& path, const QString& line)
                              .arg(QDir::toNativeSeparators(path), reason));
 }
 
-std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path)
+namespace {
+
+const QString FamilyAttribute = QStringLiteral("family");
+
+// The root element of a small, well-formed XML file; throws when the file is not one.
+QDomElement FuseFileRoot(const QString& path, QDomDocument& document)
 {
     const QString shownPath = QDir::toNativeSeparators(path);
     const TFileRead file = ReadRegularFile(path, MaxXmlFileSize);
@@ -46,10 +51,55 @@ std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path)
     const QeltaError notFuseFile(QCoreApplication::translate("FuseFile", "“%1”不是熔丝位设置文件").arg(shownPath));
     if (file.status != TFileReadStatus::Ok || !file.complete)
         throw notFuseFile;
-    const std::optional<QDomDocument> document = XmlDocumentOf(file.data);
-    if (!document)
+    std::optional<QDomDocument> read = XmlDocumentOf(file.data);
+    if (!read)
         throw notFuseFile;
-    const QDomElement root = document->documentElement();
+    document = *read;
+    return document.documentElement();
+}
+
+} // namespace
+
+QString MakeNamedFuseFileText(const TNamedFuseFile& file)
+{
+    QString text = QStringLiteral("<fuse family=\"") + file.family.toHtmlEscaped() + QStringLiteral("\">");
+    for (const auto& [name, value] : file.bytes)
+        text += QLatin1Char('<') + name + QLatin1Char('>') + QString::number(value) + QLatin1String("</") + name
+            + QLatin1Char('>');
+    return text + QStringLiteral("</fuse>");
+}
+
+TNamedFuseFile ReadNamedFuseFile(const QString& path)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QDomDocument document;
+    const QDomElement root = FuseFileRoot(path, document);
+    if (root.tagName() != QLatin1String("fuse"))
+        throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”不是熔丝位设置文件").arg(shownPath));
+    if (!root.hasAttribute(FamilyAttribute))
+        throw QeltaError(QCoreApplication::translate("FuseFile",
+            "“%1”是经典 AVR 芯片（低字节、高字节、扩展位）的熔丝位设置，不能用于这个芯片").arg(shownPath));
+    TNamedFuseFile result;
+    result.family = root.attribute(FamilyAttribute);
+    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        const QString name = element.tagName();
+        for (const auto& byte : std::as_const(result.bytes)) {
+            if (byte.first == name)
+                throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”中 %2 出现了两次").arg(shownPath, name));
+        }
+        result.bytes.append({ name, static_cast<std::uint8_t>(StrToByte(element.text())) });
+    }
+    return result;
+}
+
+std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QDomDocument document;
+    const QDomElement root = FuseFileRoot(path, document);
+    if (root.tagName() == QLatin1String("fuse") && root.hasAttribute(FamilyAttribute))
+        throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”是为 %2 芯片保存的熔丝位设置，不能用于这个芯片")
+                             .arg(shownPath, root.attribute(FamilyAttribute)));
 
     std::array<std::optional<QString>, 4> elements;
     bool any = false;
@@ -63,7 +113,7 @@ std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path)
     // Other XML (a part description picked by mistake, say) would otherwise
     // load as "no group present" and drop every fuse from later writes.
     if (!any && root.tagName() != QLatin1String("fuse"))
-        throw notFuseFile;
+        throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”不是熔丝位设置文件").arg(shownPath));
     return elements;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
@@ -29,8 +31,9 @@ void WriteFuseFile(const QString& path, const QString& line);
  * Throws QeltaError when the file is not a fuse settings file: it can't be
  * opened, is no regular file, is not a small well-formed XML document (see
  * IsSmallXmlDocument), or its root is not "fuse" and holds none of the four
- * elements. Nothing is applied from such a file, so the caller changes
- * nothing before this has returned.
+ * elements, or it was saved for a UPDI or TPI chip (its root names a family).
+ * Nothing is applied from such a file, so the caller changes nothing before
+ * this has returned.
  */
 std::array<std::optional<QString>, 4> ReadFuseFileElements(const QString& path);
 
@@ -45,3 +48,23 @@ std::array<std::optional<std::uint8_t>, 4> ReadFuseFile(const QString& path);
 
 /** The file name without its folder, cut before the first "."; empty when the name has no ".". */
 QString FuseFileBaseName(const QString& path);
+
+/** A UPDI or TPI chip's fuse settings: the chip family they were saved for and the named bytes. */
+struct TNamedFuseFile {
+    QString family; // "tinyAVR 1", "AVR DA"
+    QList<QPair<QString, std::uint8_t>> bytes; // ("SYSCFG0", 0xF6), in the file's order
+};
+
+/**
+ * The one line of a named chip's fuse settings file: "<fuse family=\"tinyAVR 1\">", then one
+ * element per byte named as the chip names it ("<SYSCFG0>246</SYSCFG0>"), in decimal, then
+ * "</fuse>". The family attribute tells it from a classic file, which has none.
+ */
+QString MakeNamedFuseFileText(const TNamedFuseFile& file);
+
+/**
+ * Reads a named chip's fuse settings file; every value is checked before anything is returned.
+ * Throws QeltaError as ReadFuseFileElements does, and for a classic file (no family), an
+ * element that is not a byte name, a name given twice or a value that is no byte.
+ */
+TNamedFuseFile ReadNamedFuseFile(const QString& path);

@@ -2,6 +2,7 @@
 #include "operations/SetupModel.h"
 
 #include "base/Devices.h"
+#include "base/Error.h"
 #include "fuses/PartDescription.h"
 
 namespace {
@@ -237,4 +238,38 @@ TCommandOptions TSetupModel::commandOptions() const
     options.vcc = option(TRunOption::ExitVcc);
     options.noVcc = option(TRunOption::ExitNoVcc);
     return options;
+}
+
+TNamedFuseFile TSetupModel::namedFuseFile() const
+{
+    TNamedFuseFile file;
+    const TDeviceFacts* facts = DeviceFactsForCode(m_part);
+    file.family = facts ? facts->family : QString();
+    for (int index = 0; m_named && index < fuseByteCount(); ++index) {
+        if (bytePresent(index))
+            file.bytes.append({ fuseByteState(index).name, std::uint8_t(fuseByte(index)) });
+    }
+    return file;
+}
+
+void TSetupModel::applyNamedFuseFile(const TNamedFuseFile& file, const QString& shownPath)
+{
+    const TDeviceFacts* facts = DeviceFactsForCode(m_part);
+    if (!m_named || !facts)
+        throw QeltaError(tr("“%1”是为 %2 芯片保存的熔丝位设置，不能用于这个芯片").arg(shownPath, file.family));
+    if (file.family != facts->family)
+        throw QeltaError(tr("“%1”是为 %2 芯片保存的熔丝位设置，不能用于 %3（%4）")
+                             .arg(shownPath, file.family, facts->device, facts->family));
+    std::vector<std::optional<std::uint8_t>> values(m_bytes.size());
+    for (const auto& [name, value] : file.bytes) {
+        const int index = namedIndex(name);
+        if (index < 0)
+            throw QeltaError(tr("“%1”中的 %2 不是 %3 的熔丝字节").arg(shownPath, name, facts->device));
+        values[std::size_t(index)] = value;
+    }
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        setBytePresent(int(index), values[index].has_value());
+        if (values[index])
+            setFuseByte(int(index), *values[index]);
+    }
 }

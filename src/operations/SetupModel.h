@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fuses/DeviceFacts.h"
+#include "fuses/FuseFile.h"
 #include "fuses/FuseModel.h"
 #include "operations/CommandLine.h"
 
@@ -111,6 +112,14 @@ public:
      * program has no facts for. True when they were loaded.
      */
     bool loadFuseDefaults();
+    /** The present named bytes as a fuse settings file holds them, with the chip's family. */
+    TNamedFuseFile namedFuseFile() const;
+    /**
+     * Takes a named chip's fuse settings file: its bytes present with their values, the others
+     * absent. Throws QeltaError, changing nothing, when the file was saved for another family of
+     * chips or names a byte this chip does not have; shownPath names the file in the message.
+     */
+    void applyNamedFuseFile(const TNamedFuseFile& file, const QString& shownPath);
     /** The present bytes' values, the others left open. */
     TFuseBytes presentBytes() const;
 

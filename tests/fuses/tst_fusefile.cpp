@@ -36,6 +36,9 @@ private slots:
     void failedSaveThrowsAndKeepsNothingBroken_data();
     void failedSaveThrowsAndKeepsNothingBroken();
     void fullDiskKeepsTheOldFile();
+    void namedRoundTrip();
+    void namedAndClassicFilesRefuseEachOther_data();
+    void namedAndClassicFilesRefuseEachOther();
 
 private:
     QString write(const QByteArray& content);
@@ -177,6 +180,7 @@ void TestFuseFile::unreadable_data()
     QTest::newRow("root alone is no element") << QByteArray("<lowbyte>225</lowbyte>");
     QTest::newRow("a part description") << QByteArray(
         "<PART><FUSE><LOW><FUSE0><NAME>CKSEL0</NAME><TEXT/><DEFAULT>0</DEFAULT></FUSE0></LOW></FUSE></PART>");
+    QTest::newRow("a named chip's file") << QByteArray("<fuse family=\"tinyAVR 1\"><SYSCFG0>246</SYSCFG0></fuse>");
     QTest::newRow("33 levels deep") << QByteArray("<fuse>") + QByteArray("<a>").repeated(32)
             + QByteArray("</a>").repeated(32) + QByteArray("<lowbyte>1</lowbyte></fuse>");
 }
@@ -304,6 +308,44 @@ void TestFuseFile::fullDiskKeepsTheOldFile()
 #else
     QSKIP("needs a POSIX file size limit to simulate a full disk");
 #endif
+}
+
+
+void TestFuseFile::namedRoundTrip()
+{
+    const TNamedFuseFile file { QStringLiteral("tinyAVR 1"),
+        { { QStringLiteral("WDTCFG"), 0 }, { QStringLiteral("SYSCFG0"), 0xF6 }, { QStringLiteral("LOCK"), 0xC5 } } };
+    const QString text = MakeNamedFuseFileText(file);
+    QCOMPARE(text, QStringLiteral("<fuse family=\"tinyAVR 1\"><WDTCFG>0</WDTCFG><SYSCFG0>246</SYSCFG0><LOCK>197</LOCK></fuse>"));
+    const QString path = m_dir.filePath(QStringLiteral("named.fuse"));
+    WriteFuseFile(path, text);
+    const TNamedFuseFile read = ReadNamedFuseFile(path);
+    QCOMPARE(read.family, file.family);
+    QCOMPARE(read.bytes, file.bytes);
+}
+
+void TestFuseFile::namedAndClassicFilesRefuseEachOther_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a classic file") << QByteArray("<fuse><lowbyte>225</lowbyte></fuse>") << QStringLiteral("经典");
+    QTest::newRow("a byte twice") << QByteArray("<fuse family=\"AVR DA\"><SYSCFG0>1</SYSCFG0><SYSCFG0>2</SYSCFG0></fuse>")
+                                  << QStringLiteral("SYSCFG0");
+    QTest::newRow("no byte") << QByteArray("<fuse family=\"AVR DA\"><SYSCFG0>256</SYSCFG0></fuse>") << QStringLiteral("256");
+    QTest::newRow("not a fuse file") << QByteArray("<PART family=\"x\"/>") << QStringLiteral("不是熔丝位设置文件");
+}
+
+void TestFuseFile::namedAndClassicFilesRefuseEachOther()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, says);
+    const QString path = write(content);
+    try {
+        ReadNamedFuseFile(path);
+        QFAIL("no error raised");
+    } catch (const QeltaError& error) {
+        QVERIFY2(error.message().contains(says), qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFuseFile)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/SetupModel.h"
 
+#include "base/Error.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -148,6 +150,44 @@ private slots:
         QCOMPARE(model.fuseByteCount(), FuseGroupCount);
         QCOMPARE(model.fuseByte(fgLow), 0x62);
         QVERIFY(model.commandOptions().namedFuses.empty());
+    }
+
+    // A named chip's fuse settings file: its bytes present with their values, the rest left out;
+    // a file of another family, or with a byte the chip lacks, changes nothing.
+    void namedFuseFiles_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("byte");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("its own family") << "tinyAVR 1" << "SYSCFG0" << true;
+        QTest::newRow("another family") << "AVR DA" << "SYSCFG0" << false;
+        QTest::newRow("a byte the chip lacks") << "tinyAVR 1" << "PDICFG" << false;
+    }
+    void namedFuseFiles()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, byte);
+        QFETCH(bool, taken);
+        TSetupModel model;
+        model.setPart(QStringLiteral("t1614"));
+        QVERIFY(model.loadFuseDefaults());
+        const TNamedFuseFile before = model.namedFuseFile();
+        QCOMPARE(before.family, QStringLiteral("tinyAVR 1"));
+        QCOMPARE(before.bytes.size(), 9);
+        const TNamedFuseFile file { family, { { byte, 0xF7 }, { QStringLiteral("LOCK"), 0xC5 } } };
+        try {
+            model.applyNamedFuseFile(file, QStringLiteral("a.fuse"));
+            QVERIFY(taken);
+        } catch (const QeltaError& error) {
+            QVERIFY2(!taken, qPrintable(error.message()));
+            QVERIFY(error.message().contains(QStringLiteral("a.fuse")));
+            QCOMPARE(model.namedFuseFile().bytes, before.bytes);
+            return;
+        }
+        QCOMPARE(model.namedFuseFile().bytes,
+            (QList<QPair<QString, std::uint8_t>> { { QStringLiteral("SYSCFG0"), 0xF7 }, { QStringLiteral("LOCK"), 0xC5 } }));
+        QVERIFY(!model.bytePresent(model.namedIndex(QStringLiteral("OSCCFG"))));
+        QVERIFY(model.commandOptions().namedFuses[2].present == false);
     }
 
     // A TPI chip: its configuration byte and its lock bits, by their own avrdude memories.
