@@ -1157,12 +1157,16 @@
         <translation>reserved value %1</translation>
     </message>
     <message>
-        <source>数值</source>
-        <translation>value</translation>
-    </message>
-    <message>
         <source>不写入</source>
         <translation>not written</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>off</translation>
     </message>
 </context>
 <context>

@@ -126,7 +126,7 @@ void TMainForm::CreateControls()
     addAction(ui.actProduction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     FNamedFuses = new TNamedFusePanel(FModel, ui.gbxFuse);
-    FNamedFuses->setGeometry(8, 16, 343, 202);
+    FNamedFuses->setGeometry(8, 16, 343, 204);
     FNamedFuses->hide();
     QWidget::setTabOrder(ui.cbMCU, FNamedFuses);
     ShowFuseLayout();

@@ -5,54 +5,143 @@
 #include "operations/CommandLine.h"
 #include "operations/SetupModel.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QSignalBlocker>
+#include <QHeaderView>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 
 namespace {
 
-QString Hex(unsigned value) { return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")); }
+constexpr int ByteRole = Qt::UserRole; // the model's index of the row's byte
+constexpr int FieldRole = Qt::UserRole + 1; // the field's place in its byte's facts; -1: the byte's row
+constexpr int ValueRole = Qt::UserRole + 2; // the value column's number: the field's value, or the byte
+
+QString Hex(unsigned value) { return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
 
 bool IsSingleBit(std::uint32_t mask) { return mask != 0 && (mask & (mask - 1)) == 0; }
+
+// A flag: a single bit the header gives no value names for; a box in the row.
+bool IsFlag(const TFuseField& field) { return field.values.empty() && IsSingleBit(field.mask); }
+
+/** The editors of the value column: a list of the named values, or a number. */
+class TValueDelegate : public QStyledItemDelegate {
+public:
+    TValueDelegate(TNamedFusePanel* panel)
+        : QStyledItemDelegate(panel)
+        , m_panel(panel)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const QTreeWidgetItem* item = itemOf(index);
+        const TFuseField* field = m_panel->fieldOf(item);
+        if (field && !field->values.empty()) {
+            auto* combo = new QComboBox(parent);
+            for (const TFuseFieldValue& value : field->values)
+                combo->addItem(TNamedFusePanel::ValueText(*field, value.value), QVariant::fromValue(unsigned(value.value)));
+            return combo;
+        }
+        auto* spin = new QSpinBox(parent);
+        spin->setRange(0, field ? int(field->mask >> field->shift) : 255);
+        return spin;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const unsigned value = index.data(ValueRole).toUInt();
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const int item = combo->findData(QVariant::fromValue(value));
+            if (item < 0) // a value the chip does not name, read from a chip or loaded from a file
+                combo->addItem(TNamedFusePanel::ValueText(*m_panel->fieldOf(itemOf(index)), value), QVariant::fromValue(value));
+            combo->setCurrentIndex(item < 0 ? combo->count() - 1 : item);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+            spin->setValue(int(value));
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        // The setup model takes the edit; its change sets the row's text.
+        unsigned value = 0;
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            value = combo->currentData().toUInt();
+        else if (auto* spin = qobject_cast<QSpinBox*>(editor))
+            value = unsigned(spin->value());
+        m_panel->edited(itemOf(index), value);
+    }
+
+private:
+    QTreeWidgetItem* itemOf(const QModelIndex& index) const { return m_panel->itemOf(index); }
+
+    TNamedFusePanel* m_panel;
+};
 
 } // namespace
 
 TNamedFusePanel::TNamedFusePanel(TSetupModel* model, QWidget* parent)
-    : QScrollArea(parent)
+    : QTreeWidget(parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("pnlNamedFuses"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    // Tab goes through the fields, not to the scrolling area around them.
-    setFocusPolicy(Qt::NoFocus);
-    // The panel is as wide as the four bit groups; long value captions are cut, not scrolled to.
+    setColumnCount(2);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setIndentation(10);
+    setUniformRowHeights(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Wide enough for the longest field name; measuring every row at each chip switch costs more.
+    header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    header()->resizeSection(0, indentation() + fontMetrics().horizontalAdvance(QStringLiteral("UPDIPINCFG")) + 24);
+    header()->setStretchLastSection(true);
+    setItemDelegateForColumn(1, new TValueDelegate(this));
+    // One click on a value opens its list; the name column is not edited.
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
+        | QAbstractItemView::EditKeyPressed);
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        // A flag's box was clicked.
+        const TFuseField* field = fieldOf(item);
+        if (m_showing || column != 1 || !field || !IsFlag(*field))
+            return;
+        const bool checked = item->checkState(1) == Qt::Checked;
+        // A TPI configuration bit is on when it is 0 (programmed).
+        edited(item, checked != field->activeLow ? 1U : 0U);
+    });
     connect(m_model, &TSetupModel::fuseLayoutChanged, this, &TNamedFusePanel::rebuild);
     connect(m_model, &TSetupModel::fuseChanged, this, &TNamedFusePanel::showByte);
     rebuild();
 }
 
-QWidget* TNamedFusePanel::fieldControl(const QString& byte, const QString& field) const
+QTreeWidgetItem* TNamedFusePanel::row(const QString& byte, const QString& field) const
 {
-    for (const TControl& control : m_controls) {
-        if (control.field && control.field->name == field
-            && m_model->fuseByteState(control.byteIndex).name == byte)
-            return control.widget;
+    for (int top = 0; top < topLevelItemCount(); ++top) {
+        QTreeWidgetItem* item = topLevelItem(top);
+        if (item->text(0) != byte)
+            continue;
+        if (field.isEmpty())
+            return item;
+        for (int child = 0; child < item->childCount(); ++child) {
+            if (item->child(child)->text(0) == field)
+                return item->child(child);
+        }
     }
     return nullptr;
 }
 
-QLabel* TNamedFusePanel::valueLabel(const QString& byte) const
+QString TNamedFusePanel::valueText(const QString& byte, const QString& field) const
 {
-    for (const TByteRow& row : m_rows) {
-        if (row.name == byte)
-            return row.value;
-    }
-    return nullptr;
+    const QTreeWidgetItem* item = row(byte, field);
+    return item ? item->text(1) : QString();
+}
+
+bool TNamedFusePanel::editField(const QString& byte, const QString& field, unsigned value)
+{
+    QTreeWidgetItem* item = row(byte, field);
+    const TFuseField* f = fieldOf(item);
+    if (!item || value > (f ? f->mask >> f->shift : 0xFFU))
+        return false;
+    edited(item, value);
+    return true;
 }
 
 QString TNamedFusePanel::ValueText(const TFuseField& field, unsigned value)
@@ -62,93 +151,70 @@ QString TNamedFusePanel::ValueText(const TFuseField& field, unsigned value)
     return tr("保留值 %1").arg(Hex(value));
 }
 
+const TFuseField* TNamedFusePanel::fieldOf(const QTreeWidgetItem* item) const
+{
+    if (!item || !m_facts)
+        return nullptr;
+    const int index = byteIndexOf(item);
+    const int field = item->data(0, FieldRole).toInt();
+    if (index < 0 || field < 0)
+        return nullptr;
+    const TNamedFuseByte* byte = m_facts->namedByte(m_model->fuseByteState(index).name);
+    return byte && field < int(byte->fields.size()) ? &byte->fields[std::size_t(field)] : nullptr;
+}
+
+int TNamedFusePanel::byteIndexOf(const QTreeWidgetItem* item) const
+{
+    if (!item || item->treeWidget() != this)
+        return -1;
+    const QVariant index = item->data(0, ByteRole);
+    return index.isValid() && index.toInt() < m_model->fuseByteCount() ? index.toInt() : -1;
+}
+
+void TNamedFusePanel::edited(QTreeWidgetItem* item, unsigned value)
+{
+    const int index = byteIndexOf(item);
+    if (index < 0)
+        return;
+    const TFuseField* field = fieldOf(item);
+    const unsigned byte = unsigned(m_model->fuseByte(index));
+    m_model->setFuseByte(index, int((field ? field->withValue(byte, value) : value) & 0xFFU));
+}
+
 void TNamedFusePanel::rebuild()
 {
-    m_controls.clear();
-    m_rows.clear();
+    m_showing = true;
+    clear();
     m_facts = m_model->hasNamedFuses() ? DeviceFactsForCode(PartOrFallback(m_model->part())) : nullptr;
-    auto* content = new QWidget;
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(1);
-    int row = 0;
+    QList<QTreeWidgetItem*> rows;
     for (int index = 0; m_facts && index < m_model->fuseByteCount(); ++index) {
-        const TFuseByteState& state = m_model->fuseByteState(index);
-        const TNamedFuseByte* byte = m_facts->namedByte(state.name);
+        const TNamedFuseByte* byte = m_facts->namedByte(m_model->fuseByteState(index).name);
         if (!byte)
             continue;
-        auto* name = new QLabel(QStringLiteral("<b>%1</b>").arg(byte->name.toHtmlEscaped()), content);
-        name->setToolTip(byte->caption);
-        auto* value = new QLabel(content);
-        value->setObjectName(QStringLiteral("lb") + byte->name);
-        value->setToolTip(byte->caption);
-        grid->addWidget(name, row, 0);
-        grid->addWidget(value, row, 1);
-        m_rows.push_back({ byte->name, value });
-        ++row;
-        const auto add = [&](const TFuseField* field, QWidget* widget, const QString& caption) {
-            widget->setObjectName(QStringLiteral("ctl%1_%2").arg(byte->name, field ? field->name : byte->name));
-            if (!caption.isEmpty()) {
-                auto* label = new QLabel(caption, content);
-                label->setToolTip(field ? field->caption : byte->caption);
-                label->setIndent(12);
-                grid->addWidget(label, row, 0);
-                grid->addWidget(widget, row, 1);
-            } else {
-                grid->addWidget(widget, row, 0, 1, 2);
-            }
-            widget->setToolTip(field ? field->caption : byte->caption);
-            m_controls.push_back({ index, field, widget });
-            ++row;
-        };
-        if (byte->fields.empty()) {
-            // APPEND, BOOTEND, CODESIZE, BOOTSIZE: a size in blocks of the flash.
-            auto* spin = new QSpinBox(content);
-            spin->setRange(0, 255);
-            add(nullptr, spin, tr("数值"));
-            const TControl control = m_controls.back();
-            connect(spin, &QSpinBox::valueChanged, this, [this, control](int v) { fieldEdited(control, unsigned(v)); });
+        auto* top = new QTreeWidgetItem(QStringList { byte->name, QString() });
+        top->setData(0, ByteRole, index);
+        top->setData(0, FieldRole, -1);
+        QFont bold = font();
+        bold.setBold(true);
+        top->setFont(0, bold);
+        top->setToolTip(0, byte->caption);
+        // A byte made of fields is edited field by field; APPEND, BOOTEND and the like as a number.
+        top->setFlags(byte->fields.empty() ? Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable
+                                           : Qt::ItemIsEnabled);
+        for (std::size_t n = 0; n < byte->fields.size(); ++n) {
+            const TFuseField& field = byte->fields[n];
+            auto* child = new QTreeWidgetItem(top, QStringList { field.name, QString() });
+            child->setData(0, ByteRole, index);
+            child->setData(0, FieldRole, int(n));
+            child->setToolTip(0, field.caption);
+            child->setFlags(IsFlag(field) ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable
+                                          : Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable);
         }
-        for (const TFuseField& field : byte->fields) {
-            const TFuseField* f = &field;
-            if (!field.values.empty()) {
-                auto* combo = new QComboBox(content);
-                combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-                combo->setMinimumContentsLength(10);
-                for (const TFuseFieldValue& v : field.values)
-                    combo->addItem(v.caption.isEmpty() ? v.name : v.caption, QVariant::fromValue(unsigned(v.value)));
-                add(f, combo, field.name);
-                const TControl control = m_controls.back();
-                connect(combo, &QComboBox::activated, this, [this, control, combo](int item) {
-                    fieldEdited(control, combo->itemData(item).toUInt());
-                });
-            } else if (IsSingleBit(field.mask)) {
-                auto* box = new QCheckBox(field.name, content);
-                add(f, box, QString());
-                const TControl control = m_controls.back();
-                connect(box, &QCheckBox::toggled, this, [this, control](bool checked) {
-                    // A TPI configuration bit is on when it is 0 (programmed).
-                    fieldEdited(control, (checked != control.field->activeLow) ? 1U : 0U);
-                });
-            } else {
-                auto* spin = new QSpinBox(content);
-                spin->setRange(0, int(field.mask >> field.shift));
-                add(f, spin, field.name);
-                const TControl control = m_controls.back();
-                connect(spin, &QSpinBox::valueChanged, this, [this, control](int v) { fieldEdited(control, unsigned(v)); });
-            }
-        }
+        rows << top;
     }
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    setWidget(content);
-    // New controls join the window's tab order at its end; they belong where the panel is.
-    QWidget* previous = this;
-    for (const TControl& control : m_controls) {
-        QWidget::setTabOrder(previous, control.widget);
-        previous = control.widget;
-    }
+    addTopLevelItems(rows);
+    expandAll();
+    m_showing = false;
     for (int index = 0; index < m_model->fuseByteCount(); ++index)
         showByte(index);
 }
@@ -158,44 +224,33 @@ void TNamedFusePanel::showByte(int index)
     if (!m_facts || index < 0 || index >= m_model->fuseByteCount())
         return;
     const TFuseByteState& state = m_model->fuseByteState(index);
-    // A byte a loaded fuse settings file leaves out is neither written nor changed here.
-    if (QLabel* label = valueLabel(state.name))
-        label->setText(state.present ? Hex(unsigned(m_model->fuseByte(index))) : tr("不写入"));
-    for (const TControl& control : m_controls) {
-        if (control.byteIndex != index)
-            continue;
-        showControl(control);
-        control.widget->setEnabled(state.present);
-    }
-}
-
-void TNamedFusePanel::showControl(const TControl& control)
-{
-    const unsigned byte = unsigned(m_model->fuseByte(control.byteIndex));
-    const QSignalBlocker blocker(control.widget);
-    if (!control.field) {
-        static_cast<QSpinBox*>(control.widget)->setValue(int(byte));
+    QTreeWidgetItem* top = row(state.name);
+    if (!top)
         return;
-    }
-    const unsigned value = control.field->valueIn(byte);
-    if (auto* combo = qobject_cast<QComboBox*>(control.widget)) {
-        int item = combo->findData(QVariant::fromValue(value));
-        if (item < 0) {
-            // A value the chip does not name (read from a chip, or loaded): shown as what it is.
-            combo->addItem(ValueText(*control.field, value), QVariant::fromValue(value));
-            item = combo->count() - 1;
-        }
-        combo->setCurrentIndex(item);
-    } else if (auto* box = qobject_cast<QCheckBox*>(control.widget)) {
-        box->setChecked((value != 0) != control.field->activeLow);
-    } else if (auto* spin = qobject_cast<QSpinBox*>(control.widget)) {
-        spin->setValue(int(value));
-    }
+    m_showing = true;
+    const unsigned byte = unsigned(m_model->fuseByte(index));
+    // A byte a loaded fuse settings file leaves out is neither written nor changed here.
+    top->setText(1, state.present ? Hex(byte) : tr("不写入"));
+    top->setData(1, ValueRole, byte);
+    top->setDisabled(!state.present);
+    for (int child = 0; child < top->childCount(); ++child)
+        showRow(top->child(child), byte);
+    m_showing = false;
 }
 
-void TNamedFusePanel::fieldEdited(const TControl& control, unsigned fieldValue)
+void TNamedFusePanel::showRow(QTreeWidgetItem* item, unsigned byte)
 {
-    const unsigned byte = unsigned(m_model->fuseByte(control.byteIndex));
-    const unsigned next = control.field ? control.field->withValue(byte, fieldValue) : fieldValue;
-    m_model->setFuseByte(control.byteIndex, int(next & 0xFF));
+    const TFuseField* field = fieldOf(item);
+    if (!field)
+        return;
+    const unsigned value = field->valueIn(byte);
+    item->setData(1, ValueRole, value);
+    if (IsFlag(*field)) {
+        const bool on = (value != 0) != field->activeLow;
+        item->setCheckState(1, on ? Qt::Checked : Qt::Unchecked);
+        item->setText(1, on ? tr("开") : tr("关"));
+    } else {
+        item->setText(1, field->values.empty() ? QString::number(value) : ValueText(*field, value));
+    }
+    item->setToolTip(1, item->text(1));
 }

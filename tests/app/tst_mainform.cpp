@@ -216,7 +216,9 @@ private slots:
                 visited << widget->objectName();
             widget = widget->nextInFocusChain();
         } while (widget != first);
-        QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbClock", "cbMCU" };
+        // The named fuse panel of a UPDI or TPI chip takes the bit groups' turn; tab passes over
+        // it while it is hidden, as here.
+        QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbClock", "cbMCU", "pnlNamedFuses" };
         for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
             for (int bit = 0; bit < 8; ++bit) {
                 const QString name = QLatin1String(prefix) + QString::number(bit);

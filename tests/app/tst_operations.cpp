@@ -163,10 +163,10 @@ private slots:
 
         Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
-        QCOMPARE(form->NamedFuses()->valueLabel(QStringLiteral("SYSCFG0"))->text(), QStringLiteral("0xF2"));
-        auto* pin = qobject_cast<QComboBox*>(form->NamedFuses()->fieldControl("SYSCFG0", "RSTPINCFG"));
-        QVERIFY(pin);
-        QCOMPARE(pin->currentText(), QStringLiteral("GPIO mode"));
+        TNamedFusePanel* panel = form->NamedFuses();
+        QCOMPARE(panel->valueText("SYSCFG0"), QStringLiteral("0xF2"));
+        QCOMPARE(panel->valueText("SYSCFG0", "RSTPINCFG"), QStringLiteral("GPIO mode"));
+        QCOMPARE(panel->valueText("SYSCFG0", "EESAVE"), QStringLiteral("关"));
         const QStringList lines = consoleLines(*form);
         QVERIFY2(lines.contains(QStringLiteral("SYSCFG0 = 0xF2：EESAVE 关，RSTPINCFG GPIO mode，CRCSRC Disable CRC.")),
             qPrintable(lines.join('\n')));
@@ -182,9 +182,9 @@ private slots:
         QCOMPARE(loggedRuns(folder).size(), 1); // the read only
 
         // UPDI back on the pin: nothing to ask, and every named byte is written, the lock last.
-        pin->setCurrentIndex(pin->findText(QStringLiteral("UPDI mode")));
-        emit pin->activated(pin->currentIndex());
+        QVERIFY(panel->editField("SYSCFG0", "RSTPINCFG", 1)); // UPDI
         QCOMPARE(form->Model().fuseByte(form->Model().namedIndex("SYSCFG0")), 0xF6);
+        QCOMPARE(panel->valueText("SYSCFG0", "RSTPINCFG"), QStringLiteral("UPDI mode"));
         m_dialogs->messages.clear();
         Widget<QToolButton>(*form, "sbnWrite")->click();
         QVERIFY(m_dialogs->messages.isEmpty());

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/NamedFusePanel.h"
+#include "operations/SetupModel.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QtTest>
+
+// The panel of a UPDI or TPI chip's named bytes as a view of the setup model: its rows, its
+// editors, and the model's changes shown.
+class TestNamedFusePanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsOfTheChosenChip()
+    {
+        TSetupModel model;
+        TNamedFusePanel panel(&model);
+        QCOMPARE(panel.topLevelItemCount(), 0); // a classic chip: nothing here
+        model.setPart(QStringLiteral("t1614"));
+        model.loadFuseDefaults();
+        QCOMPARE(panel.topLevelItemCount(), 9);
+        QCOMPARE(panel.valueText("OSCCFG"), QStringLiteral("0x7E"));
+        QCOMPARE(panel.valueText("OSCCFG", "FREQSEL"), QStringLiteral("20 MHz"));
+        QCOMPARE(panel.valueText("SYSCFG0", "CRCSRC"), QStringLiteral("Disable CRC."));
+        QCOMPARE(panel.valueText("APPEND"), QStringLiteral("0x00"));
+
+        // The model's change shows at once, a value the chip does not name as reserved.
+        model.setFuseByte(model.namedIndex("OSCCFG"), 0x7F);
+        QCOMPARE(panel.valueText("OSCCFG"), QStringLiteral("0x7F"));
+        QVERIFY(panel.valueText("OSCCFG", "FREQSEL").contains(QStringLiteral("0x03")));
+
+        model.setPart(QStringLiteral("m328p"));
+        model.loadFuseDefaults();
+        QCOMPARE(panel.topLevelItemCount(), 0);
+    }
+
+    // The value column's editor: the named values of a field, a number for a byte without fields.
+    void editorsSetTheModel()
+    {
+        TSetupModel model;
+        model.setPart(QStringLiteral("t1614"));
+        model.loadFuseDefaults();
+        TNamedFusePanel panel(&model);
+        panel.resize(340, 400);
+
+        QTreeWidgetItem* pin = panel.row("SYSCFG0", "RSTPINCFG");
+        QVERIFY(pin);
+        panel.editItem(pin, 1);
+        auto* combo = panel.findChild<QComboBox*>();
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), QStringLiteral("UPDI mode"));
+        QCOMPARE(combo->count(), 3);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Reset mode")));
+        QCOMPARE(model.fuseByte(model.namedIndex("SYSCFG0")), 0xF6); // not before the editor commits
+        emit panel.itemDelegateForColumn(1)->commitData(combo);
+        emit panel.itemDelegateForColumn(1)->closeEditor(combo);
+        QCOMPARE(model.fuseByte(model.namedIndex("SYSCFG0")), 0xFA);
+        QCOMPARE(panel.valueText("SYSCFG0", "RSTPINCFG"), QStringLiteral("Reset mode"));
+
+        QTreeWidgetItem* append = panel.row("APPEND");
+        panel.editItem(append, 1);
+        auto* spin = panel.findChild<QSpinBox*>();
+        QVERIFY(spin);
+        spin->setValue(32);
+        emit panel.itemDelegateForColumn(1)->commitData(spin);
+        QCOMPARE(model.fuseByte(model.namedIndex("APPEND")), 32);
+        QCOMPARE(panel.valueText("APPEND"), QStringLiteral("0x20"));
+    }
+
+    // A flag is a box; a TPI configuration bit is on when programmed (0).
+    void flagsAreBoxes_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("byte");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("checked");
+        QTest::newRow("UPDI EESAVE") << "t1614" << "SYSCFG0" << "EESAVE" << 0xF7;
+        QTest::newRow("TPI RSTDISBL") << "t10" << "CONFIG" << "RSTDISBL" << 0xFE;
+    }
+    void flagsAreBoxes()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, byte);
+        QFETCH(QString, field);
+        QFETCH(int, checked);
+        TSetupModel model;
+        model.setPart(part);
+        model.loadFuseDefaults();
+        TNamedFusePanel panel(&model);
+        QTreeWidgetItem* row = panel.row(byte, field);
+        QVERIFY(row);
+        QCOMPARE(row->checkState(1), Qt::Unchecked);
+        row->setCheckState(1, Qt::Checked);
+        QCOMPARE(model.fuseByte(model.namedIndex(byte)), checked);
+        QCOMPARE(panel.valueText(byte, field), QStringLiteral("开"));
+    }
+};
+
+QTEST_MAIN(TestNamedFusePanel)
+#include "tst_namedfusepanel.moc"
