@@ -1353,10 +1353,6 @@
         <translation>the folder &quot;%1&quot; does not exist.</translation>
     </message>
     <message>
-        <source>应为 eeprom 或 flash。</source>
-        <translation>expected eeprom or flash.</translation>
-    </message>
-    <message>
         <source>应为 le、be 或 ascii。</source>
         <translation>expected le, be or ascii.</translation>
     </message>
@@ -1383,6 +1379,22 @@
     <message>
         <source>没有这个端口。</source>
         <translation>there is no such port.</translation>
+    </message>
+    <message>
+        <source>文件是为 %1 芯片保存的，不能用于 %2（%3）。</source>
+        <translation>the file was saved for %1 chips and cannot be used for the %2 (%3).</translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 可以写入的熔丝字节。</source>
+        <translation>%1 is not a fuse byte of the %2 that can be written.</translation>
+    </message>
+    <message>
+        <source>这种芯片没有用户行（user row）。</source>
+        <translation>this chip has no user row.</translation>
+    </message>
+    <message>
+        <source>应为 eeprom、flash 或 userrow。</source>
+        <translation>should be eeprom, flash or userrow.</translation>
     </message>
 </context>
 <context>
@@ -1549,6 +1561,10 @@
     <message>
         <source>通道 %1：%2</source>
         <translation>Lane %1: %2</translation>
+    </message>
+    <message>
+        <source>用户行</source>
+        <translation>the user row</translation>
     </message>
 </context>
 <context>

@@ -160,7 +160,9 @@ bool TProductionWindow::openJob(const QString& path)
     if (!m_job->fusesPath.isEmpty())
         parts << tr("熔丝 %1").arg(QFileInfo(m_job->fusesPath).fileName());
     if (m_job->serial.enabled)
-        parts << tr("序列号写入 %1 0x%2，从 %3 起").arg(m_job->serial.inEeprom ? QStringLiteral("EEPROM") : QStringLiteral("FLASH"))
+        parts << tr("序列号写入 %1 0x%2，从 %3 起").arg(m_job->serial.memory == TSerialMemory::Eeprom ? QStringLiteral("EEPROM")
+                    : m_job->serial.memory == TSerialMemory::Flash  ? QStringLiteral("FLASH")
+                                                                    : tr("用户行"))
                      .arg(m_job->serial.address, 4, 16, QLatin1Char('0'))
                      .arg(m_job->serial.start);
     parts << (m_job->detect ? tr("等芯片放上再编程") : tr("一片接一片"));

@@ -225,6 +225,8 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, TOperationKind kin
             builder.fileTransfer(QStringLiteral("flash:w:"), options.flashText, "a");
         if (EepromNamed(options))
             builder.fileTransfer(QStringLiteral("eeprom:w:"), options.eepromText, "a");
+        if (!options.userRowText.isEmpty())
+            builder.fileTransfer(QStringLiteral("userrow:w:"), options.userRowText, "i");
         AddFuseWrites(builder, options, kind);
         break;
     case TOperationKind::opRead:

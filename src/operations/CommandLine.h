@@ -57,6 +57,8 @@ struct TCommandOptions {
     bool lock = true; // ckbLock
     QString flashText; // edFlash text
     QString eepromText; // edEeprom text
+    // A UPDI chip's user row image, written by Program (a production job's serial numbers); empty for none.
+    QString userRowText;
     std::array<bool, FuseGroupCount> groupPresent { { true, true, true,
         true } }; // group present flag == 0, low/high/ext/lock
     std::array<std::uint8_t, FuseGroupCount> fuseBytes { { 0xFF, 0xFF, 0xFF, 0xFF } }; // GetFuseByte per group

@@ -108,7 +108,10 @@ void TProduction::start(std::optional<int> count)
     }
     // Everything that can refuse the batch comes before the first chip.
     if (m_job.serial.enabled) {
-        const QString source = m_job.serial.inEeprom ? m_job.options.eepromText : m_job.options.flashText;
+        // The user row has no image of its own: the number alone is written there.
+        const QString source = m_job.serial.memory == TSerialMemory::Eeprom ? m_job.options.eepromText
+            : m_job.serial.memory == TSerialMemory::Flash                   ? m_job.options.flashText
+                                                                            : QString();
         m_serialImage = std::make_unique<TIntelHex>(source.isEmpty() ? TIntelHex() : TIntelHex::ReadFile(source));
         m_pool = std::make_unique<TSerialPool>(m_job.serial.statePath, m_job.serial.start, m_job.serial.step,
             m_job.serial.last);
@@ -191,7 +194,10 @@ QString TProduction::prepareImage(TLane& lane, quint64 serial)
 {
     TIntelHex image = *m_serialImage;
     image.write(m_job.serial.address, EncodeSerial(serial, m_job.serial.layout));
-    const QString path = lane.dir + (m_job.serial.inEeprom ? QStringLiteral("eeprom.hex") : QStringLiteral("flash.hex"));
+    const QString path = lane.dir
+        + (m_job.serial.memory == TSerialMemory::Eeprom ? QStringLiteral("eeprom.hex")
+            : m_job.serial.memory == TSerialMemory::Flash ? QStringLiteral("flash.hex")
+                                                          : QStringLiteral("userrow.hex"));
     QFile file(path);
     const QByteArray text = image.toText();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
@@ -235,7 +241,10 @@ void TProduction::startChip(TLane& lane)
     try {
         if (lane.status.serial) {
             const QString image = prepareImage(lane, *lane.status.serial);
-            (m_job.serial.inEeprom ? options.eepromText : options.flashText) = image;
+            (m_job.serial.memory == TSerialMemory::Eeprom ? options.eepromText
+                    : m_job.serial.memory == TSerialMemory::Flash ? options.flashText
+                                                                  : options.userRowText)
+                = image;
         }
         lane.flashFile = options.flash ? options.flashText : QString();
         lane.eepromFile = options.eeprom ? options.eepromText : QString();

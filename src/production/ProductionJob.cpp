@@ -264,7 +264,34 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     // Fuse and lock bytes: those of the .fuse file the chip has; none without one.
     o.fuse = o.lock = false;
     result.fusesPath = FromJobFolder(path, file.text(job, QStringLiteral("fuses")));
-    if (!result.fusesPath.isEmpty()) {
+    TFuseWriteGuard::TNamedBytes namedWrites;
+    if (!result.fusesPath.isEmpty() && facts && facts->hasNamedFuses()) {
+        // A UPDI or TPI chip: a file of its family, with its named bytes.
+        try {
+            const TNamedFuseFile named = ReadNamedFuseFile(result.fusesPath);
+            if (named.family != facts->family)
+                throw QeltaError(tr("文件是为 %1 芯片保存的，不能用于 %2（%3）。").arg(named.family, facts->device, facts->family));
+            for (const auto& [name, value] : named.bytes) {
+                const TNamedFuseByte* byte = facts->namedByte(name);
+                if (!byte || byte->size != 1)
+                    throw QeltaError(tr("%1 不是 %2 可以写入的熔丝字节。").arg(name, facts->device));
+                namedWrites.insert(name, value);
+            }
+        } catch (const QeltaError& e) {
+            throw file.error(job, QStringLiteral("fuses"), e.message());
+        }
+        o.groupPresent.fill(false);
+        for (const TNamedFuseByte& byte : facts->namedFuses) {
+            if (byte.size != 1)
+                continue;
+            const bool lock = byte.name == QLatin1String("LOCK");
+            const bool present = namedWrites.contains(byte.name);
+            o.namedFuses.push_back({ byte.memory, namedWrites.value(byte.name, 0xFF), present, lock });
+            (lock ? o.lock : o.fuse) |= present;
+        }
+        if (!o.fuse && !o.lock)
+            throw file.error(job, QStringLiteral("fuses"), tr("文件里没有这种芯片的熔丝位或加密位。"));
+    } else if (!result.fusesPath.isEmpty()) {
         std::array<std::optional<std::uint8_t>, 4> bytes;
         try {
             bytes = ReadFuseFile(result.fusesPath);
@@ -288,8 +315,10 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     for (const QString& name : file.text(job, QStringLiteral("allow_risky")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         result.allowRisky << name.trimmed().toUpper();
     if (facts) {
-        const QList<TFuseWriteGuard::TRisk> risks = TFuseWriteGuard::Risks(*facts, WrittenFuseBytes(o, TOperationKind::opProgram),
-            TFuseBytes {}, VerifiesBeforeLock(o, TOperationKind::opProgram), o.bitClockUs);
+        const QList<TFuseWriteGuard::TRisk> risks = facts->hasNamedFuses()
+            ? TFuseWriteGuard::NamedRisks(*facts, namedWrites, {})
+            : TFuseWriteGuard::Risks(*facts, WrittenFuseBytes(o, TOperationKind::opProgram), TFuseBytes {},
+                VerifiesBeforeLock(o, TOperationKind::opProgram), o.bitClockUs);
         for (const TFuseWriteGuard::TRisk& risk : risks) {
             if (!result.allowRisky.contains(risk.id)) {
                 throw file.error(job, QStringLiteral("fuses"),
@@ -314,9 +343,16 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     s.enabled = file.hasSection(serial);
     if (s.enabled) {
         const QString memory = file.text(serial, QStringLiteral("memory"), QStringLiteral("eeprom")).toLower();
-        if (memory != QLatin1String("eeprom") && memory != QLatin1String("flash"))
-            throw file.error(serial, QStringLiteral("memory"), tr("应为 eeprom 或 flash。"));
-        s.inEeprom = memory == QLatin1String("eeprom");
+        if (memory == QLatin1String("eeprom"))
+            s.memory = TSerialMemory::Eeprom;
+        else if (memory == QLatin1String("flash"))
+            s.memory = TSerialMemory::Flash;
+        else if (memory == QLatin1String("userrow") && facts && facts->userRowBytes > 0)
+            s.memory = TSerialMemory::UserRow;
+        else if (memory == QLatin1String("userrow"))
+            throw file.error(serial, QStringLiteral("memory"), tr("这种芯片没有用户行（user row）。"));
+        else
+            throw file.error(serial, QStringLiteral("memory"), tr("应为 eeprom、flash 或 userrow。"));
         s.layout.size = int(file.number(serial, QStringLiteral("size"), 2, 1, 8));
         const QString format = file.text(serial, QStringLiteral("format"), QStringLiteral("le")).toLower();
         if (format == QLatin1String("le"))
@@ -327,7 +363,10 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
             s.layout.format = TSerialFormat::AsciiDecimal;
         else
             throw file.error(serial, QStringLiteral("format"), tr("应为 le、be 或 ascii。"));
-        const int memorySize = facts ? (s.inEeprom ? facts->eepromBytes : facts->flashBytes) : 0;
+        const int memorySize = !facts                               ? 0
+            : s.memory == TSerialMemory::Eeprom                    ? facts->eepromBytes
+            : s.memory == TSerialMemory::UserRow                   ? facts->userRowBytes
+                                                                   : facts->flashBytes;
         const quint64 maxAddress = memorySize > 0 ? quint64(memorySize - s.layout.size) : 0xFFFFFFFFull;
         s.address = quint32(file.number(serial, QStringLiteral("address"), 0, 0, maxAddress));
         constexpr quint64 any = std::numeric_limits<quint64>::max();
@@ -341,11 +380,11 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
             throw file.error(serial, QStringLiteral("last"), tr("放不进 %1 个字节。").arg(s.layout.size));
         const QString state = file.text(serial, QStringLiteral("state"));
         s.statePath = FromJobFolder(path, state.isEmpty() ? QFileInfo(path).completeBaseName() + QStringLiteral(".serial") : state);
-        if (!s.inEeprom && !o.flash)
+        if (s.memory == TSerialMemory::Flash && !o.flash)
             throw file.error(serial, QStringLiteral("memory"), tr("序列号要写进 FLASH，但 [Job] 没有给出 flash 文件。"));
-        if (!s.inEeprom)
+        if (s.memory == TSerialMemory::Flash)
             o.flash = true;
-        else
+        else if (s.memory == TSerialMemory::Eeprom)
             o.eeprom = true;
     }
 

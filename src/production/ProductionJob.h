@@ -10,10 +10,17 @@
 
 #include <optional>
 
+/** The memory a job puts each chip's serial number in. */
+enum class TSerialMemory {
+    Eeprom,
+    Flash,
+    UserRow, // a UPDI chip's user row: it survives a chip erase
+};
+
 /** Where a job puts each chip's serial number, and which numbers it hands out. */
 struct TSerialSettings {
     bool enabled = false;
-    bool inEeprom = true; // else in FLASH
+    TSerialMemory memory = TSerialMemory::Eeprom;
     quint32 address = 0;
     TSerialLayout layout;
     quint64 start = 1;
@@ -29,7 +36,7 @@ struct TSerialSettings {
  *
  *   [Job]     programmer, port, mcu, flash, eeprom, verify, erase, fuses, wait, log,
  *             bitclock, avrdude, allow_risky
- *   [Serial]  memory, address, size, format, start, step, last, state
+ *   [Serial]  memory (eeprom, flash, userrow), address, size, format, start, step, last, state
  *   [Lanes]   lane1=PORT ... lane8=PORT
  *
  * Relative file names are taken from the job file's folder. Everything is checked when the job

@@ -275,6 +275,21 @@ void TestCommandLine::buildsLine_data()
             + QStringList { "-U", "wdtcfg:r:/opt/qelta app/bin/fuse-wdtcfg.hex:d", "-U",
                   "osccfg:r:/opt/qelta app/bin/fuse-osccfg.hex:d", "-U", "syscfg0:r:/opt/qelta app/bin/fuse-syscfg0.hex:d",
                   "-U", "lock:r:/opt/qelta app/bin/fuse-lock.hex:d" };
+    QTest::newRow("a user row image after the images, before the fuses")
+        << With([&](TCommandOptions& o) {
+               updi(o);
+               o.lock = false;
+               o.flashText = "/tmp/fw.hex";
+               o.userRowText = "/tmp/lane1/userrow.hex";
+               o.namedFuses = { { "syscfg0", 0xF6, true, false } };
+           })
+        << TOperationKind::opProgram
+        << avrdude
+            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -U flash:w:\"/tmp/fw.hex\":a -U userrow:w:\"/tmp/lane1/userrow.hex\":i"
+              " -U syscfg0:w:0xF6:m"
+        << updiHead
+            + QStringList { "-U", "flash:w:/tmp/fw.hex:a", "-U", "userrow:w:/tmp/lane1/userrow.hex:i", "-U",
+                  "syscfg0:w:0xF6:m" };
     QTest::newRow("named fuses: program with the fuse box off writes only the lock byte")
         << With([&](TCommandOptions& o) {
                updi(o);

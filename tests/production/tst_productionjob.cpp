@@ -20,6 +20,7 @@ private slots:
     void refusesWhatCannotRun_data();
     void refusesWhatCannotRun();
     void riskyFuseSettingsMustBeNamed();
+    void updiChipJob();
 
 private:
     QString job(const QByteArray& text);
@@ -61,7 +62,7 @@ void TestProductionJob::readsAWorkshopJob()
     QVERIFY(!j.options.fuse && !j.options.lock);
     QVERIFY(j.detect);
     QCOMPARE(j.logPath, QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("job.csv"))));
-    QVERIFY(j.serial.enabled && j.serial.inEeprom);
+    QVERIFY(j.serial.enabled && j.serial.memory == TSerialMemory::Eeprom);
     QCOMPARE(j.serial.address, 0x1F0u);
     QCOMPARE(j.serial.layout.size, 6);
     QCOMPARE(j.serial.start, 42u);
@@ -118,10 +119,19 @@ void TestProductionJob::refusesWhatCannotRun_data()
     QTest::newRow("parallel adapter on USB") << head + "[Lanes]\nlane1=usb\n" << "lane1";
     QTest::newRow("log folder missing") << head + "log=nowhere/boards.csv\n" << "nowhere";
     QTest::newRow("not a job") << QByteArray("just some text\n") << "1";
+    const QByteArray updi = "[Job]\nmcu=ATtiny1614\nflash=fw.hex\n";
+    QTest::newRow("user row on a classic chip") << head + "[Serial]\nmemory=userrow\n" << "memory";
+    QTest::newRow("address beyond the user row") << updi + "[Serial]\nmemory=userrow\naddress=31\nsize=2\n" << "address";
+    QTest::newRow("a classic fuse file on a UPDI chip") << updi + "fuses=classic.fuse\n" << "fuses";
+    QTest::newRow("another family's fuse file") << updi + "fuses=da.fuse\n" << "AVR DA";
+    QTest::newRow("a byte the chip lacks") << updi + "fuses=pdicfg.fuse\n" << "PDICFG";
 }
 
 void TestProductionJob::refusesWhatCannotRun()
 {
+    WriteAll(m_dir->filePath(QStringLiteral("classic.fuse")), "<fuse><lowbyte>225</lowbyte></fuse>");
+    WriteAll(m_dir->filePath(QStringLiteral("da.fuse")), "<fuse family=\"AVR DA\"><SYSCFG0>200</SYSCFG0></fuse>");
+    WriteAll(m_dir->filePath(QStringLiteral("pdicfg.fuse")), "<fuse family=\"tinyAVR 1\"><PDICFG>0</PDICFG></fuse>");
     QFETCH(QByteArray, text);
     QFETCH(QString, named);
     const QString path = job(text);
@@ -153,6 +163,31 @@ void TestProductionJob::riskyFuseSettingsMustBeNamed()
     QVERIFY(j.options.fuse && j.options.lock);
     QCOMPARE(int(j.options.fuseBytes[fgHigh]), 89);
     QVERIFY(!j.options.groupPresent[fgExt]); // the ATmega8 has no extended byte
+}
+
+// A UPDI chip: its named bytes from a fuse file of its family, the UPDI pin named before it may
+// be written, and serial numbers in the user row, which a chip erase keeps.
+void TestProductionJob::updiChipJob()
+{
+    WriteAll(m_dir->filePath(QStringLiteral("gpio.fuse")),
+        "<fuse family=\"tinyAVR 1\"><OSCCFG>125</OSCCFG><SYSCFG0>242</SYSCFG0><LOCK>197</LOCK></fuse>");
+    const QByteArray head = "[Job]\nmcu=ATtiny1614\nflash=fw.hex\nfuses=gpio.fuse\n";
+    try {
+        TProductionJob::Load(job(head), QString());
+        QFAIL("the UPDI pin was taken unnamed");
+    } catch (const QeltaError& e) {
+        QVERIFY2(e.message().contains(QLatin1String("allow_risky=UPDIPIN")), qPrintable(e.message()));
+    }
+    const TProductionJob j = TProductionJob::Load(
+        job(head + "allow_risky=updipin\n[Serial]\nmemory=userrow\naddress=30\nsize=2\n"), QString());
+    QVERIFY(j.options.fuse && j.options.lock);
+    QCOMPARE(j.options.groupPresent, (std::array<bool, 4> { false, false, false, false }));
+    QStringList written;
+    for (const TNamedFuse& fuse : WrittenNamedFuses(j.options, TOperationKind::opProgram))
+        written << QStringLiteral("%1=%2").arg(fuse.memory).arg(fuse.value);
+    QCOMPARE(written, (QStringList { "osccfg=125", "syscfg0=242", "lock=197" }));
+    QCOMPARE(j.serial.memory, TSerialMemory::UserRow);
+    QVERIFY(!j.options.eeprom); // the number goes to the user row alone
 }
 
 QTEST_GUILESS_MAIN(TestProductionJob)
