@@ -30,6 +30,10 @@ struct TCommandOptions {
     // The adapter by avrdude's programmer id ("usbasp"); empty for none, which is passed as USBasp.
     QString programmer = QStringLiteral("pony-stk200");
     QString portText; // cbPort text, e.g. "LPT1"
+    // A serial adapter's port as chosen ("/dev/serial/by-id/...", "COM3") and its baud rate for
+    // "-b" (0: the adapter's usual one). An adapter the list lacks is given them when set.
+    QString serialPort;
+    int baud = 0;
     bool verify = true; // ckbVerify
     bool erase = true; // ckbErase
     bool progress = true; // ckbProgress
@@ -109,6 +113,18 @@ QString ProgrammerOrFallback(const QString& programmer);
  * the names avrdude's parallel port driver opens there.
  */
 QString PortArgument(const QString& portText);
+
+/**
+ * The "-P" and "-b" values an adapter is given, in that order; empty values are not passed.
+ * Parallel: the port's device; USB: "usb" for the adapters avrdude finds by serial number, else
+ * none; serial: the port and the baud rate (the adapter's usual one unless another is set). A
+ * portArgument, when set, is the "-P" value whatever the adapter.
+ */
+struct TPortOptions {
+    QString port;
+    QString baud;
+};
+TPortOptions PortOptions(const TCommandOptions& options);
 
 /**
  * The fuse and lock bytes a run of this kind writes, by group; the others are left open. The
