@@ -147,6 +147,16 @@ public:
      */
     void ChooseStartingProgrammer();
     void cbProgrammerChange();
+    /** The port list as it opens: the serial ports there are now, the chosen one kept. */
+    void cbPortDropDown();
+    void cbPortChange();
+    void cbBaudChange();
+    /** Fills the port list for the adapter; a serial adapter's port stays the model's. */
+    void FillPortList();
+    /** Asks which of the programmers avrdude lists to use (avrdude is asked first when need be). */
+    void ChooseOtherProgrammer();
+    /** At start: a remembered serial port that is not there is said in the console. */
+    void ReportMissingSerialPort();
     void CheckPortDriver();
     /**
      * Runs the driver check that FormCreate scheduled for right after the window's first frame
@@ -242,6 +252,8 @@ private:
     // No config.ini was found at start; the user has picked a programmer or started a run since.
     bool FFirstStart = false;
     bool FProgrammerTouched = false;
+    // "Another avrdude programmer…" was chosen before avrdude's list was known: ask once it is.
+    bool FOtherProgrammerWanted = false;
     // Every operation button's run: avrdude, and the verdict on what it did.
     TChipOperation* FOperation = nullptr;
     std::unique_ptr<TDialogs> FDialogs;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -127,6 +128,44 @@ private slots:
         QCOMPARE(port->currentText(), QStringLiteral("LPT1"));
         QCOMPARE(form->Model().adapter(), QStringLiteral("pony-stk200"));
         QCOMPARE(form->Model().portText(), QStringLiteral("LPT1"));
+    }
+
+    // What config.ini names reaches avrdude: the adapter, its port and its usual baud rate.
+    void adapterFromTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("options"); // what the command line holds after "-p m8"
+
+        QTest::newRow("Arduino as ISP") << QByteArray("adapter=stk500v1\nserialport=/dev/ttyACM0\n")
+                                        << " -c stk500v1 -P /dev/ttyACM0 -b 19200 -e";
+        QTest::newRow("USBtinyISP") << QByteArray("adapter=usbtiny\n") << " -c usbtiny -e";
+        QTest::newRow("SerialUPDI") << QByteArray("adapter=serialupdi\nserialport=/dev/ttyUSB0\n")
+                                    << " -c serialupdi -P /dev/ttyUSB0 -b 115200 -e";
+        QTest::newRow("Atmel-ICE") << QByteArray("adapter=atmelice_isp\n") << " -c atmelice_isp -P usb -e";
+        QTest::newRow("a baud rate of its own") << QByteArray("adapter=stk500v1\nserialport=/dev/ttyACM0\nbaud=57600\n")
+                                                << " -c stk500v1 -P /dev/ttyACM0 -b 57600 -e";
+    }
+
+    void adapterFromTheSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, options);
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=0\n" + settings);
+        auto form = makeForm(folder);
+        form->BuildCommandLine(TOperationKind::opErase);
+        QCOMPARE(form->CmdLine().mid(form->CmdLine().indexOf(QLatin1String(" -c "))), options);
+        const bool serial = settings.contains("serialport");
+        QCOMPARE(Widget<QComboBox>(*form, "cbBaud")->isVisibleTo(form.get()), serial);
+        QCOMPARE(Widget<QComboBox>(*form, "cbClock")->isVisibleTo(form.get()), !serial);
+        // A remembered port that is not there is said, and stays the one passed.
+        const bool gone = serial && !QFileInfo::exists(form->Model().serialPort());
+        QCOMPARE(consoleLines(*form).join('\n').contains(QStringLiteral("现在不存在")), gone);
+        form->close();
+        const QByteArray written = folder.read(QStringLiteral("config.ini"));
+        QVERIFY2(written.contains(settings.split('\n').first()), written.constData());
+        if (serial)
+            QVERIFY2(written.contains("serialport=" + form->Model().serialPort().toUtf8()), written.constData());
     }
 
     void handWrittenFileKeepsEverythingElse()
