@@ -301,7 +301,7 @@
     </message>
     <message>
         <source>如果它已经插好：普通用户要有 udev 规则才能使用 %1。本程序的软件包带有 %2，装好后请重新插拔 %1。</source>
-        <translation>If it is plugged in: a normal user needs a udev rule to use the %1. This program's package ships %2; once it is installed, unplug the %1 and plug it in again.</translation>
+        <translation>If it is plugged in: a normal user needs a udev rule to use the %1. This program&apos;s package ships %2; once it is installed, unplug the %1 and plug it in again.</translation>
     </message>
     <message>
         <source>在 Windows 上，%1 要用 Zadig 装上 WinUSB 或 libusbK 驱动，然后重新插拔再试。</source>
@@ -313,7 +313,7 @@
     </message>
     <message>
         <source>在 Windows 上，Arduino 兼容板和 USB 转串口线要先装上它们的 USB 转串口芯片的驱动（例如 CH340、CP210x），才会出现 COM 口；请在设备管理器的“端口”下查看。</source>
-        <translation>On Windows, an Arduino clone or USB-serial cable shows a COM port only once the driver of its USB-serial chip (e.g. CH340, CP210x) is installed; look under "Ports" in Device Manager.</translation>
+        <translation>On Windows, an Arduino clone or USB-serial cable shows a COM port only once the driver of its USB-serial chip (e.g. CH340, CP210x) is installed; look under &quot;Ports&quot; in Device Manager.</translation>
     </message>
     <message>
         <source>提示：串口 %1 不存在：编程器没有插上，或者它换了一个串口。</source>
@@ -325,7 +325,7 @@
     </message>
     <message>
         <source>提示：串口 %1 正被别的程序占用（例如 Arduino IDE 的串口监视器）：请关掉那个程序再试。</source>
-        <translation>Hint: the serial port %1 is in use by another program (the Arduino IDE's serial monitor, for example): close that program and retry.</translation>
+        <translation>Hint: the serial port %1 is in use by another program (the Arduino IDE&apos;s serial monitor, for example): close that program and retry.</translation>
     </message>
     <message>
         <source>提示：%1 上的 Arduino as ISP 没有应答（not in sync）。</source>
@@ -333,7 +333,7 @@
     </message>
     <message>
         <source>请检查：端口是否选对；Arduino 上是否已经下载了 ArduinoISP 示例程序；Arduino 的 RESET 和 GND 之间是否接了 10 µF 电容（否则打开串口时它会复位）；波特率 %1 是否与 ArduinoISP 程序中的相同。</source>
-        <translation>Check that the port is the right one; that the ArduinoISP sketch is loaded on the Arduino; that a 10 µF capacitor sits between the Arduino's RESET and GND (else it resets when the port opens); and that the baud rate %1 is the one in the ArduinoISP sketch.</translation>
+        <translation>Check that the port is the right one; that the ArduinoISP sketch is loaded on the Arduino; that a 10 µF capacitor sits between the Arduino&apos;s RESET and GND (else it resets when the port opens); and that the baud rate %1 is the one in the ArduinoISP sketch.</translation>
     </message>
     <message>
         <source>提示：%2 上的 %1 没有应答：请检查端口和波特率是否选对，编程器是否插好。</source>
@@ -345,7 +345,7 @@
     </message>
     <message>
         <source>请检查连线：USB 转串口的 TX 经过电阻（通常 4.7 kΩ）接 RX 和芯片的 UPDI 引脚，GND 相连，芯片有电；再试试更低的波特率（例如 57600）。</source>
-        <translation>Check the wiring: the USB-serial TX through a resistor (usually 4.7 kΩ) to RX and the chip's UPDI pin, GND connected, the chip powered; then try a lower baud rate (57600, for example).</translation>
+        <translation>Check the wiring: the USB-serial TX through a resistor (usually 4.7 kΩ) to RX and the chip&apos;s UPDI pin, GND connected, the chip powered; then try a lower baud rate (57600, for example).</translation>
     </message>
 </context>
 <context>
@@ -1187,7 +1187,7 @@
     </message>
     <message>
         <source>串口的波特率（avrdude -b）</source>
-        <translation>The serial port's baud rate (avrdude -b)</translation>
+        <translation>The serial port&apos;s baud rate (avrdude -b)</translation>
     </message>
 </context>
 <context>
@@ -1404,6 +1404,10 @@
     <message>
         <source>没有这个端口。</source>
         <translation>there is no such port.</translation>
+    </message>
+    <message>
+        <source>串口编程器的端口应为一个串口，例如 /dev/ttyACM0 或 COM3。</source>
+        <translation>A serial adapter's port is a serial port, such as /dev/ttyACM0 or COM3.</translation>
     </message>
 </context>
 <context>
