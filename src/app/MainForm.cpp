@@ -867,7 +867,7 @@ void TMainForm::FillPortList()
         ui.cbPort->addItem(tr("（不指定）"), QString());
         ui.cbPort->addItem(QStringLiteral("usb"), QStringLiteral("usb"));
     }
-    for (const TSerialPort& port : ListSerialPorts())
+    for (const TSerialPort& port : FSerialPorts())
         ui.cbPort->addItem(port.itemText(), port.name);
     QString chosen = FModel->serialPort();
     if (chosen.isEmpty() && !other && ui.cbPort->count() > 0)

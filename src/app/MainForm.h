@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/MainFormUi.h"
 #include "base/AppPaths.h"
+#include "base/SerialPorts.h"
 #include "fuses/FuseWriteGuard.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -169,6 +171,9 @@ public:
     void JvCreateProcess2Read(const QString& s, bool startsOnNewLine);
     void JvCreateProcess2Terminate(int exitCode);
 
+    /** Where the port list takes the serial ports from: ListSerialPorts(), unless a test sets another. */
+    void SetSerialPortSource(std::function<QList<TSerialPort>()> source) { FSerialPorts = std::move(source); }
+
     /** The last avrdude command line built, as shown in the console. */
     QString CmdLine() const { return FCmdLine; }
     /** What the user has set up: chip, adapter, port, clock, options, files and fuse bytes. */
@@ -254,6 +259,7 @@ private:
     bool FProgrammerTouched = false;
     // "Another avrdude programmer…" was chosen before avrdude's list was known: ask once it is.
     bool FOtherProgrammerWanted = false;
+    std::function<QList<TSerialPort>()> FSerialPorts = ListSerialPorts;
     // Every operation button's run: avrdude, and the verdict on what it did.
     TChipOperation* FOperation = nullptr;
     std::unique_ptr<TDialogs> FDialogs;

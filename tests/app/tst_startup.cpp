@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
+#include "base/Adapters.h"
 #include "base/Devices.h"
 #include "fuses/FuseModel.h"
 #include "operations/AvrdudeProgrammers.h"
@@ -166,6 +167,92 @@ private slots:
         QVERIFY2(written.contains(settings.split('\n').first()), written.constData());
         if (serial)
             QVERIFY2(written.contains("serialport=" + form->Model().serialPort().toUtf8()), written.constData());
+    }
+
+    // The port list of a serial adapter: the ports there are each time it opens, the chosen one
+    // kept (also when it has gone), and the baud box in the clock's place.
+    void serialPortsAsTheListOpens()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        const TSerialPort uno { "/dev/serial/by-id/usb-Arduino_Uno_75735-if00", "/dev/ttyACM0", "usb-Arduino_Uno_75735-if00" };
+        const TSerialPort ftdi { "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0", "/dev/ttyUSB0",
+            "usb-FTDI_FT232R_A10K-if00-port0" };
+        QList<TSerialPort> ports { uno };
+        form->SetSerialPortSource([&ports] { return ports; });
+        auto* programmer = Widget<QComboBox>(*form, "cbProgrammer");
+        auto* port = Widget<QComboBox>(*form, "cbPort");
+        auto* baud = Widget<QComboBox>(*form, "cbBaud");
+        programmer->setCurrentIndex(AdapterIndex("stk500v1"));
+        emit programmer->activated(programmer->currentIndex());
+        QCOMPARE(items(port), QStringList { "ttyACM0 usb-Arduino_Uno_75735-if00" });
+        QCOMPARE(form->Model().serialPort(), uno.name);
+        QVERIFY(baud->isVisibleTo(form.get()));
+        QVERIFY(!Widget<QComboBox>(*form, "cbClock")->isVisibleTo(form.get()));
+        QCOMPARE(baud->currentText(), QStringLiteral("19200"));
+
+        // Plugged in while the window is open: there when the list opens.
+        ports.prepend(ftdi);
+        port->showPopup();
+        port->hidePopup();
+        QCOMPARE(items(port), QStringList({ "ttyUSB0 usb-FTDI_FT232R_A10K-if00-port0", "ttyACM0 usb-Arduino_Uno_75735-if00" }));
+        QCOMPARE(port->currentIndex(), 1);
+        port->setCurrentIndex(0);
+        emit port->activated(0);
+        QCOMPARE(form->Model().serialPort(), ftdi.name);
+        baud->setCurrentIndex(baud->findData(57600));
+        emit baud->activated(baud->currentIndex());
+        form->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(form->CmdLine().contains(" -c stk500v1 -P " + ftdi.name + " -b 57600 "), qPrintable(form->CmdLine()));
+
+        // Pulled out: it stays the chosen port, by name, rather than another taking its place.
+        ports = { uno };
+        port->showPopup();
+        port->hidePopup();
+        QCOMPARE(port->currentText(), ftdi.name);
+        QCOMPARE(form->Model().serialPort(), ftdi.name);
+
+        // Another adapter: its own port list and the clock again; the baud rate was Arduino as ISP's.
+        programmer->setCurrentIndex(AdapterIndex("serialupdi"));
+        emit programmer->activated(programmer->currentIndex());
+        QCOMPARE(baud->currentText(), QStringLiteral("115200"));
+        programmer->setCurrentIndex(1);
+        emit programmer->activated(1);
+        QCOMPARE(items(port), QStringList { "USB" });
+        QVERIFY(Widget<QComboBox>(*form, "cbClock")->isVisibleTo(form.get()));
+    }
+
+    // "Another avrdude programmer…" offers what the avrdude in use lists, and only that is taken.
+    void anotherAvrdudeProgrammer()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nadapter=usbasp\n");
+        qputenv("FAKE_AVRDUDE_PROGRAMMERS", "arduino,dragon_isp,usbasp");
+        auto form = makeForm(folder);
+        form->SetSerialPortSource([] { return QList<TSerialPort>(); });
+        auto* programmer = Widget<QComboBox>(*form, "cbProgrammer");
+        const int other = programmer->count() - 1;
+        m_dialogs->itemAnswers.enqueue(QStringLiteral("dragon_isp"));
+        programmer->setCurrentIndex(other);
+        emit programmer->activated(other);
+        QTRY_COMPARE(form->Model().adapter(), QStringLiteral("dragon_isp"));
+        QCOMPARE(m_dialogs->itemRequests.value(0), QStringList({ "arduino", "dragon_isp", "usbasp" }));
+        QCOMPARE(programmer->currentIndex(), other);
+        QCOMPARE(programmer->currentText(), QStringLiteral("dragon_isp …"));
+        form->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(form->CmdLine().contains(QLatin1String(" -c dragon_isp -e")), qPrintable(form->CmdLine()));
+
+        // Cancelled: the choice stays as it was.
+        emit programmer->activated(other);
+        QCOMPARE(form->Model().adapter(), QStringLiteral("dragon_isp"));
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("adapter=dragon_isp"));
+
+        // Remembered, and shown as the last item at the next start.
+        auto again = makeForm(folder);
+        QCOMPARE(Widget<QComboBox>(*again, "cbProgrammer")->currentText(), QStringLiteral("dragon_isp …"));
+        QCOMPARE(again->Model().adapter(), QStringLiteral("dragon_isp"));
+        qunsetenv("FAKE_AVRDUDE_PROGRAMMERS");
     }
 
     void handWrittenFileKeepsEverythingElse()
