@@ -347,6 +347,10 @@
         <source>请检查连线：USB 转串口的 TX 经过电阻（通常 4.7 kΩ）接 RX 和芯片的 UPDI 引脚，GND 相连，芯片有电；再试试更低的波特率（例如 57600）。</source>
         <translation>Check the wiring: the USB-serial TX through a resistor (usually 4.7 kΩ) to RX and the chip&apos;s UPDI pin, GND connected, the chip powered; then try a lower baud rate (57600, for example).</translation>
     </message>
+    <message>
+        <source>提示：这个 avrdude 编译时没有带 %1 需要的 USB 支持。</source>
+        <translation>Hint: this avrdude was built without the USB support the %1 needs.</translation>
+    </message>
 </context>
 <context>
     <name>TFilenameEdit</name>
@@ -1407,7 +1411,7 @@
     </message>
     <message>
         <source>串口编程器的端口应为一个串口，例如 /dev/ttyACM0 或 COM3。</source>
-        <translation>A serial adapter's port is a serial port, such as /dev/ttyACM0 or COM3.</translation>
+        <translation>A serial adapter&apos;s port is a serial port, such as /dev/ttyACM0 or COM3.</translation>
     </message>
 </context>
 <context>

@@ -26,6 +26,7 @@ enum TCause {
     caSerialPortBusy,
     caUsbAccessDenied,
     caUsbNoDriver,
+    caNoUsbSupport,
     caUsbaspNotFound,
     caUsbtinyNotFound,
     caToolNotFound,
@@ -130,6 +131,8 @@ enum TPhrase {
     phNotResponding,
     phNotInSync,
     phUpdiLinkFailed,
+    phWithoutUsbSupport,
+    phNoUsbSupport,
     phCount
 };
 
@@ -187,6 +190,8 @@ const char* const kPhrases[phCount] = {
     "programmer is not responding", // stk500v1: no answer on the serial port
     "not in sync", // stk500v1: an answer, but not the programmer's
     "updi link initialization failed", // SerialUPDI, jtag2updi
+    "without usb support", // "avrdude was compiled without usb support" (AVRISP mkII, Microchip's tools)
+    "no usb support", // usbtiny: "no usb support; please compile again with libusb installed"
 };
 
 using TPhrases = std::uint64_t; // bit n: phrase n occurs
@@ -313,6 +318,8 @@ bool Matches(TCause cause, TPhrases p)
         return (p & Bit(phOpenUsbDevice)) && Any(p, { phNotImplemented, phNotSupported });
     case caUsbaspNotFound:
         return p & Bit(phFindUsbDevice);
+    case caNoUsbSupport:
+        return Any(p, { phWithoutUsbSupport, phNoUsbSupport });
     case caUsbtinyNotFound:
         return p & Bit(phFindUsbtinyDevice);
     case caToolNotFound:
@@ -675,6 +682,9 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
     if (found.seen[caUsbaspNotFound])
         return { Hint(hnUsbaspNotFound) };
 
+    if (found.seen[caNoUsbSupport])
+        return { Hint(hnNoUsbSupport, { adapterName }), Hint(hnCompleteAvrdude, { Native(run.settingsPath) }) };
+
     if (found.seen[caUsbtinyNotFound])
         return withDriver(Hint(hnUsbtinyNotFound));
 
@@ -819,6 +829,9 @@ QString TFailureExplainer::text(const TLine& line)
     case hnUsbaspNotFound:
         text
             = tr("提示：没有找到 USBasp（USB 设备 16c0:05dc）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。");
+        break;
+    case hnNoUsbSupport:
+        text = tr("提示：这个 avrdude 编译时没有带 %1 需要的 USB 支持。");
         break;
     case hnUsbtinyNotFound:
         text = tr("提示：没有找到 USBtinyISP（USB 设备 1781:0c9f）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。");

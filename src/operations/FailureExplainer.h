@@ -78,6 +78,7 @@ public:
         hnUsbNoDriver,
         hnGiveio64Bit,
         hnUsbaspNotFound,
+        hnNoUsbSupport, // %1 adapter name
         hnUsbtinyNotFound,
         hnToolNotFound, // %1 adapter name
         hnUdevRuleFor, // %1 adapter name, %2 rules file

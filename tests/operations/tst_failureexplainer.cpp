@@ -449,6 +449,16 @@ void TestFailureExplainer::handWrittenLines_data()
         << QStringList { "avrdude error: UPDI link initialization failed",
                "avrdude error: initialization failed  (rc = -1)" }
         << fuseRead << serialUpdi << "absent" << QStringList() << QStringList { "hnUpdiLink SerialUPDI", "hnUpdiLinkWhy" };
+    // The Windows avrdude.exe (libusb-1.0 and hidapi, no libusb 0.1 API), as it answers under Wine.
+    QTest::newRow("USBtinyISP, avrdude without libusb 0.1")
+        << QStringList { "avrdude error: no usb support; please compile again with libusb installed",
+               "avrdude error: unable to open programmer usbtiny on port usb" }
+        << fuseRead << AdapterIndex("usbtiny") << "absent" << QStringList()
+        << QStringList { "hnNoUsbSupport USBtinyISP", "hnCompleteAvrdude /home/u/.config/qelta/config.ini" };
+    QTest::newRow("AVRISP mkII, avrdude without USB")
+        << QStringList { "avrdude error: avrdude was compiled without usb support" } << fuseRead << AdapterIndex("avrisp2")
+        << "absent" << QStringList()
+        << QStringList { "hnNoUsbSupport AVRISP mkII", "hnCompleteAvrdude /home/u/.config/qelta/config.ini" };
     QTest::newRow("6.3 Microchip tool not found")
         << QStringList { "avrdude: jtag3_open_common(): Did not find any device matching VID 0x03eb and PID list: 0x2141" }
         << fuseRead << AdapterIndex("atmelice_isp") << "absent" << QStringList()
