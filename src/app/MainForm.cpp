@@ -858,6 +858,7 @@ void TMainForm::FillPortList()
     ui.cbBaud->setVisible(serial);
     ui.cbPort->view()->setMinimumWidth(serial ? 320 : 0);
     if (!serial) {
+        ui.cbPort->setToolTip(QString());
         ui.cbPort->addItems(PortItems(adapter));
         ui.cbPort->setCurrentIndex(0);
         FModel->setPortText(ui.cbPort->currentText());
@@ -881,6 +882,8 @@ void TMainForm::FillPortList()
     ui.cbPort->setCurrentIndex(index);
     FModel->setSerialPort(ui.cbPort->currentData().toString());
     FModel->setPortText(ui.cbPort->currentText());
+    // The box is narrow: the whole name is at hand under the mouse.
+    ui.cbPort->setToolTip(ui.cbPort->currentText());
     const int baud = FModel->effectiveBaud();
     int baudIndex = ui.cbBaud->findData(baud);
     if (baudIndex < 0 && baud > 0) {
@@ -902,6 +905,7 @@ void TMainForm::cbPortChange()
         return; // the parallel and USB ports follow the text alone
     FModel->setSerialPort(ui.cbPort->currentData().toString());
     FModel->setPortText(ui.cbPort->currentText());
+    ui.cbPort->setToolTip(ui.cbPort->currentText());
 }
 
 void TMainForm::cbBaudChange()
