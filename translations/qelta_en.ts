@@ -1193,6 +1193,10 @@
         <source>串口的波特率（avrdude -b）</source>
         <translation>The serial port&apos;s baud rate (avrdude -b)</translation>
     </message>
+    <message>
+        <source>USB；有两个同样的编程器时，可以输入其中一个的序列号</source>
+        <translation>USB; with two adapters of a kind, type the serial number of the one to use</translation>
+    </message>
 </context>
 <context>
     <name>TOutputConsole</name>

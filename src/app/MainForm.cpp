@@ -734,6 +734,8 @@ void TMainForm::LoadSettings()
     FillPortList();
     if (PortItems(FModel->adapter()).size() > 0 && FindAdapter(FModel->adapter())) {
         SelectIndex(ui.cbPort, settings.port);
+        if (ui.cbPort->isEditable() && IsUsbSerialNumberPort(FModel->serialPort()))
+            ui.cbPort->setEditText(FModel->serialPort());
         FModel->setPortText(ui.cbPort->currentText());
     }
     ReportMissingSerialPort();
@@ -857,10 +859,22 @@ void TMainForm::FillPortList()
     ui.cbClock->setVisible(!serial);
     ui.cbBaud->setVisible(serial);
     ui.cbPort->view()->setMinimumWidth(serial ? 320 : 0);
+    const TAdapter* known = FindAdapter(adapter);
+    const bool usb = known && known->port == TPortKind::Usb;
+    // A USB adapter may be named by its serial number, typed in: one of two of a kind.
+    if (usb && !ui.cbPort->isEditable()) {
+        ui.cbPort->setEditable(true);
+        ui.cbPort->setInsertPolicy(QComboBox::NoInsert);
+        connect(ui.cbPort->lineEdit(), &QLineEdit::editingFinished, this, [this] { Guard([this] { cbPortChange(); }); });
+    } else if (!usb) {
+        ui.cbPort->setEditable(false);
+    }
     if (!serial) {
-        ui.cbPort->setToolTip(QString());
+        ui.cbPort->setToolTip(usb ? tr("USB；有两个同样的编程器时，可以输入其中一个的序列号") : QString());
         ui.cbPort->addItems(PortItems(adapter));
         ui.cbPort->setCurrentIndex(0);
+        if (usb && IsUsbSerialNumberPort(FModel->serialPort()))
+            ui.cbPort->setEditText(FModel->serialPort());
         FModel->setPortText(ui.cbPort->currentText());
         return;
     }
@@ -870,7 +884,7 @@ void TMainForm::FillPortList()
     }
     for (const TSerialPort& port : FSerialPorts())
         ui.cbPort->addItem(port.itemText(), port.name);
-    QString chosen = FModel->serialPort();
+    QString chosen = IsUsbSerialNumberPort(FModel->serialPort()) && !other ? QString() : FModel->serialPort();
     if (chosen.isEmpty() && !other && ui.cbPort->count() > 0)
         chosen = ui.cbPort->itemData(0).toString();
     int index = ui.cbPort->findData(chosen);
@@ -901,8 +915,16 @@ void TMainForm::cbPortDropDown()
 
 void TMainForm::cbPortChange()
 {
+    if (ui.cbPort->isEditable()) {
+        // A USB adapter: "USB", or the serial number typed.
+        const QString port = UsbPortForText(ui.cbPort->currentText());
+        FModel->setSerialPort(port);
+        const QSignalBlocker blocker(ui.cbPort);
+        ui.cbPort->setEditText(port.isEmpty() ? ui.cbPort->itemText(0) : port);
+        return;
+    }
     if (!IsSerialAdapter(FModel->adapter()) && FindAdapter(FModel->adapter()))
-        return; // the parallel and USB ports follow the text alone
+        return; // the parallel ports follow the text alone
     FModel->setSerialPort(ui.cbPort->currentData().toString());
     FModel->setPortText(ui.cbPort->currentText());
     ui.cbPort->setToolTip(ui.cbPort->currentText());

@@ -7,6 +7,7 @@
 #include "fuses/FuseModel.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <iterator>
@@ -152,6 +153,23 @@ QString PortArgument(const QString& portText)
     return port;
 }
 
+bool IsUsbSerialNumberPort(const QString& port)
+{
+    static const QRegularExpression serial(QStringLiteral("^usb:[A-Za-z0-9][A-Za-z0-9_.:-]*$"));
+    return serial.match(port).hasMatch();
+}
+
+QString UsbPortForText(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.isEmpty() || value.compare(QLatin1String("usb"), Qt::CaseInsensitive) == 0)
+        return QString();
+    const QString port = value.startsWith(QLatin1String("usb:"), Qt::CaseInsensitive)
+        ? QStringLiteral("usb:") + value.mid(4)
+        : QStringLiteral("usb:") + value;
+    return IsUsbSerialNumberPort(port) ? port : QString();
+}
+
 TPortOptions PortOptions(const TCommandOptions& options)
 {
     const QString programmer = ProgrammerOrFallback(options.programmer);
@@ -176,13 +194,16 @@ TPortOptions PortOptions(const TCommandOptions& options)
         result.port = options.portArgument.isEmpty() ? PortArgument(options.portText) : options.portArgument;
         break;
     case TPortKind::Usb:
+        // One of several adapters of a kind, by its serial number ("usb:J41800012345").
         result.port = !options.portArgument.isEmpty() ? options.portArgument
-            : adapter->usbPort                       ? QStringLiteral("usb")
-                                                     : QString();
+            : IsUsbSerialNumberPort(options.serialPort) ? options.serialPort
+            : adapter->usbPort                          ? QStringLiteral("usb")
+                                                        : QString();
         break;
     case TPortKind::Serial:
-        result.port = !options.portArgument.isEmpty() ? options.portArgument
-                                                      : SerialPortArgument(options.serialPort, windows);
+        result.port = !options.portArgument.isEmpty()          ? options.portArgument
+            : IsUsbSerialNumberPort(options.serialPort) ? QString()
+                                                        : SerialPortArgument(options.serialPort, windows);
         result.baud = QString::number(baud);
         break;
     }

@@ -11,6 +11,7 @@
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -220,6 +221,40 @@ private slots:
         emit programmer->activated(1);
         QCOMPARE(items(port), QStringList { "USB" });
         QVERIFY(Widget<QComboBox>(*form, "cbClock")->isVisibleTo(form.get()));
+    }
+
+    // Two adapters of a kind: the one to use by its serial number, typed into the port box.
+    void usbAdapterBySerialNumber()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nadapter=atmelice_isp\n");
+        auto form = makeForm(folder);
+        auto* port = Widget<QComboBox>(*form, "cbPort");
+        QVERIFY(port->isEditable());
+        port->lineEdit()->setText(QStringLiteral("J41800012345"));
+        emit port->lineEdit()->editingFinished();
+        QCOMPARE(form->Model().serialPort(), QStringLiteral("usb:J41800012345"));
+        QCOMPARE(port->currentText(), QStringLiteral("usb:J41800012345"));
+        form->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(form->CmdLine().contains(QLatin1String(" -c atmelice_isp -P usb:J41800012345 -e")), qPrintable(form->CmdLine()));
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("serialport=usb:J41800012345"));
+
+        auto again = makeForm(folder);
+        auto* againPort = Widget<QComboBox>(*again, "cbPort");
+        QCOMPARE(againPort->currentText(), QStringLiteral("usb:J41800012345"));
+        // What is no serial number goes back to any adapter of the kind.
+        againPort->lineEdit()->setText(QStringLiteral("J418 -e"));
+        emit againPort->lineEdit()->editingFinished();
+        QCOMPARE(again->Model().serialPort(), QString());
+        QCOMPARE(againPort->currentText(), QStringLiteral("USB"));
+        again->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(again->CmdLine().contains(QLatin1String(" -c atmelice_isp -P usb -e")), qPrintable(again->CmdLine()));
+        // A parallel cable takes no typing.
+        auto* programmer = Widget<QComboBox>(*again, "cbProgrammer");
+        programmer->setCurrentIndex(0);
+        emit programmer->activated(0);
+        QVERIFY(!againPort->isEditable());
     }
 
     // "Another avrdude programmer…" offers what the avrdude in use lists, and only that is taken.

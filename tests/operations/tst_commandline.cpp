@@ -47,6 +47,8 @@ private slots:
     void portArguments();
     void adapterPorts_data();
     void adapterPorts();
+    void usbSerialNumbers_data();
+    void usbSerialNumbers();
     void avrdudeFromTheSettings();
 };
 
@@ -416,6 +418,12 @@ void TestCommandLine::adapterPorts_data()
                                       << QStringList { "-c", "atmelice_isp", "-P", "usb" };
     QTest::newRow("Atmel-ICE by serial number") << "atmelice_updi" << "" << 0 << "usb:J41800012345"
                                                 << QStringList { "-c", "atmelice_updi", "-P", "usb:J41800012345" };
+    QTest::newRow("USBasp chosen by serial number in the window")
+        << "usbasp" << "usb:0001" << 0 << "" << QStringList { "-c", "usbasp", "-P", "usb:0001" };
+    QTest::newRow("a serial adapter ignores a serial number")
+        << "stk500v1" << "usb:0001" << 0 << "" << QStringList { "-c", "stk500v1", "-b", "19200" };
+    QTest::newRow("a USB adapter ignores a serial port")
+        << "atmelice_isp" << "/dev/ttyACM0" << 0 << "" << QStringList { "-c", "atmelice_isp", "-P", "usb" };
     QTest::newRow("AVRISP mkII on usb") << "avrisp2" << "" << 0 << "" << QStringList { "-c", "avrisp2", "-P", "usb" };
     QTest::newRow("AVRISP mkII clone on a serial port") << "stk500v2" << "/dev/ttyACM1" << 0 << ""
                                                         << QStringList { "-c", "stk500v2", "-P", "/dev/ttyACM1", "-b", "115200" };
@@ -447,6 +455,26 @@ void TestCommandLine::adapterPorts()
     options.portArgument = portArgument;
     const TCommandLine line = BuildCommandLine(options, TOperationKind::opErase);
     QCOMPARE(line.arguments.mid(2, line.arguments.indexOf("-e") - 2), arguments);
+}
+
+void TestCommandLine::usbSerialNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("port");
+
+    QTest::newRow("the list's own item") << "USB" << "";
+    QTest::newRow("nothing") << "  " << "";
+    QTest::newRow("a serial number") << "J41800012345" << "usb:J41800012345";
+    QTest::newRow("with usb: in any case") << "USB:0001" << "usb:0001";
+    QTest::newRow("blanks are no serial number") << "usb:00 -e" << "";
+    QTest::newRow("nor is an option") << "-x" << "";
+}
+
+void TestCommandLine::usbSerialNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, port);
+    QCOMPARE(UsbPortForText(typed), port);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
