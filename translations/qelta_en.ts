@@ -351,6 +351,10 @@
         <source>提示：这个 avrdude 编译时没有带 %1 需要的 USB 支持。</source>
         <translation>Hint: this avrdude was built without the USB support the %1 needs.</translation>
     </message>
+    <message>
+        <source>提示：找到了 %1，但当前用户没有权限使用它。</source>
+        <translation>Hint: the %1 was found, but this user may not use it.</translation>
+    </message>
 </context>
 <context>
     <name>TFilenameEdit</name>

@@ -661,6 +661,14 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
     if (!parallel && found.seen[caSerialPortBusy])
         return { Hint(hnSerialPortBusy, { serialPort }) };
 
+    if (found.seen[caUsbAccessDenied] && adapter && run.programmer != QLatin1StringView("usbasp")) {
+        // Another USB adapter: the rule that names it is in the package's rules file.
+        QList<TLine> lines { Hint(hnUsbAccessDeniedFor, { adapterName }) };
+        if (const std::optional<TLine> second = driverLine())
+            lines << *second;
+        return lines;
+    }
+
     if (found.seen[caUsbAccessDenied]) {
 #ifdef Q_OS_WIN
         return { Hint(hnUsbAccessDenied), Hint(hnUsbDriverWindows) };
@@ -829,6 +837,9 @@ QString TFailureExplainer::text(const TLine& line)
     case hnUsbaspNotFound:
         text
             = tr("提示：没有找到 USBasp（USB 设备 16c0:05dc）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。");
+        break;
+    case hnUsbAccessDeniedFor:
+        text = tr("提示：找到了 %1，但当前用户没有权限使用它。");
         break;
     case hnNoUsbSupport:
         text = tr("提示：这个 avrdude 编译时没有带 %1 需要的 USB 支持。");

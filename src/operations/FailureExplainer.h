@@ -78,6 +78,7 @@ public:
         hnUsbNoDriver,
         hnGiveio64Bit,
         hnUsbaspNotFound,
+        hnUsbAccessDeniedFor, // %1 adapter name
         hnNoUsbSupport, // %1 adapter name
         hnUsbtinyNotFound,
         hnToolNotFound, // %1 adapter name

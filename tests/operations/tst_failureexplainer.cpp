@@ -449,6 +449,18 @@ void TestFailureExplainer::handWrittenLines_data()
         << QStringList { "avrdude error: UPDI link initialization failed",
                "avrdude error: initialization failed  (rc = -1)" }
         << fuseRead << serialUpdi << "absent" << QStringList() << QStringList { "hnUpdiLink SerialUPDI", "hnUpdiLinkWhy" };
+    // 8.x's USB access note with another adapter than USBasp: its name, and its rule.
+    QTest::newRow("8.x USB access note, PICkit 4")
+        << QStringList { "avrdude: ", "USB access errors detected; this could have many reasons; if it is",
+               "USB permission problems, avrdude is likely to work when run as root",
+               "avrdude jtag3_open_common() error: no device found matching VID 0x04d8 and PID list: 0x2177" }
+        << fuseRead << AdapterIndex("pickit4_isp") << "absent" << QStringList()
+#ifdef Q_OS_WIN
+        << QStringList { "hnUsbAccessDeniedFor PICkit 4 (ISP)", "hnDriverHid PICkit 4 (ISP)" };
+#else
+        << QStringList { "hnUsbAccessDeniedFor PICkit 4 (ISP)",
+               QStringLiteral("hnUdevRuleFor PICkit 4 (ISP)|") + UdevRulesFile };
+#endif
     // The Windows avrdude.exe (libusb-1.0 and hidapi, no libusb 0.1 API), as it answers under Wine.
     QTest::newRow("USBtinyISP, avrdude without libusb 0.1")
         << QStringList { "avrdude error: no usb support; please compile again with libusb installed",
