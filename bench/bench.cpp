@@ -121,6 +121,10 @@ public:
     }
     QString openFileName(QWidget*, const TFileDialogOptions&) override { return QString(); }
     QString saveFileName(QWidget*, const TFileDialogOptions&) override { return QString(); }
+    QString chooseItem(QWidget*, const QString&, const QString&, const QStringList&, const QString&) override
+    {
+        return QString();
+    }
 
     QString lastMessage;
     int messages = 0;

@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Windows program on Debian: a 64-bit build with MinGW-w64, laid out
-# as a portable folder and zipped, with avrdude.exe for USBasp and the
-# parallel port. Everything comes from Debian: its packages, and its source
-# packages for Qt, libusb and avrdude.
+# as a portable folder and zipped, with avrdude.exe for the program's adapters
+# (USB through libusb, Microchip's HID tools through hidapi, serial and parallel
+# ports). Everything comes from Debian: its packages, and its source packages
+# for Qt, libusb, hidapi and avrdude.
 #
 #   tools/windows.sh build   install what is missing, build, lay out the folder and the zip
 #   tools/windows.sh test    the same, then run the tests under Wine on Xvfb
@@ -69,7 +70,7 @@ fi
 # so the machine's apt configuration is left as it was.
 mkdir -p "$cache/src"
 need_sources=""
-for pattern in 'qt6-base_*.orig.tar.xz' 'libusb-1.0_*.orig.tar.bz2' 'avrdude_*.orig.tar.xz'; do
+for pattern in 'qt6-base_*.orig.tar.xz' 'libusb-1.0_*.orig.tar.bz2' 'hidapi_*.orig.tar.gz' 'avrdude_*.orig.tar.xz'; do
     # shellcheck disable=SC2086
     ls "$cache/src"/$pattern >/dev/null 2>&1 || need_sources=yes
 done
@@ -94,7 +95,7 @@ if [ -n "$need_sources" ]; then
     # avrdude's Debian changes (its .debian.tar.xz) are not served; its
     # original tarball is what is built, so only that is fetched.
     # shellcheck disable=SC2086
-    (cd "$cache/src" && $as_root apt-get $apt_opts source --download-only -qq qt6-base libusb-1.0) 
+    (cd "$cache/src" && $as_root apt-get $apt_opts source --download-only -qq qt6-base libusb-1.0 hidapi) 
     # shellcheck disable=SC2086
     (cd "$cache/src" && $as_root apt-get $apt_opts source --download-only -qq avrdude) || true
     ls "$cache/src"/avrdude_*.orig.tar.xz >/dev/null

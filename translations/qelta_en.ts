@@ -303,6 +303,70 @@
         <source>芯片上的这个字节不是所要的值：读出熔丝位可以看到它现在的含义。只有器件表能写这些位的 avrdude 才能把它写成所要的值。</source>
         <translation>The byte on the chip is not the one wanted: a fuse read shows what it means now. Only an avrdude whose part table writes these bits can set it as wanted.</translation>
     </message>
+    <message>
+        <source>提示：没有找到 USBtinyISP（USB 设备 1781:0c9f）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。</source>
+        <translation>Hint: no USBtinyISP found (USB device 1781:0c9f). Check that it is plugged in, or try another USB port or cable.</translation>
+    </message>
+    <message>
+        <source>提示：没有找到 %1。请检查它是否插好；PICkit 4 和 MPLAB Snap 出厂时是 PIC 模式，要先用 MPLAB X 把它们切换到 AVR 模式一次。</source>
+        <translation>Hint: no %1 found. Check that it is plugged in; a PICkit 4 or MPLAB Snap comes in PIC mode and must be switched to AVR mode once with MPLAB X.</translation>
+    </message>
+    <message>
+        <source>如果它已经插好：普通用户要有 udev 规则才能使用 %1。本程序的软件包带有 %2，装好后请重新插拔 %1。</source>
+        <translation>If it is plugged in: a normal user needs a udev rule to use the %1. This program&apos;s package ships %2; once it is installed, unplug the %1 and plug it in again.</translation>
+    </message>
+    <message>
+        <source>在 Windows 上，%1 要用 Zadig 装上 WinUSB 或 libusbK 驱动，然后重新插拔再试。</source>
+        <translation>On Windows, the %1 needs the WinUSB or libusbK driver, installed with Zadig; then unplug it, plug it in again and retry.</translation>
+    </message>
+    <message>
+        <source>%1 不需要另装驱动（Windows 把它当作 HID 设备）：请检查 USB 线，并关掉正在使用它的 Microchip Studio 或 MPLAB X。</source>
+        <translation>The %1 needs no driver of its own (Windows takes it as a HID device): check the USB cable, and close Microchip Studio or MPLAB X if they are using it.</translation>
+    </message>
+    <message>
+        <source>在 Windows 上，Arduino 兼容板和 USB 转串口线要先装上它们的 USB 转串口芯片的驱动（例如 CH340、CP210x），才会出现 COM 口；请在设备管理器的“端口”下查看。</source>
+        <translation>On Windows, an Arduino clone or USB-serial cable shows a COM port only once the driver of its USB-serial chip (e.g. CH340, CP210x) is installed; look under &quot;Ports&quot; in Device Manager.</translation>
+    </message>
+    <message>
+        <source>提示：串口 %1 不存在：编程器没有插上，或者它换了一个串口。</source>
+        <translation>Hint: the serial port %1 is not there: the programmer is not plugged in, or it is on another port now.</translation>
+    </message>
+    <message>
+        <source>请插上编程器，在端口列表中重新选择它所在的串口再试。</source>
+        <translation>Plug the programmer in, choose its serial port in the port list again and retry.</translation>
+    </message>
+    <message>
+        <source>提示：串口 %1 正被别的程序占用（例如 Arduino IDE 的串口监视器）：请关掉那个程序再试。</source>
+        <translation>Hint: the serial port %1 is in use by another program (the Arduino IDE&apos;s serial monitor, for example): close that program and retry.</translation>
+    </message>
+    <message>
+        <source>提示：%1 上的 Arduino as ISP 没有应答（not in sync）。</source>
+        <translation>Hint: the Arduino as ISP on %1 did not answer (not in sync).</translation>
+    </message>
+    <message>
+        <source>请检查：端口是否选对；Arduino 上是否已经下载了 ArduinoISP 示例程序；Arduino 的 RESET 和 GND 之间是否接了 10 µF 电容（否则打开串口时它会复位）；波特率 %1 是否与 ArduinoISP 程序中的相同。</source>
+        <translation>Check that the port is the right one; that the ArduinoISP sketch is loaded on the Arduino; that a 10 µF capacitor sits between the Arduino&apos;s RESET and GND (else it resets when the port opens); and that the baud rate %1 is the one in the ArduinoISP sketch.</translation>
+    </message>
+    <message>
+        <source>提示：%2 上的 %1 没有应答：请检查端口和波特率是否选对，编程器是否插好。</source>
+        <translation>Hint: the %1 on %2 did not answer: check the port and the baud rate, and that the programmer is plugged in.</translation>
+    </message>
+    <message>
+        <source>提示：%1 和芯片之间的 UPDI 连接没有建立起来。</source>
+        <translation>Hint: the UPDI link between the %1 and the chip did not come up.</translation>
+    </message>
+    <message>
+        <source>请检查连线：USB 转串口的 TX 经过电阻（通常 4.7 kΩ）接 RX 和芯片的 UPDI 引脚，GND 相连，芯片有电；再试试更低的波特率（例如 57600）。</source>
+        <translation>Check the wiring: the USB-serial TX through a resistor (usually 4.7 kΩ) to RX and the chip&apos;s UPDI pin, GND connected, the chip powered; then try a lower baud rate (57600, for example).</translation>
+    </message>
+    <message>
+        <source>提示：这个 avrdude 编译时没有带 %1 需要的 USB 支持。</source>
+        <translation>Hint: this avrdude was built without the USB support the %1 needs.</translation>
+    </message>
+    <message>
+        <source>提示：找到了 %1，但当前用户没有权限使用它。</source>
+        <translation>Hint: the %1 was found, but this user may not use it.</translation>
+    </message>
 </context>
 <context>
     <name>TFilenameEdit</name>
@@ -1149,6 +1213,42 @@
         <source>批量生产(&amp;M)…</source>
         <translation>Production &amp;Runs…</translation>
     </message>
+    <message>
+        <source>其他 avrdude 编程器</source>
+        <translation>Another avrdude programmer</translation>
+    </message>
+    <message>
+        <source>avrdude 认识的编程器（-c）：</source>
+        <translation>Programmers avrdude knows (-c):</translation>
+    </message>
+    <message>
+        <source>avrdude 没有列出它认识的编程器。</source>
+        <translation>avrdude did not list the programmers it knows.</translation>
+    </message>
+    <message>
+        <source>其他 avrdude 编程器…</source>
+        <translation>Another avrdude programmer…</translation>
+    </message>
+    <message>
+        <source>（不指定）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>上次使用的串口 %1 现在不存在：请插上编程器，或者在端口列表中另选一个串口。</source>
+        <translation>The serial port used last time, %1, is not there now: plug the programmer in, or choose another serial port in the port list.</translation>
+    </message>
+    <message>
+        <source>avrdude 认识的任何一种编程器</source>
+        <translation>Any programmer avrdude knows</translation>
+    </message>
+    <message>
+        <source>串口的波特率（avrdude -b）</source>
+        <translation>The serial port&apos;s baud rate (avrdude -b)</translation>
+    </message>
+    <message>
+        <source>USB；有两个同样的编程器时，可以输入其中一个的序列号</source>
+        <translation>USB; with two adapters of a kind, type the serial number of the one to use</translation>
+    </message>
 </context>
 <context>
     <name>TNamedFusePanel</name>
@@ -1395,6 +1495,10 @@
     <message>
         <source>应为 eeprom、flash 或 userrow。</source>
         <translation>should be eeprom, flash or userrow.</translation>
+    </message>
+    <message>
+        <source>串口编程器的端口应为一个串口，例如 /dev/ttyACM0 或 COM3。</source>
+        <translation>A serial adapter&apos;s port is a serial port, such as /dev/ttyACM0 or COM3.</translation>
     </message>
 </context>
 <context>

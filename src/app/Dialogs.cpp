@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+
+#include <algorithm>
 
 QString QtFileFilter(const QString& filter)
 {
@@ -76,4 +79,13 @@ QString TQtDialogs::openFileName(QWidget* parent, const TFileDialogOptions& opti
 QString TQtDialogs::saveFileName(QWidget* parent, const TFileDialogOptions& options)
 {
     return RunFileDialog(parent, options, QFileDialog::AcceptSave);
+}
+
+QString TQtDialogs::chooseItem(
+    QWidget* parent, const QString& caption, const QString& label, const QStringList& items, const QString& current)
+{
+    bool ok = false;
+    const QString item
+        = QInputDialog::getItem(parent, caption, label, items, std::max(0, int(items.indexOf(current))), false, &ok);
+    return ok ? item : QString();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QStringList>
 #include <QString>
 
 class QWidget;
@@ -35,6 +36,11 @@ public:
 
     /** Asks for a file to save to; an empty result means the user cancelled. */
     virtual QString saveFileName(QWidget* parent, const TFileDialogOptions& options) = 0;
+
+    /** Asks for one of items, current chosen at first; an empty result means the user cancelled. */
+    virtual QString chooseItem(QWidget* parent, const QString& caption, const QString& label, const QStringList& items,
+        const QString& current)
+        = 0;
 };
 
 /**
@@ -49,6 +55,8 @@ public:
         QMessageBox::StandardButton defaultButton) override;
     QString openFileName(QWidget* parent, const TFileDialogOptions& options) override;
     QString saveFileName(QWidget* parent, const TFileDialogOptions& options) override;
+    QString chooseItem(QWidget* parent, const QString& caption, const QString& label, const QStringList& items,
+        const QString& current) override;
 };
 
 /**

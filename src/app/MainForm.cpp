@@ -4,11 +4,13 @@
 #include "app/AppIcon.h"
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
+#include "app/PortBox.h"
 #include "app/ProductionWindow.h"
 #include "app/SetupSettings.h"
 #include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
+#include "base/SerialPorts.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseMeaning.h"
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QAbstractItemView>
 
 #include <utility>
 
@@ -162,6 +165,9 @@ void TMainForm::ConnectHandlers()
     connect(ui.edFlash, &QLineEdit::textChanged, FModel, &TSetupModel::setFlashFile);
     connect(ui.edEeprom, &QLineEdit::textChanged, FModel, &TSetupModel::setEepromFile);
     connect(ui.cbPort, &QComboBox::currentTextChanged, FModel, &TSetupModel::setPortText);
+    on(ui.cbPort, &TPortBox::aboutToShowPopup, &TMainForm::cbPortDropDown);
+    on(ui.cbPort, &QComboBox::activated, &TMainForm::cbPortChange);
+    on(ui.cbBaud, &QComboBox::activated, &TMainForm::cbBaudChange);
     connect(ui.cbClock, &QComboBox::currentIndexChanged, this,
         [this] { FModel->setBitClockUs(ui.cbClock->currentData().toInt()); });
     // Text typed into the device list that names no chip goes back to the chip selected.
@@ -788,10 +794,17 @@ void TMainForm::LoadSettings()
     const TIniFile ini(source);
     const TSettings settings = ReadSettings(ini);
     ApplySettings(settings, *FModel);
-    SelectIndex(ui.cbProgrammer, AdapterIndex(FModel->adapter()));
-    cbProgrammerChange();
-    SelectIndex(ui.cbPort, settings.port);
-    FModel->setPortText(ui.cbPort->currentText());
+    const int adapterIndex = AdapterIndex(FModel->adapter());
+    SelectIndex(ui.cbProgrammer,
+        adapterIndex >= 0 || FModel->adapter().isEmpty() ? adapterIndex : ui.cbProgrammer->count() - 1);
+    FillPortList();
+    if (PortItems(FModel->adapter()).size() > 0 && FindAdapter(FModel->adapter())) {
+        SelectIndex(ui.cbPort, settings.port);
+        if (ui.cbPort->isEditable() && IsUsbSerialNumberPort(FModel->serialPort()))
+            ui.cbPort->setEditText(FModel->serialPort());
+        FModel->setPortText(ui.cbPort->currentText());
+    }
+    ReportMissingSerialPort();
     SelectIndex(ui.cbMCU, DeviceIndexForCode(FModel->part()));
     ui.edFlash->setFileName(settings.flash);
     ui.edEeprom->setFileName(settings.eeprom);
@@ -811,7 +824,7 @@ void TMainForm::SaveSettings()
         ini.setFileName(FPaths.settingsPath());
     TSettings settings;
     StoreSettings(*FModel, settings);
-    settings.port = ui.cbPort->currentIndex();
+    settings.port = FModel->serialPort().isEmpty() || PortItems(FModel->adapter()).size() > 0 ? ui.cbPort->currentIndex() : 0;
     settings.flash = ui.edFlash->FileName();
     settings.eeprom = ui.edEeprom->FileName();
     settings.fuseFile = FFuseFile;
@@ -845,8 +858,12 @@ void TMainForm::StartingProgrammerProbed()
 {
     // Only while the window still shows the choice it started with: once the
     // user picked one or ran avrdude with it, that stays.
+    if (FOtherProgrammerWanted) {
+        ChooseOtherProgrammer();
+        return;
+    }
     const std::optional<QStringList>& programmers = AvrdudeProgrammerProbe->programmers();
-    if (!programmers || programmers->contains(QStringLiteral("pony-stk200")) || FProgrammerTouched || FClosing
+    if (!FFirstStart || !programmers || programmers->contains(QStringLiteral("pony-stk200")) || FProgrammerTouched || FClosing
         || ui.cbProgrammer->currentIndex() != 0)
         return;
     SelectIndex(ui.cbProgrammer, 1);
@@ -855,12 +872,144 @@ void TMainForm::StartingProgrammerProbed()
 
 void TMainForm::cbProgrammerChange()
 {
-    FModel->setAdapter(AdapterIdAt(ui.cbProgrammer->currentIndex()));
+    const int index = ui.cbProgrammer->currentIndex();
+    if (index == ui.cbProgrammer->count() - 1) {
+        ChooseOtherProgrammer();
+        return;
+    }
+    FModel->setAdapter(AdapterIdAt(index));
+    FModel->setBaud(0);
+    FillPortList();
+}
+
+void TMainForm::ChooseOtherProgrammer()
+{
+    if (!AvrdudeProgrammerProbe || AvrdudeProgrammerProbe->isProbing()) {
+        // avrdude is asked in the background; the list follows when it has answered.
+        FOtherProgrammerWanted = true;
+        if (!AvrdudeProgrammerProbe) {
+            AvrdudeProgrammerProbe = new TAvrdudeProgrammerProbe(this);
+            connect(AvrdudeProgrammerProbe, &TAvrdudeProgrammerProbe::probed, this,
+                [this] { Guard([this] { StartingProgrammerProbed(); }); });
+        }
+        if (!AvrdudeProgrammerProbe->isProbing())
+            AvrdudeProgrammerProbe->start(FAvrdude);
+        return;
+    }
+    FOtherProgrammerWanted = false;
+    const QStringList programmers = AvrdudeProgrammerProbe->programmers().value_or(QStringList());
+    const QString chosen = programmers.isEmpty() ? QString()
+                                                  : FDialogs->chooseItem(this, tr("其他 avrdude 编程器"),
+                                                      tr("avrdude 认识的编程器（-c）："), programmers, FModel->adapter());
+    if (programmers.isEmpty())
+        ShowErrorBox(tr("avrdude 没有列出它认识的编程器。"));
+    // Only an id avrdude listed is ever passed as one.
+    if (!chosen.isEmpty() && programmers.contains(chosen) && IsProgrammerIdText(chosen)) {
+        FModel->setAdapter(chosen);
+        FModel->setBaud(0);
+    }
+    const int known = AdapterIndex(FModel->adapter());
+    SelectIndex(ui.cbProgrammer, known >= 0 ? known : ui.cbProgrammer->count() - 1);
+    FillPortList();
+}
+
+void TMainForm::FillPortList()
+{
+    const QString adapter = FModel->adapter();
+    const int otherIndex = ui.cbProgrammer->count() - 1;
+    const bool other = !adapter.isEmpty() && !FindAdapter(adapter);
+    ui.cbProgrammer->setItemText(otherIndex, other ? adapter + QStringLiteral(" …") : tr("其他 avrdude 编程器…"));
     const QSignalBlocker blocker(ui.cbPort);
     ui.cbPort->clear();
-    ui.cbPort->addItems(PortItems(FModel->adapter()));
-    ui.cbPort->setCurrentIndex(0);
+    const bool serial = IsSerialAdapter(adapter) || other;
+    ui.cbClock->setVisible(!serial);
+    ui.cbBaud->setVisible(serial);
+    ui.cbPort->view()->setMinimumWidth(serial ? 320 : 0);
+    const TAdapter* known = FindAdapter(adapter);
+    const bool usb = known && known->port == TPortKind::Usb;
+    // A USB adapter may be named by its serial number, typed in: one of two of a kind.
+    if (usb && !ui.cbPort->isEditable()) {
+        ui.cbPort->setEditable(true);
+        ui.cbPort->setInsertPolicy(QComboBox::NoInsert);
+        connect(ui.cbPort->lineEdit(), &QLineEdit::editingFinished, this, [this] { Guard([this] { cbPortChange(); }); });
+    } else if (!usb) {
+        ui.cbPort->setEditable(false);
+    }
+    if (!serial) {
+        ui.cbPort->setToolTip(usb ? tr("USB；有两个同样的编程器时，可以输入其中一个的序列号") : QString());
+        ui.cbPort->addItems(PortItems(adapter));
+        ui.cbPort->setCurrentIndex(0);
+        if (usb && IsUsbSerialNumberPort(FModel->serialPort()))
+            ui.cbPort->setEditText(FModel->serialPort());
+        FModel->setPortText(ui.cbPort->currentText());
+        return;
+    }
+    if (other) {
+        ui.cbPort->addItem(tr("（不指定）"), QString());
+        ui.cbPort->addItem(QStringLiteral("usb"), QStringLiteral("usb"));
+    }
+    for (const TSerialPort& port : FSerialPorts())
+        ui.cbPort->addItem(port.itemText(), port.name);
+    QString chosen = IsUsbSerialNumberPort(FModel->serialPort()) && !other ? QString() : FModel->serialPort();
+    if (chosen.isEmpty() && !other && ui.cbPort->count() > 0)
+        chosen = ui.cbPort->itemData(0).toString();
+    int index = ui.cbPort->findData(chosen);
+    if (index < 0 && !chosen.isEmpty()) {
+        // A port that is not there now stays chosen, by its name: it is never swapped for another.
+        ui.cbPort->addItem(chosen, chosen);
+        index = ui.cbPort->count() - 1;
+    }
+    ui.cbPort->setCurrentIndex(index);
+    FModel->setSerialPort(ui.cbPort->currentData().toString());
     FModel->setPortText(ui.cbPort->currentText());
+    // The box is narrow: the whole name is at hand under the mouse.
+    ui.cbPort->setToolTip(ui.cbPort->currentText());
+    const int baud = FModel->effectiveBaud();
+    int baudIndex = ui.cbBaud->findData(baud);
+    if (baudIndex < 0 && baud > 0) {
+        ui.cbBaud->addItem(QString::number(baud), baud);
+        baudIndex = ui.cbBaud->count() - 1;
+    }
+    ui.cbBaud->setCurrentIndex(baudIndex);
+}
+
+void TMainForm::cbPortDropDown()
+{
+    if (ui.cbBaud->isVisible() || IsSerialAdapter(FModel->adapter()))
+        FillPortList();
+}
+
+void TMainForm::cbPortChange()
+{
+    if (ui.cbPort->isEditable()) {
+        // A USB adapter: "USB", or the serial number typed.
+        const QString port = UsbPortForText(ui.cbPort->currentText());
+        FModel->setSerialPort(port);
+        const QSignalBlocker blocker(ui.cbPort);
+        ui.cbPort->setEditText(port.isEmpty() ? ui.cbPort->itemText(0) : port);
+        return;
+    }
+    if (!IsSerialAdapter(FModel->adapter()) && FindAdapter(FModel->adapter()))
+        return; // the parallel ports follow the text alone
+    FModel->setSerialPort(ui.cbPort->currentData().toString());
+    FModel->setPortText(ui.cbPort->currentText());
+    ui.cbPort->setToolTip(ui.cbPort->currentText());
+}
+
+void TMainForm::cbBaudChange()
+{
+    const int baud = ui.cbBaud->currentData().toInt();
+    // The adapter's usual rate is remembered as none, so that it follows the adapter.
+    FModel->setBaud(baud == DefaultBaud(FModel->adapter()) ? 0 : baud);
+}
+
+void TMainForm::ReportMissingSerialPort()
+{
+    const QString port = FModel->serialPort();
+    const bool serial = IsSerialAdapter(FModel->adapter()) || !FindAdapter(FModel->adapter());
+    if (!serial || port.isEmpty() || !IsLocalSerialPort(port) || SerialPortPresent(port))
+        return;
+    AddOutputLine(tr("上次使用的串口 %1 现在不存在：请插上编程器，或者在端口列表中另选一个串口。").arg(port), false);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/MainFormUi.h"
 #include "app/NamedFusePanel.h"
 #include "base/AppPaths.h"
+#include "base/SerialPorts.h"
 #include "fuses/FuseWriteGuard.h"
 #include "operations/CommandLine.h"
 #include "operations/FailureExplainer.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -150,6 +152,16 @@ public:
      */
     void ChooseStartingProgrammer();
     void cbProgrammerChange();
+    /** The port list as it opens: the serial ports there are now, the chosen one kept. */
+    void cbPortDropDown();
+    void cbPortChange();
+    void cbBaudChange();
+    /** Fills the port list for the adapter; a serial adapter's port stays the model's. */
+    void FillPortList();
+    /** Asks which of the programmers avrdude lists to use (avrdude is asked first when need be). */
+    void ChooseOtherProgrammer();
+    /** At start: a remembered serial port that is not there is said in the console. */
+    void ReportMissingSerialPort();
     void CheckPortDriver();
     /**
      * Runs the driver check that FormCreate scheduled for right after the window's first frame
@@ -161,6 +173,9 @@ public:
     bool DriverOutputContains(const QString& text) const;
     void JvCreateProcess2Read(const QString& s, bool startsOnNewLine);
     void JvCreateProcess2Terminate(int exitCode);
+
+    /** Where the port list takes the serial ports from: ListSerialPorts(), unless a test sets another. */
+    void SetSerialPortSource(std::function<QList<TSerialPort>()> source) { FSerialPorts = std::move(source); }
 
     /** The last avrdude command line built, as shown in the console. */
     QString CmdLine() const { return FCmdLine; }
@@ -249,6 +264,9 @@ private:
     // No config.ini was found at start; the user has picked a programmer or started a run since.
     bool FFirstStart = false;
     bool FProgrammerTouched = false;
+    // "Another avrdude programmer…" was chosen before avrdude's list was known: ask once it is.
+    bool FOtherProgrammerWanted = false;
+    std::function<QList<TSerialPort>()> FSerialPorts = ListSerialPorts;
     // Every operation button's run: avrdude, and the verdict on what it did.
     TChipOperation* FOperation = nullptr;
     std::unique_ptr<TDialogs> FDialogs;

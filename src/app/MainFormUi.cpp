@@ -3,6 +3,8 @@
 
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
+#include "app/PortBox.h"
+#include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/ProgrammingClock.h"
 #include "fuses/FuseModel.h"
@@ -96,15 +98,25 @@ void TMainFormUi::setupUi(QWidget* window, TDialogs* dialogs)
     edEeprom->setDialogs(dialogs);
 
     GroupBox3 = MakeGroupBox(window, "GroupBox3", tr("编程器及器件"), 372, 6, 139, 112);
-    cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, { QStringLiteral("PonyProg"), QStringLiteral("USBasp") });
-    cbPort
-        = MakeList(GroupBox3, "cbPort", 50, { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
+    QStringList adapters;
+    for (const TAdapter& adapter : Adapters())
+        adapters << QLatin1String(adapter.name);
+    cbProgrammer = MakeList(GroupBox3, "cbProgrammer", 18, adapters << tr("其他 avrdude 编程器…"));
+    cbProgrammer->setItemData(cbProgrammer->count() - 1, tr("avrdude 认识的任何一种编程器"), Qt::ToolTipRole);
+    cbPort = Place(new TPortBox(GroupBox3), "cbPort", 8, 50, 120, 21);
+    cbPort->addItems({ QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3") });
     // The port list shares its row with the programming clock.
     cbPort->resize(50, 21);
     cbClock = Place(new QComboBox(GroupBox3), "cbClock", 62, 50, 66, 21);
     for (int period : ProgrammingClock::Choices())
         cbClock->addItem(period == 0 ? tr("自动") : ProgrammingClock::ShortClockText(period), period);
     cbClock->setToolTip(tr("编程时钟（avrdude -B）：芯片时钟很慢时选慢一些，须低于芯片时钟的四分之一"));
+    // A serial adapter has a baud rate where the others have a programming clock.
+    cbBaud = Place(new QComboBox(GroupBox3), "cbBaud", 62, 50, 66, 21);
+    for (int rate : BaudRates())
+        cbBaud->addItem(QString::number(rate), rate);
+    cbBaud->setToolTip(tr("串口的波特率（avrdude -b）"));
+    cbBaud->setVisible(false);
     cbMCU = MakeList(GroupBox3, "cbMCU", 82, DeviceNames());
     // Typing narrows the list to the chips whose names contain what was typed.
     cbMCU->setEditable(true);
@@ -189,7 +201,7 @@ void TMainFormUi::setupUi(QWidget* window, TDialogs* dialogs)
 
     // Tab order: the window's children in their order, each group box's
     // controls top to bottom, the bit boxes from bit 0 up.
-    QList<QWidget*> order { edFlash, edEeprom, cbProgrammer, cbPort, cbClock, cbMCU };
+    QList<QWidget*> order { edFlash, edEeprom, cbProgrammer, cbPort, cbClock, cbBaud, cbMCU };
     for (int group = 0; group < FuseGroupCount; ++group) {
         for (int bit = 0; bit < FuseBitCount; ++bit)
             order << fuseBoxes[group][bit];

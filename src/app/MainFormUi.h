@@ -16,6 +16,7 @@ class QWidget;
 class TDialogs;
 class TFilenameEdit;
 class TOutputConsole;
+class TPortBox;
 
 /**
  * The main window's controls: where each sits, its caption and its name, and the tab order.
@@ -41,8 +42,12 @@ public:
     QGroupBox* GroupBox2 = nullptr;
     TFilenameEdit* edEeprom = nullptr;
     QGroupBox* GroupBox3 = nullptr;
+    /** The adapters of Adapters(), then one item for any other programmer avrdude knows. */
     QComboBox* cbProgrammer = nullptr;
-    QComboBox* cbPort = nullptr;
+    /** LPT1..3, "USB", or the serial ports there are (each item's data the port avrdude is given). */
+    TPortBox* cbPort = nullptr;
+    /** A serial adapter's baud rate, in cbClock's place; each item's data the rate. */
+    QComboBox* cbBaud = nullptr;
     QComboBox* cbMCU = nullptr;
     /** The programming clock ("-B"), each item's data its period in microseconds (0: the adapter's). */
     QComboBox* cbClock = nullptr;

@@ -33,6 +33,8 @@ void ApplySettings(const TSettings& settings, TSetupModel& model)
     for (const auto& [option, setting] : kOptionSettings)
         model.setOption(option, settings.options.*setting);
     model.setBitClockUs(settings.bitClock);
+    model.setSerialPort(settings.serialPort);
+    model.setBaud(settings.baud);
 }
 
 void StoreSettings(const TSetupModel& model, TSettings& settings)
@@ -42,4 +44,6 @@ void StoreSettings(const TSetupModel& model, TSettings& settings)
     for (const auto& [option, setting] : kOptionSettings)
         settings.options.*setting = model.option(option);
     settings.bitClock = model.bitClockUs();
+    settings.serialPort = model.serialPort();
+    settings.baud = model.baud();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/ChipInterface.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,16 @@
 /** How an adapter is reached: the kind of "-P" it takes. */
 enum class TPortKind {
     Parallel, // LPT1..LPT3
-    Usb, // "usb", or none
+    Usb, // "usb", "usb:SERIAL", or none
+    Serial, // a serial port, with a baud rate ("-b")
+};
+
+/** What an adapter needs from Windows before avrdude can open it. */
+enum class TWindowsDriver {
+    Giveio, // the parallel port driver
+    Zadig, // a libusb driver (WinUSB or libusbK) bound with Zadig
+    Hid, // none: Windows' own HID driver
+    UsbSerial, // the USB-serial chip's driver (CH340, CP210x, FTDI); the port is a COM port
 };
 
 /** One programming adapter the program offers: what avrdude calls it and how it is reached. */
@@ -17,12 +28,18 @@ struct TAdapter {
     const char* id; // avrdude's programmer id: "usbasp"
     const char* name; // the adapter list's item: "USBasp"
     TPortKind port;
+    TChipInterfaces interfaces; // the ways it can program a chip
+    int baud = 0; // a serial adapter's usual baud rate; 0 for the others
+    bool usbPort = false; // a USB adapter that is given "-P usb" (avrdude looks it up by serial number)
+    TWindowsDriver driver = TWindowsDriver::Zadig;
+    const char* usbIds = ""; // "vid:pid" of a USB adapter the udev rules file names, for the hints
 };
 
 /**
  * The adapters in the order the adapter list shows them. The first two keep their places, so
  * that "programmer=0" and "programmer=1" in an older config.ini keep their meaning. Production
- * jobs and the window both look adapters up here.
+ * jobs and the window both look adapters up here. The window lists one more item after them, for
+ * any other programmer avrdude knows.
  */
 const std::vector<TAdapter>& Adapters();
 
@@ -38,5 +55,26 @@ QString AdapterIdAt(int index);
 /** Whether the adapter with this avrdude id sits on a parallel port (any id the list lacks does not). */
 bool IsParallelAdapter(const QString& id);
 
-/** The port list for an adapter: the three parallel ports, or "USB". */
+/** Whether the adapter with this avrdude id sits on a serial port (any id the list lacks does not). */
+bool IsSerialAdapter(const QString& id);
+
+/** The interfaces an adapter speaks; every interface for an id the list lacks, which may reach anything. */
+TChipInterfaces AdapterInterfaces(const QString& id);
+
+/** Whether an adapter may program a chip over this interface (an id the list lacks: yes). */
+bool AdapterReaches(const QString& id, TChipInterface chipInterface);
+
+/** A serial adapter's usual baud rate; 0 for the others and for an id the list lacks. */
+int DefaultBaud(const QString& id);
+
+/** The baud rates offered for a serial port, slowest first. */
+const std::vector<int>& BaudRates();
+
+/**
+ * Whether text can be an avrdude programmer id: a letter or digit, then letters, digits and
+ * "_.+-". Anything else (a blank, a leading dash) is never passed to avrdude as one.
+ */
+bool IsProgrammerIdText(const QString& text);
+
+/** The port list for an adapter: the three parallel ports, "USB", or none for a serial adapter (see SerialPorts.h). */
 QStringList PortItems(const QString& adapterId);

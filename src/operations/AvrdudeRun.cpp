@@ -19,6 +19,11 @@ TFinishedRun TAvrdudeRun::Context(const TCommandOptions& options, TOperationKind
     context.kind = kind;
     context.programmer = ProgrammerOrFallback(options.programmer);
     context.portText = options.portText;
+    const TPortOptions port = PortOptions(options);
+    if (!port.baud.isEmpty()) { // a serial adapter: the port and baud rate avrdude was given
+        context.serialPort = port.port;
+        context.baud = port.baud.toInt();
+    }
     context.deviceCode = PartOrFallback(options.part);
     context.appDir = options.appDir;
     context.dataDir = options.dataDir;

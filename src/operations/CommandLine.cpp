@@ -3,9 +3,11 @@
 
 #include "base/Adapters.h"
 #include "base/Devices.h"
+#include "base/SerialPorts.h"
 #include "fuses/FuseModel.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <iterator>
@@ -158,6 +160,63 @@ QString PortArgument(const QString& portText)
     return port;
 }
 
+bool IsUsbSerialNumberPort(const QString& port)
+{
+    static const QRegularExpression serial(QStringLiteral("^usb:[A-Za-z0-9][A-Za-z0-9_.:-]*$"));
+    return serial.match(port).hasMatch();
+}
+
+QString UsbPortForText(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.isEmpty() || value.compare(QLatin1String("usb"), Qt::CaseInsensitive) == 0)
+        return QString();
+    const QString port = value.startsWith(QLatin1String("usb:"), Qt::CaseInsensitive)
+        ? QStringLiteral("usb:") + value.mid(4)
+        : QStringLiteral("usb:") + value;
+    return IsUsbSerialNumberPort(port) ? port : QString();
+}
+
+TPortOptions PortOptions(const TCommandOptions& options)
+{
+    const QString programmer = ProgrammerOrFallback(options.programmer);
+    const TAdapter* adapter = FindAdapter(programmer);
+    TPortOptions result;
+#ifdef Q_OS_WIN
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    const int baud = options.baud > 0 ? options.baud : DefaultBaud(programmer);
+    if (!adapter) {
+        // Another avrdude programmer: what the user chose for it, else avrdude's own default.
+        result.port = !options.portArgument.isEmpty() ? options.portArgument
+                                                      : SerialPortArgument(options.serialPort, windows);
+        if (options.baud > 0)
+            result.baud = QString::number(options.baud);
+        return result;
+    }
+    switch (adapter->port) {
+    case TPortKind::Parallel:
+        result.port = options.portArgument.isEmpty() ? PortArgument(options.portText) : options.portArgument;
+        break;
+    case TPortKind::Usb:
+        // One of several adapters of a kind, by its serial number ("usb:J41800012345").
+        result.port = !options.portArgument.isEmpty() ? options.portArgument
+            : IsUsbSerialNumberPort(options.serialPort) ? options.serialPort
+            : adapter->usbPort                          ? QStringLiteral("usb")
+                                                        : QString();
+        break;
+    case TPortKind::Serial:
+        result.port = !options.portArgument.isEmpty()          ? options.portArgument
+            : IsUsbSerialNumberPort(options.serialPort) ? QString()
+                                                        : SerialPortArgument(options.serialPort, windows);
+        result.baud = QString::number(baud);
+        break;
+    }
+    return result;
+}
+
 std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const TCommandOptions& options, TOperationKind kind)
 {
     std::array<std::optional<std::uint8_t>, FuseGroupCount> bytes;
@@ -201,10 +260,12 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, TOperationKind kin
     builder.option("-p", PartOrFallback(options.part));
     const QString programmer = ProgrammerOrFallback(options.programmer);
     builder.option("-c", programmer);
-    if (IsParallelAdapter(programmer))
-        builder.option("-P", options.portArgument.isEmpty() ? PortArgument(options.portText) : options.portArgument);
-    else if (!options.portArgument.isEmpty())
-        builder.option("-P", options.portArgument);
+    const TPortOptions port = PortOptions(options);
+    // A parallel adapter is always given its port, an empty one as it is (avrdude names it).
+    if (!port.port.isEmpty() || IsParallelAdapter(programmer))
+        builder.option("-P", port.port);
+    if (!port.baud.isEmpty())
+        builder.option("-b", port.baud);
     if (options.bitClockUs > 0)
         builder.option("-B", QString::number(options.bitClockUs));
 

@@ -47,6 +47,11 @@ struct TCommandOptions {
     // The adapter by avrdude's programmer id ("usbasp"); empty for none, which is passed as USBasp.
     QString programmer = QStringLiteral("pony-stk200");
     QString portText; // cbPort text, e.g. "LPT1"
+    // A serial adapter's port as chosen ("/dev/serial/by-id/...", "COM3"), or a USB adapter's serial
+    // number ("usb:J41800012345"), and a serial adapter's baud rate for "-b" (0: the adapter's usual
+    // one). An adapter the list lacks is given them when set.
+    QString serialPort;
+    int baud = 0;
     bool verify = true; // ckbVerify
     bool erase = true; // ckbErase
     bool progress = true; // ckbProgress
@@ -131,6 +136,27 @@ QString ProgrammerOrFallback(const QString& programmer);
  * the names avrdude's parallel port driver opens there.
  */
 QString PortArgument(const QString& portText);
+
+/**
+ * The "-P" and "-b" values an adapter is given, in that order; empty values are not passed.
+ * Parallel: the port's device; USB: "usb" for the adapters avrdude finds by serial number, else
+ * none; serial: the port and the baud rate (the adapter's usual one unless another is set). A
+ * portArgument, when set, is the "-P" value whatever the adapter.
+ */
+struct TPortOptions {
+    QString port;
+    QString baud;
+};
+TPortOptions PortOptions(const TCommandOptions& options);
+
+/** Whether a port names a USB adapter by its serial number: "usb:" and letters, digits, "_.:-". */
+bool IsUsbSerialNumberPort(const QString& port);
+
+/**
+ * The port a USB adapter is given for what was typed into the port box: "usb:SERIAL" for a
+ * serial number (with or without "usb:"), empty for "USB", nothing, or text that is no serial number.
+ */
+QString UsbPortForText(const QString& text);
 
 /**
  * The fuse and lock bytes a run of this kind writes, by group; the others are left open. The

@@ -21,9 +21,17 @@ namespace {
 // The causes, most specific first: when a run shows several, the first one here is named.
 enum TCause {
     caUnknownProgrammer,
+    caSerialPortMissing,
+    caSerialPortDenied,
+    caSerialPortBusy,
     caUsbAccessDenied,
     caUsbNoDriver,
+    caNoUsbSupport,
     caUsbaspNotFound,
+    caUsbtinyNotFound,
+    caToolNotFound,
+    caNotInSync,
+    caUpdiLink,
     caParallelPort,
     caChipNoAnswer,
     caWrongSignature,
@@ -110,6 +118,21 @@ enum TPhrase {
     phVerificationMismatch,
     phDeviceSignature,
     phErasingChip,
+    phSerialOpen,
+    phCannotOpenPort,
+    phNoSuchFile,
+    phCannotFindFile,
+    phBusy,
+    phPermissionDenied,
+    phAccessIsDenied,
+    phFindUsbtinyDevice,
+    phNoDeviceFound,
+    phDidNotFindAnyDevice,
+    phNotResponding,
+    phNotInSync,
+    phUpdiLinkFailed,
+    phWithoutUsbSupport,
+    phNoUsbSupport,
     phCount
 };
 
@@ -154,6 +177,21 @@ const char* const kPhrases[phCount] = {
     "verification mismatch", // 7.x and 8.x
     "device signature = 0x",
     "erasing chip",
+    "ser_open()", // 6.3 and 7.0 "ser_open(): can't open device", 8.x "ser_open() error: cannot open port"
+    "cannot open port", // 7.1 "avrdude OS error: cannot open port /dev/ttyACM0: ..."
+    "no such file",
+    "cannot find the file", // Windows: no such COM port
+    "busy", // "Device or resource busy"
+    "permission denied",
+    "access is denied", // Windows: the COM port is open in another program
+    "find usbtiny device", // 6.3 "Could not find", 7.x and 8.x "cannot find"
+    "no device found", // 7.x and 8.x, Microchip's tools: "no device found matching VID 0x03eb"
+    "did not find any device", // 6.3, the same
+    "programmer is not responding", // stk500v1: no answer on the serial port
+    "not in sync", // stk500v1: an answer, but not the programmer's
+    "updi link initialization failed", // SerialUPDI, jtag2updi
+    "without usb support", // "avrdude was compiled without usb support" (AVRISP mkII, Microchip's tools)
+    "no usb support", // usbtiny: "no usb support; please compile again with libusb installed"
 };
 
 using TPhrases = std::uint64_t; // bit n: phrase n occurs
@@ -267,6 +305,12 @@ bool Matches(TCause cause, TPhrases p)
     switch (cause) {
     case caUnknownProgrammer:
         return Any(p, { phFindProgrammerId, phParallelAccessMissing });
+    case caSerialPortMissing:
+        return Any(p, { phSerialOpen, phCannotOpenPort }) && Any(p, { phNoSuchFile, phCannotFindFile });
+    case caSerialPortDenied:
+        return Any(p, { phSerialOpen, phCannotOpenPort }) && (p & Bit(phPermissionDenied));
+    case caSerialPortBusy:
+        return Any(p, { phSerialOpen, phCannotOpenPort }) && Any(p, { phBusy, phAccessIsDenied });
     case caUsbAccessDenied:
         return ((p & Bit(phOpenUsbDevice)) && Any(p, { phDenied, phInsufficientPermissions, phNotPermitted }))
             || (p & Bit(phUsbAccessError));
@@ -274,6 +318,16 @@ bool Matches(TCause cause, TPhrases p)
         return (p & Bit(phOpenUsbDevice)) && Any(p, { phNotImplemented, phNotSupported });
     case caUsbaspNotFound:
         return p & Bit(phFindUsbDevice);
+    case caNoUsbSupport:
+        return Any(p, { phWithoutUsbSupport, phNoUsbSupport });
+    case caUsbtinyNotFound:
+        return p & Bit(phFindUsbtinyDevice);
+    case caToolNotFound:
+        return Any(p, { phNoDeviceFound, phDidNotFindAnyDevice });
+    case caNotInSync:
+        return Any(p, { phNotInSync, phNotResponding });
+    case caUpdiLink:
+        return p & Bit(phUpdiLinkFailed);
     case caParallelPort:
         return Any(p, { phParport, phParallelPort, phGiveio, phPortLpt }) && Any(p, { phOpen, phClaim });
     case caChipNoAnswer:
@@ -509,6 +563,8 @@ std::optional<TLine> FuseNotAsWritten(const TFinishedRun& run)
 
 } // namespace
 
+const char* const UdevRulesFile = "/lib/udev/rules.d/60-qelta-adapters.rules";
+
 TDeviceNode LookAtDeviceNode(const QString& path)
 {
     const QFileInfo info(path);
@@ -553,6 +609,66 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
         return { Hint(hnUnknownProgrammer, { id }), Hint(hnCompleteAvrdude, { settings }) };
     }
 
+    const TAdapter* adapter = FindAdapter(run.programmer);
+    const QString adapterName = adapter ? QLatin1StringView(adapter->name) : run.programmer;
+    // How the adapter gets a driver: the second line when it was not found.
+    const auto driverLine = [&]() -> std::optional<TLine> {
+        if (!adapter)
+            return std::nullopt;
+#ifdef Q_OS_WIN
+        switch (adapter->driver) {
+        case TWindowsDriver::Zadig:
+            return Hint(hnDriverZadig, { adapterName });
+        case TWindowsDriver::Hid:
+            return Hint(hnDriverHid, { adapterName });
+        case TWindowsDriver::UsbSerial:
+            return Hint(hnDriverUsbSerial);
+        case TWindowsDriver::Giveio:
+            break;
+        }
+        return std::nullopt;
+#else
+        if (*adapter->usbIds)
+            return Hint(hnUdevRuleFor, { adapterName, QLatin1StringView(UdevRulesFile) });
+        return std::nullopt;
+#endif
+    };
+    const auto withDriver = [&](const TLine& first) {
+        QList<TLine> lines { first };
+        if (const std::optional<TLine> second = driverLine())
+            lines << *second;
+        return lines;
+    };
+    const QString serialPort = run.serialPort.isEmpty() ? run.portText : run.serialPort;
+    // avrdude opens a parallel port with the same words as a serial one: its causes are below.
+    const bool parallel = IsParallelAdapter(run.programmer);
+
+    if (!parallel && found.seen[caSerialPortMissing]) {
+        QList<TLine> lines { Hint(hnSerialPortMissing, { serialPort }) };
+#ifdef Q_OS_WIN
+        if (adapter && adapter->driver == TWindowsDriver::UsbSerial)
+            return lines << Hint(hnDriverUsbSerial);
+#endif
+        return lines << Hint(hnSerialPortChoose);
+    }
+
+    if (!parallel && found.seen[caSerialPortDenied]) {
+        const TDeviceNode node = m_lookAtNode(serialPort);
+        const QString group = node.group.isEmpty() ? QStringLiteral("dialout") : node.group;
+        return { Hint(hnPortDenied, { serialPort, group }), Hint(hnJoinGroup, { group }) };
+    }
+
+    if (!parallel && found.seen[caSerialPortBusy])
+        return { Hint(hnSerialPortBusy, { serialPort }) };
+
+    if (found.seen[caUsbAccessDenied] && adapter && run.programmer != QLatin1StringView("usbasp")) {
+        // Another USB adapter: the rule that names it is in the package's rules file.
+        QList<TLine> lines { Hint(hnUsbAccessDeniedFor, { adapterName }) };
+        if (const std::optional<TLine> second = driverLine())
+            lines << *second;
+        return lines;
+    }
+
     if (found.seen[caUsbAccessDenied]) {
 #ifdef Q_OS_WIN
         return { Hint(hnUsbAccessDenied), Hint(hnUsbDriverWindows) };
@@ -573,6 +689,25 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
 
     if (found.seen[caUsbaspNotFound])
         return { Hint(hnUsbaspNotFound) };
+
+    if (found.seen[caNoUsbSupport])
+        return { Hint(hnNoUsbSupport, { adapterName }), Hint(hnCompleteAvrdude, { Native(run.settingsPath) }) };
+
+    if (found.seen[caUsbtinyNotFound])
+        return withDriver(Hint(hnUsbtinyNotFound));
+
+    if (found.seen[caToolNotFound])
+        return withDriver(Hint(hnToolNotFound, { adapterName }));
+
+    if (found.seen[caUpdiLink])
+        return { Hint(hnUpdiLink, { adapterName }), Hint(hnUpdiLinkWhy) };
+
+    if (found.seen[caNotInSync]) {
+        if (run.programmer == QLatin1StringView("stk500v1"))
+            return { Hint(hnArduinoIspNoSync, { serialPort }),
+                Hint(hnArduinoIspNoSyncWhy, { QString::number(run.baud > 0 ? run.baud : DefaultBaud(run.programmer)) }) };
+        return { Hint(hnSerialNoAnswer, { adapterName, serialPort }) };
+    }
 
     if (found.seen[caParallelPort]) {
         const QString port = PortArgument(run.portText);
@@ -702,6 +837,58 @@ QString TFailureExplainer::text(const TLine& line)
     case hnUsbaspNotFound:
         text
             = tr("提示：没有找到 USBasp（USB 设备 16c0:05dc）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。");
+        break;
+    case hnUsbAccessDeniedFor:
+        text = tr("提示：找到了 %1，但当前用户没有权限使用它。");
+        break;
+    case hnNoUsbSupport:
+        text = tr("提示：这个 avrdude 编译时没有带 %1 需要的 USB 支持。");
+        break;
+    case hnUsbtinyNotFound:
+        text = tr("提示：没有找到 USBtinyISP（USB 设备 1781:0c9f）。请检查它是否插好，或者换一个 USB 口、一根 USB 线再试。");
+        break;
+    case hnToolNotFound:
+        text = tr("提示：没有找到 %1。请检查它是否插好；PICkit 4 和 MPLAB Snap 出厂时是 PIC 模式，要先用 MPLAB X 把它们切换到 AVR "
+                  "模式一次。");
+        break;
+    case hnUdevRuleFor:
+        text = tr("如果它已经插好：普通用户要有 udev 规则才能使用 %1。本程序的软件包带有 %2，装好后请重新插拔 %1。");
+        break;
+    case hnDriverZadig:
+        text = tr("在 Windows 上，%1 要用 Zadig 装上 WinUSB 或 libusbK 驱动，然后重新插拔再试。");
+        break;
+    case hnDriverHid:
+        text = tr("%1 不需要另装驱动（Windows 把它当作 HID 设备）：请检查 USB 线，并关掉正在使用它的 Microchip Studio 或 MPLAB X。");
+        break;
+    case hnDriverUsbSerial:
+        text = tr("在 Windows 上，Arduino 兼容板和 USB 转串口线要先装上它们的 USB 转串口芯片的驱动（例如 CH340、CP210x），才会出现 COM "
+                  "口；请在设备管理器的“端口”下查看。");
+        break;
+    case hnSerialPortMissing:
+        text = tr("提示：串口 %1 不存在：编程器没有插上，或者它换了一个串口。");
+        break;
+    case hnSerialPortChoose:
+        text = tr("请插上编程器，在端口列表中重新选择它所在的串口再试。");
+        break;
+    case hnSerialPortBusy:
+        text = tr("提示：串口 %1 正被别的程序占用（例如 Arduino IDE 的串口监视器）：请关掉那个程序再试。");
+        break;
+    case hnArduinoIspNoSync:
+        text = tr("提示：%1 上的 Arduino as ISP 没有应答（not in sync）。");
+        break;
+    case hnArduinoIspNoSyncWhy:
+        text = tr("请检查：端口是否选对；Arduino 上是否已经下载了 ArduinoISP 示例程序；Arduino 的 RESET 和 GND 之间是否接了 10 µF "
+                  "电容（否则打开串口时它会复位）；波特率 %1 是否与 ArduinoISP 程序中的相同。");
+        break;
+    case hnSerialNoAnswer:
+        text = tr("提示：%2 上的 %1 没有应答：请检查端口和波特率是否选对，编程器是否插好。");
+        break;
+    case hnUpdiLink:
+        text = tr("提示：%1 和芯片之间的 UPDI 连接没有建立起来。");
+        break;
+    case hnUpdiLinkWhy:
+        text = tr("请检查连线：USB 转串口的 TX 经过电阻（通常 4.7 kΩ）接 RX 和芯片的 UPDI 引脚，GND 相连，芯片有电；再试试更低的波特率"
+                  "（例如 57600）。");
         break;
     case hnNoParallelPort:
         text = tr("提示：没有 %1：这台电脑没有并口。");

@@ -25,6 +25,9 @@ using TDeviceNodeLookup = std::function<TDeviceNode(const QString& path)>;
 /** The file system's answer for a device node. */
 TDeviceNode LookAtDeviceNode(const QString& path);
 
+/** Where the Debian package puts the udev rules of the USB adapters the adapter list names. */
+extern const char* const UdevRulesFile;
+
 /** One finished avrdude run, as the window knew it when the run ended. */
 struct TFinishedRun {
     QStringList output; // the console lines avrdude printed (the command line not included)
@@ -33,6 +36,8 @@ struct TFinishedRun {
     TOperationKind kind = TOperationKind::opProgram;
     QString programmer; // avrdude programmer id, e.g. "usbasp"
     QString portText; // cbPort text, e.g. "LPT1"
+    QString serialPort; // a serial adapter's port as avrdude was given it
+    int baud = 0; // the baud rate avrdude was given, 0 for none
     QString deviceCode; // avrdude device code, e.g. "m8"
     QStringList driverStatus; // lines of the port driver status script
     QString appDir; // GetAppDir(): bin/ with avrdude and the driver scripts lives here
@@ -73,6 +78,22 @@ public:
         hnUsbNoDriver,
         hnGiveio64Bit,
         hnUsbaspNotFound,
+        hnUsbAccessDeniedFor, // %1 adapter name
+        hnNoUsbSupport, // %1 adapter name
+        hnUsbtinyNotFound,
+        hnToolNotFound, // %1 adapter name
+        hnUdevRuleFor, // %1 adapter name, %2 rules file
+        hnDriverZadig, // %1 adapter name
+        hnDriverHid, // %1 adapter name
+        hnDriverUsbSerial,
+        hnSerialPortMissing, // %1 port
+        hnSerialPortChoose,
+        hnSerialPortBusy, // %1 port
+        hnArduinoIspNoSync, // %1 port
+        hnArduinoIspNoSyncWhy, // %1 baud rate
+        hnSerialNoAnswer, // %1 adapter, %2 port
+        hnUpdiLink, // %1 adapter name
+        hnUpdiLinkWhy,
         hnNoParallelPort, // %1 device path
         hnUseUsbasp,
         hnPpdevNotLoaded, // %1 device path

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/SetupModel.h"
 
+#include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
 #include "fuses/PartDescription.h"
@@ -82,6 +83,12 @@ void TSetupModel::setPart(const QString& part) { set(m_part, part); }
 void TSetupModel::setAdapter(const QString& adapter) { set(m_adapter, adapter); }
 
 void TSetupModel::setPortText(const QString& port) { set(m_portText, port); }
+
+void TSetupModel::setSerialPort(const QString& port) { set(m_serialPort, port); }
+
+void TSetupModel::setBaud(int baud) { set(m_baud, baud > 0 ? baud : 0); }
+
+int TSetupModel::effectiveBaud() const { return m_baud > 0 ? m_baud : DefaultBaud(m_adapter); }
 
 void TSetupModel::setBitClockUs(int periodUs) { set(m_bitClockUs, periodUs); }
 
@@ -210,6 +217,8 @@ TCommandOptions TSetupModel::commandOptions() const
     options.part = m_part;
     options.programmer = m_adapter;
     options.portText = m_portText;
+    options.serialPort = m_serialPort;
+    options.baud = m_baud;
     options.bitClockUs = m_bitClockUs;
     options.verify = option(TRunOption::Verify);
     options.erase = option(TRunOption::Erase);

@@ -72,6 +72,14 @@ public:
     void setAdapter(const QString& adapter);
     QString portText() const { return m_portText; }
     void setPortText(const QString& port);
+    /** A serial adapter's port ("/dev/serial/by-id/...", "COM3"); empty for none chosen. */
+    QString serialPort() const { return m_serialPort; }
+    void setSerialPort(const QString& port);
+    /** The baud rate a serial adapter is given; 0 for the adapter's usual one (DefaultBaud). */
+    int baud() const { return m_baud; }
+    void setBaud(int baud);
+    /** The baud rate that is passed: baud(), or the adapter's usual one. */
+    int effectiveBaud() const;
     int bitClockUs() const { return m_bitClockUs; }
     void setBitClockUs(int periodUs);
     bool option(TRunOption option) const { return m_options[std::size_t(option)]; }
@@ -153,6 +161,8 @@ private:
     QString m_part = QStringLiteral("m8");
     QString m_adapter = QStringLiteral("pony-stk200");
     QString m_portText = QStringLiteral("LPT1");
+    QString m_serialPort;
+    int m_baud = 0;
     int m_bitClockUs = 0;
     std::array<bool, RunOptionCount> m_options;
     QString m_flashFile;

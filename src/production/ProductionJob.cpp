@@ -10,6 +10,7 @@
 #include "fuses/FuseWriteGuard.h"
 #include "settings/IniFile.h"
 #include "base/Adapters.h"
+#include "base/SerialPorts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ const QHash<QString, QStringList>& KnownKeys()
         return QHash<QString, QStringList> {
             { QStringLiteral("job"),
                 list({ "programmer", "port", "mcu", "flash", "eeprom", "verify", "erase", "fuses", "wait", "log",
-                    "bitclock", "avrdude", "allow_risky" }) },
+                    "bitclock", "baud", "avrdude", "allow_risky" }) },
             { QStringLiteral("serial"),
                 list({ "memory", "address", "size", "format", "start", "step", "last", "state" }) },
             { QStringLiteral("lanes"), QStringList() },
@@ -177,6 +178,13 @@ QString FromJobFolder(const QString& jobPath, const QString& name)
 
 bool IsLptPort(const QString& port) { return QRegularExpression(QStringLiteral("^lpt[1-3]$"), QRegularExpression::CaseInsensitiveOption).match(port).hasMatch(); }
 
+// A serial adapter's port: a device path, a COM port, or one of avrdude's own ("net:HOST:PORT");
+// not empty, "usb" or a parallel port.
+bool IsSerialPortText(const QString& port)
+{
+    return !port.isEmpty() && !IsLptPort(port) && !port.startsWith(QLatin1String("usb"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString TProductionJob::PortArgumentFor(const QString& port)
@@ -185,7 +193,13 @@ QString TProductionJob::PortArgumentFor(const QString& port)
         return port.toLower();
     // A parallel port by its name as the window lists it; anything else (usb:SERIAL, a device
     // path, net:HOST:PORT) goes to avrdude as written: a USBasp's serial number keeps its case.
-    return IsLptPort(port) ? PortArgument(port) : port;
+    // On Windows, COM10 and up by the name Windows opens them by.
+#ifdef Q_OS_WIN
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    return IsLptPort(port) ? PortArgument(port) : SerialPortArgument(port, windows);
 }
 
 TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, const QString& avrdudeSetting)
@@ -260,6 +274,8 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     if (bitClock != 0 && !ProgrammingClock::IsChoice(int(bitClock)))
         throw file.error(job, QStringLiteral("bitclock"), tr("不是程序提供的编程时钟之一。"));
     o.bitClockUs = int(bitClock);
+    // A serial adapter's baud rate; 0: the adapter's usual one, as in the window.
+    o.baud = int(file.number(job, QStringLiteral("baud"), 0, 0, 10000000));
 
     // Fuse and lock bytes: those of the .fuse file the chip has; none without one.
     o.fuse = o.lock = false;
@@ -401,6 +417,8 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
             }
             if (IsParallelAdapter(o.programmer) && !IsLptPort(port))
                 throw file.error(QStringLiteral("lanes"), key, tr("并口编程器的端口应为 LPT1、LPT2 或 LPT3。"));
+            if (IsSerialAdapter(o.programmer) && !IsSerialPortText(port))
+                throw file.error(QStringLiteral("lanes"), key, tr("串口编程器的端口应为一个串口，例如 /dev/ttyACM0 或 COM3。"));
             result.lanePorts << port;
         }
         if (result.lanePorts.isEmpty())
@@ -415,6 +433,8 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
                 throw file.error(job, QStringLiteral("port"), tr("没有这个端口。"));
             port = items[n];
         }
+        if (IsSerialAdapter(o.programmer) && !IsSerialPortText(port))
+            throw file.error(job, QStringLiteral("port"), tr("串口编程器的端口应为一个串口，例如 /dev/ttyACM0 或 COM3。"));
         if (port.isEmpty())
             port = IsParallelAdapter(o.programmer) ? QStringLiteral("LPT1") : QStringLiteral("usb");
         if (IsParallelAdapter(o.programmer) && !IsLptPort(port))

@@ -35,7 +35,11 @@ struct TSerialSettings {
  * adapters to use at once. Read from an INI file:
  *
  *   [Job]     programmer, port, mcu, flash, eeprom, verify, erase, fuses, wait, log,
- *             bitclock, avrdude, allow_risky
+ *             bitclock, baud, avrdude, allow_risky
+ *
+ * "programmer" is a place in the adapter list (Adapters()) or an avrdude id; a serial adapter
+ * (Arduino as ISP, SerialUPDI, ...) needs its serial port and is given its usual baud rate
+ * unless "baud" names another, as the window does.
  *   [Serial]  memory (eeprom, flash, userrow), address, size, format, start, step, last, state
  *   [Lanes]   lane1=PORT ... lane8=PORT
  *

@@ -7,6 +7,8 @@
 #include "base/Devices.h"
 #include "base/ProgrammingClock.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Section = QStringLiteral("System");
@@ -40,6 +42,8 @@ const struct {
     { "exitnovcc", &TOptionSettings::noVcc },
 };
 const QString KeyBitClock = QStringLiteral("bitclock");
+const QString KeySerialPort = QStringLiteral("serialport");
+const QString KeyBaud = QStringLiteral("baud");
 
 } // namespace
 
@@ -55,7 +59,7 @@ TSettings ReadSettings(const TIniFile& ini)
     else if (settings.mcu >= 0 && settings.mcu < DeviceCount)
         settings.part = QLatin1String(Devices()[settings.mcu].code);
     const QString adapter = ini.readString(Section, KeyAdapter, QString()).trimmed();
-    if (FindAdapter(adapter))
+    if (FindAdapter(adapter) || IsProgrammerIdText(adapter))
         settings.adapter = adapter;
     else if (settings.programmer >= 0 && settings.programmer < int(Adapters().size()))
         settings.adapter = AdapterIdAt(settings.programmer);
@@ -70,6 +74,8 @@ TSettings ReadSettings(const TIniFile& ini)
     settings.avrdude = ini.readString(Section, KeyAvrdude, QString());
     const int bitClock = ini.readInteger(Section, KeyBitClock, 0);
     settings.bitClock = ProgrammingClock::IsChoice(bitClock) ? bitClock : 0;
+    settings.serialPort = ini.readString(Section, KeySerialPort, QString()).trimmed();
+    settings.baud = std::max(0, ini.readInteger(Section, KeyBaud, 0));
     return settings;
 }
 
@@ -94,6 +100,10 @@ void WriteSettings(TIniFile& ini, const TSettings& settings)
     // Written once the user has chosen a programming clock, so that a file never touched keeps its five keys.
     if (settings.bitClock != 0 || !ini.readString(Section, KeyBitClock, QString()).isEmpty())
         ini.writeInteger(Section, KeyBitClock, settings.bitClock);
+    if (!settings.serialPort.isEmpty() || ini.hasKey(Section, KeySerialPort))
+        ini.writeString(Section, KeySerialPort, settings.serialPort);
+    if (settings.baud != 0 || ini.hasKey(Section, KeyBaud))
+        ini.writeInteger(Section, KeyBaud, settings.baud);
 }
 
 QString SettingsFilePath(const QString& appDir) { return appDir + QStringLiteral("config.ini"); }

@@ -45,6 +45,8 @@ struct TSettings {
      */
     QString avrdude;
     int bitClock = 0; // "-B" period in microseconds, 0 for the adapter's own clock
+    QString serialPort; // key "serialport": a serial adapter's port as avrdude is given it; empty for none
+    int baud = 0; // key "baud": a serial adapter's baud rate, 0 for the adapter's usual one
 };
 
 /**
@@ -64,7 +66,7 @@ TSettings ReadSettings(const TIniFile& ini);
  * Writes into the "System" section, keeping everything else in the file: the five original
  * keys always (lower-case names), "mcu" and "programmer" as the list places of part and adapter
  * (-1 for none) so that an older copy of the program reads the file as well as it can, with
- * "part" and "adapter" beside them; the option boxes (1 or 0), "fusefile" and "bitclock" only when
+ * "part" and "adapter" beside them; the option boxes (1 or 0), "fusefile", "bitclock", "serialport" and "baud" only when
  * they differ from their defaults or are in the file already, so that a file of the five original
  * keys stays exactly that until a choice is changed. The "language" and "avrdude" keys are the
  * user's alone and are never written.

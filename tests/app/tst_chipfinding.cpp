@@ -66,6 +66,31 @@ class TestChipFinding : public TWindowTest {
     }
 
 private slots:
+    // Arduino as ISP as config.ini names it: the real avrdude runs the window's own command line
+    // ("-c stk500v1 -P <port> -b 19200"), the port being the pretend STK500 on a socket.
+    void fuseReadThroughArduinoAsIsp()
+    {
+        TAppFolder folder;
+        TPretendProgrammer programmer(folder, QStringLiteral("good"));
+        if (!programmer.isReady())
+            QSKIP(qPrintable(programmer.problem()));
+        const QByteArray port = "net:127.0.0.1:" + QByteArray::number(programmer.port());
+        folder.write(QStringLiteral("config.ini"),
+            "[System]\nmcu=0\nadapter=stk500v1\nserialport=" + port + "\navrdude="
+                + TPretendProgrammer::realAvrdude().toUtf8() + "\n");
+        auto form = TWindowTest::makeForm(folder); // the adapter config.ini names
+        QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("Arduino as ISP"));
+        QVERIFY(Widget<QComboBox>(*form, "cbBaud")->isVisibleTo(form.get()));
+        QCOMPARE(Widget<QComboBox>(*form, "cbBaud")->currentText(), QStringLiteral("19200"));
+
+        Widget<QToolButton>(*form, "sbnRead")->click();
+        waitForEnd(*form);
+        QVERIFY2(form->CmdLine().contains(" -c stk500v1 -P " + port + " -b 19200 "), qPrintable(form->CmdLine()));
+        QVERIFY2(!form->CmdLine().contains(QLatin1String("usbasp")), qPrintable(form->CmdLine()));
+        // The pretend ATmega8's bytes, as its factory left them.
+        QCOMPARE(labels(*form), QStringLiteral("0xE1 0xD9 0xFF 0x3F"));
+    }
+
     void init() { resetFakeAvrdude(); }
 
     void onlyTheBytesTheChipHas_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
+#include "base/Adapters.h"
 #include "base/Devices.h"
 #include "base/Error.h"
 #include "fuses/FuseModel.h"
@@ -156,8 +157,12 @@ private slots:
         QVERIFY(Widget<QPushButton>(*form, "btnStop")->isHidden());
 
         auto* programmer = Widget<QComboBox>(*form, "cbProgrammer");
-        QCOMPARE(programmer->count(), 2);
+        // The two first adapters keep their places; any other avrdude programmer comes last.
+        QCOMPARE(programmer->count(), int(Adapters().size()) + 1);
+        QCOMPARE(programmer->itemText(0), QStringLiteral("PonyProg"));
         QCOMPARE(programmer->itemText(1), QStringLiteral("USBasp"));
+        QCOMPARE(programmer->itemText(2), QStringLiteral("Arduino as ISP"));
+        QCOMPARE(programmer->itemText(programmer->count() - 1), QStringLiteral("其他 avrdude 编程器…"));
         // The eight chips of the first releases keep their places; the device list takes typing, which narrows it.
         auto* mcu = Widget<QComboBox>(*form, "cbMCU");
         QCOMPARE(mcu->count(), DeviceCount);
@@ -216,9 +221,10 @@ private slots:
                 visited << widget->objectName();
             widget = widget->nextInFocusChain();
         } while (widget != first);
-        // The named fuse panel of a UPDI or TPI chip takes the bit groups' turn; tab passes over
-        // it while it is hidden, as here.
-        QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbClock", "cbMCU", "pnlNamedFuses" };
+        // The baud rate box takes the clock's place for a serial adapter; the named fuse panel of
+        // a UPDI or TPI chip takes the bit groups' turn, and tab passes over it while it is hidden.
+        QStringList expected { "edFlash", "edEeprom", "cbProgrammer", "cbPort", "cbClock", "cbBaud", "cbMCU",
+            "pnlNamedFuses" };
         for (const char* prefix : { "ckbLow", "ckbHigh", "ckbExt", "ckbLock" }) {
             for (int bit = 0; bit < 8; ++bit) {
                 const QString name = QLatin1String(prefix) + QString::number(bit);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FilenameEdit.h"
 #include "app/MainForm.h"
+#include "base/Adapters.h"
 #include "base/Devices.h"
 #include "fuses/FuseModel.h"
 #include "operations/AvrdudeProgrammers.h"
@@ -10,6 +11,7 @@
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -127,6 +130,164 @@ private slots:
         QCOMPARE(port->currentText(), QStringLiteral("LPT1"));
         QCOMPARE(form->Model().adapter(), QStringLiteral("pony-stk200"));
         QCOMPARE(form->Model().portText(), QStringLiteral("LPT1"));
+    }
+
+    // What config.ini names reaches avrdude: the adapter, its port and its usual baud rate.
+    void adapterFromTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("options"); // what the command line holds after "-p m8"
+
+        QTest::newRow("Arduino as ISP") << QByteArray("adapter=stk500v1\nserialport=/dev/ttyACM0\n")
+                                        << " -c stk500v1 -P /dev/ttyACM0 -b 19200 -e";
+        QTest::newRow("USBtinyISP") << QByteArray("adapter=usbtiny\n") << " -c usbtiny -e";
+        QTest::newRow("SerialUPDI") << QByteArray("adapter=serialupdi\nserialport=/dev/ttyUSB0\n")
+                                    << " -c serialupdi -P /dev/ttyUSB0 -b 115200 -e";
+        QTest::newRow("Atmel-ICE") << QByteArray("adapter=atmelice_isp\n") << " -c atmelice_isp -P usb -e";
+        QTest::newRow("a baud rate of its own") << QByteArray("adapter=stk500v1\nserialport=/dev/ttyACM0\nbaud=57600\n")
+                                                << " -c stk500v1 -P /dev/ttyACM0 -b 57600 -e";
+    }
+
+    void adapterFromTheSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, options);
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=0\n" + settings);
+        auto form = makeForm(folder);
+        form->BuildCommandLine(TOperationKind::opErase);
+        QCOMPARE(form->CmdLine().mid(form->CmdLine().indexOf(QLatin1String(" -c "))), options);
+        const bool serial = settings.contains("serialport");
+        QCOMPARE(Widget<QComboBox>(*form, "cbBaud")->isVisibleTo(form.get()), serial);
+        QCOMPARE(Widget<QComboBox>(*form, "cbClock")->isVisibleTo(form.get()), !serial);
+        // A remembered port that is not there is said, and stays the one passed.
+        const bool gone = serial && !QFileInfo::exists(form->Model().serialPort());
+        QCOMPARE(consoleLines(*form).join('\n').contains(QStringLiteral("现在不存在")), gone);
+        form->close();
+        const QByteArray written = folder.read(QStringLiteral("config.ini"));
+        QVERIFY2(written.contains(settings.split('\n').first()), written.constData());
+        if (serial)
+            QVERIFY2(written.contains("serialport=" + form->Model().serialPort().toUtf8()), written.constData());
+    }
+
+    // The port list of a serial adapter: the ports there are each time it opens, the chosen one
+    // kept (also when it has gone), and the baud box in the clock's place.
+    void serialPortsAsTheListOpens()
+    {
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        const TSerialPort uno { "/dev/serial/by-id/usb-Arduino_Uno_75735-if00", "/dev/ttyACM0", "usb-Arduino_Uno_75735-if00" };
+        const TSerialPort ftdi { "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0", "/dev/ttyUSB0",
+            "usb-FTDI_FT232R_A10K-if00-port0" };
+        QList<TSerialPort> ports { uno };
+        form->SetSerialPortSource([&ports] { return ports; });
+        auto* programmer = Widget<QComboBox>(*form, "cbProgrammer");
+        auto* port = Widget<QComboBox>(*form, "cbPort");
+        auto* baud = Widget<QComboBox>(*form, "cbBaud");
+        programmer->setCurrentIndex(AdapterIndex("stk500v1"));
+        emit programmer->activated(programmer->currentIndex());
+        QCOMPARE(items(port), QStringList { "ttyACM0 usb-Arduino_Uno_75735-if00" });
+        QCOMPARE(form->Model().serialPort(), uno.name);
+        QVERIFY(baud->isVisibleTo(form.get()));
+        QVERIFY(!Widget<QComboBox>(*form, "cbClock")->isVisibleTo(form.get()));
+        QCOMPARE(baud->currentText(), QStringLiteral("19200"));
+
+        // Plugged in while the window is open: there when the list opens.
+        ports.prepend(ftdi);
+        port->showPopup();
+        port->hidePopup();
+        QCOMPARE(items(port), QStringList({ "ttyUSB0 usb-FTDI_FT232R_A10K-if00-port0", "ttyACM0 usb-Arduino_Uno_75735-if00" }));
+        QCOMPARE(port->currentIndex(), 1);
+        port->setCurrentIndex(0);
+        emit port->activated(0);
+        QCOMPARE(form->Model().serialPort(), ftdi.name);
+        baud->setCurrentIndex(baud->findData(57600));
+        emit baud->activated(baud->currentIndex());
+        form->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(form->CmdLine().contains(" -c stk500v1 -P " + ftdi.name + " -b 57600 "), qPrintable(form->CmdLine()));
+
+        // Pulled out: it stays the chosen port, by name, rather than another taking its place.
+        ports = { uno };
+        port->showPopup();
+        port->hidePopup();
+        QCOMPARE(port->currentText(), ftdi.name);
+        QCOMPARE(form->Model().serialPort(), ftdi.name);
+
+        // Another adapter: its own port list and the clock again; the baud rate was Arduino as ISP's.
+        programmer->setCurrentIndex(AdapterIndex("serialupdi"));
+        emit programmer->activated(programmer->currentIndex());
+        QCOMPARE(baud->currentText(), QStringLiteral("115200"));
+        programmer->setCurrentIndex(1);
+        emit programmer->activated(1);
+        QCOMPARE(items(port), QStringList { "USB" });
+        QVERIFY(Widget<QComboBox>(*form, "cbClock")->isVisibleTo(form.get()));
+    }
+
+    // Two adapters of a kind: the one to use by its serial number, typed into the port box.
+    void usbAdapterBySerialNumber()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nadapter=atmelice_isp\n");
+        auto form = makeForm(folder);
+        auto* port = Widget<QComboBox>(*form, "cbPort");
+        QVERIFY(port->isEditable());
+        port->lineEdit()->setText(QStringLiteral("J41800012345"));
+        emit port->lineEdit()->editingFinished();
+        QCOMPARE(form->Model().serialPort(), QStringLiteral("usb:J41800012345"));
+        QCOMPARE(port->currentText(), QStringLiteral("usb:J41800012345"));
+        form->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(form->CmdLine().contains(QLatin1String(" -c atmelice_isp -P usb:J41800012345 -e")), qPrintable(form->CmdLine()));
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("serialport=usb:J41800012345"));
+
+        auto again = makeForm(folder);
+        auto* againPort = Widget<QComboBox>(*again, "cbPort");
+        QCOMPARE(againPort->currentText(), QStringLiteral("usb:J41800012345"));
+        // What is no serial number goes back to any adapter of the kind.
+        againPort->lineEdit()->setText(QStringLiteral("J418 -e"));
+        emit againPort->lineEdit()->editingFinished();
+        QCOMPARE(again->Model().serialPort(), QString());
+        QCOMPARE(againPort->currentText(), QStringLiteral("USB"));
+        again->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(again->CmdLine().contains(QLatin1String(" -c atmelice_isp -P usb -e")), qPrintable(again->CmdLine()));
+        // A parallel cable takes no typing.
+        auto* programmer = Widget<QComboBox>(*again, "cbProgrammer");
+        programmer->setCurrentIndex(0);
+        emit programmer->activated(0);
+        QVERIFY(!againPort->isEditable());
+    }
+
+    // "Another avrdude programmer…" offers what the avrdude in use lists, and only that is taken.
+    void anotherAvrdudeProgrammer()
+    {
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nadapter=usbasp\n");
+        qputenv("FAKE_AVRDUDE_PROGRAMMERS", "arduino,dragon_isp,usbasp");
+        auto form = makeForm(folder);
+        form->SetSerialPortSource([] { return QList<TSerialPort>(); });
+        auto* programmer = Widget<QComboBox>(*form, "cbProgrammer");
+        const int other = programmer->count() - 1;
+        m_dialogs->itemAnswers.enqueue(QStringLiteral("dragon_isp"));
+        programmer->setCurrentIndex(other);
+        emit programmer->activated(other);
+        QTRY_COMPARE(form->Model().adapter(), QStringLiteral("dragon_isp"));
+        QCOMPARE(m_dialogs->itemRequests.value(0), QStringList({ "arduino", "dragon_isp", "usbasp" }));
+        QCOMPARE(programmer->currentIndex(), other);
+        QCOMPARE(programmer->currentText(), QStringLiteral("dragon_isp …"));
+        form->BuildCommandLine(TOperationKind::opErase);
+        QVERIFY2(form->CmdLine().contains(QLatin1String(" -c dragon_isp -e")), qPrintable(form->CmdLine()));
+
+        // Cancelled: the choice stays as it was.
+        emit programmer->activated(other);
+        QCOMPARE(form->Model().adapter(), QStringLiteral("dragon_isp"));
+        form->close();
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("adapter=dragon_isp"));
+
+        // Remembered, and shown as the last item at the next start.
+        auto again = makeForm(folder);
+        QCOMPARE(Widget<QComboBox>(*again, "cbProgrammer")->currentText(), QStringLiteral("dragon_isp …"));
+        QCOMPARE(again->Model().adapter(), QStringLiteral("dragon_isp"));
+        qunsetenv("FAKE_AVRDUDE_PROGRAMMERS");
     }
 
     void handWrittenFileKeepsEverythingElse()

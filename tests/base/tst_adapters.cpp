@@ -3,6 +3,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
+Q_DECLARE_METATYPE(TChipInterfaces)
+
 class TestAdapters : public QObject {
     Q_OBJECT
 
@@ -10,6 +14,9 @@ private slots:
     void olderSettingsKeepTheirMeaning();
     void portItems_data();
     void portItems();
+    void interfaces_data();
+    void interfaces();
+    void everyAdapterIsComplete();
 };
 
 void TestAdapters::olderSettingsKeepTheirMeaning()
@@ -33,7 +40,8 @@ void TestAdapters::portItems_data()
     QTest::newRow("parallel cable") << "pony-stk200" << parallel;
     QTest::newRow("USBasp") << "usbasp" << usb;
     QTest::newRow("none chosen") << "" << usb;
-    QTest::newRow("an id the list lacks") << "stk500v2" << usb;
+    QTest::newRow("an id the list lacks") << "dragon_isp" << usb;
+    QTest::newRow("a serial adapter lists serial ports instead") << "stk500v1" << QStringList();
 }
 
 void TestAdapters::portItems()
@@ -42,6 +50,51 @@ void TestAdapters::portItems()
     QFETCH(QStringList, items);
     QCOMPARE(PortItems(adapter), items);
     QCOMPARE(IsParallelAdapter(adapter), items.size() == 3);
+    QCOMPARE(IsSerialAdapter(adapter), items.isEmpty());
+}
+
+void TestAdapters::interfaces_data()
+{
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<TChipInterfaces>("interfaces");
+
+    QTest::newRow("Arduino as ISP") << "stk500v1" << TChipInterfaces(TChipInterface::Isp);
+    QTest::newRow("USBtinyISP") << "usbtiny" << (TChipInterface::Isp | TChipInterface::Tpi);
+    QTest::newRow("AVRISP mkII") << "avrisp2" << (TChipInterface::Isp | TChipInterface::Tpi | TChipInterface::Pdi);
+    QTest::newRow("SerialUPDI") << "serialupdi" << TChipInterfaces(TChipInterface::Updi);
+    QTest::newRow("PICkit 4 in TPI mode") << "pickit4_tpi" << TChipInterfaces(TChipInterface::Tpi);
+    QTest::newRow("Curiosity Nano") << "pkobn_updi" << TChipInterfaces(TChipInterface::Updi);
+    QTest::newRow("another programmer may reach anything")
+        << "dragon_pdi" << (TChipInterface::Isp | TChipInterface::Updi | TChipInterface::Tpi | TChipInterface::Pdi);
+}
+
+void TestAdapters::interfaces()
+{
+    QFETCH(QString, adapter);
+    QFETCH(TChipInterfaces, interfaces);
+    QCOMPARE(AdapterInterfaces(adapter), interfaces);
+    for (TChipInterface chip : { TChipInterface::Isp, TChipInterface::Updi, TChipInterface::Tpi, TChipInterface::Pdi })
+        QCOMPARE(AdapterReaches(adapter, chip), interfaces.testFlag(chip));
+}
+
+void TestAdapters::everyAdapterIsComplete()
+{
+    QStringList ids;
+    for (const TAdapter& adapter : Adapters()) {
+        const QString id = QLatin1String(adapter.id);
+        QVERIFY2(!ids.contains(id), qPrintable(id));
+        ids << id;
+        QVERIFY2(IsProgrammerIdText(id), qPrintable(id));
+        QVERIFY2(adapter.interfaces != TChipInterfaces(), qPrintable(id));
+        // Only a serial adapter has a baud rate, and it has one of those offered.
+        QCOMPARE(adapter.baud > 0, adapter.port == TPortKind::Serial);
+        if (adapter.baud > 0)
+            QVERIFY2(std::count(BaudRates().begin(), BaudRates().end(), adapter.baud) == 1, qPrintable(id));
+        QCOMPARE(adapter.usbPort && adapter.port != TPortKind::Usb, false);
+    }
+    // Ids avrdude never takes as one.
+    for (const char* text : { "", "-P", "a b", "usb;rm", "x\ny" })
+        QVERIFY2(!IsProgrammerIdText(QLatin1String(text)), text);
 }
 
 QTEST_GUILESS_MAIN(TestAdapters)

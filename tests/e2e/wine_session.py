@@ -8,11 +8,15 @@ cross-built) takes its place, and logs what the program asks of it. The
 window is driven by its access keys (Alt+G reads the fuses, Alt+W writes
 them, Alt+P programs, Alt+X quits), since pointer places differ under Wine.
 
+The shipped avrdude.exe knows Microchip's HID tools: asked for an Atmel-ICE with none attached, it
+says no device was found, not that it has no USB or HID support.
+
 Checked: the window "QELTA 1.1" opens; a fuse read fills the boxes (the
 write that follows sends exactly the bytes the fake read out); Program hands
 avrdude a FLASH file whose name holds Chinese and Korean characters, outside
 the ANSI code page Wine runs with here (1252), as a name it can open (the
-fake opens it and logs its size); Exit writes config.ini beside qelta.exe.
+fake opens it and logs its size); Exit writes config.ini beside qelta.exe. The English session uses Arduino as ISP on COM12:
+avrdude is given "-P \\\\.\\COM12 -b 19200", the name Windows opens COM10 and up by.
 Screenshots of the Chinese and the English window are saved.
 
 Python standard library only.
@@ -140,11 +144,18 @@ class WineSession:
         for programmer in ("usbasp", "pony-stk200"):
             if f" {programmer} " not in text:
                 raise SessionError(f"avrdude.exe -c ? does not list {programmer}")
+        # hidapi is compiled in: an Atmel-ICE that is not attached is not found, rather than unsupported.
+        result = subprocess.run([self.args.wine, os.path.join(self.app, "bin", "avrdude.exe"), "-c", "atmelice_isp",
+                                 "-p", "m328p"], env=self.env, capture_output=True, timeout=GUARD_SECONDS)
+        text = (result.stdout + result.stderr).decode("cp1252", "replace")
+        if "no device found" not in text or "usb support" in text:
+            raise SessionError(f"avrdude.exe -c atmelice_isp found no HID support:\n{text}")
+        print("shipped avrdude, Atmel-ICE:", [l for l in text.splitlines() if "no device found" in l][0].strip())
         shutil.copy(self.args.fake_avrdude, os.path.join(self.app, "bin", "avrdude.exe"))
 
-    def write_config(self, language, flash):
+    def write_config(self, language, flash, adapter=""):
         # UTF-8 with a byte order mark: the program's own form for names outside the ANSI code page.
-        text = f"[System]\r\nprogrammer=1\r\nmcu=5\r\nflash={windows_path(flash)}\r\nlanguage={language}\r\n"
+        text = f"[System]\r\nprogrammer=1\r\nmcu=5\r\nflash={windows_path(flash)}\r\nlanguage={language}\r\n{adapter}"
         with open(os.path.join(self.app, "config.ini"), "wb") as f:
             f.write(b"\xef\xbb\xbf" + text.encode("utf-8"))
 
@@ -177,8 +188,8 @@ class WineSession:
             self.screenshot(f"wine-failed-run-{count}.png")
             raise
 
-    def session(self, language, flash):
-        self.write_config(language, flash)
+    def session(self, language, flash, adapter="", arguments=()):
+        self.write_config(language, flash, adapter)
         if os.path.exists(self.log_path):
             os.remove(self.log_path)
         process, window = self.start()
@@ -188,6 +199,9 @@ class WineSession:
             runs = self.wait_run(1)
             if not any(a.startswith("ARG lfuse:r:") for a in runs[0]):
                 raise SessionError(f"Alt+G ran no fuse read: {runs[0]}")
+            for argument in arguments:
+                if f"ARG {argument}" not in runs[0]:
+                    raise SessionError(f"the fuse read lacks {argument}: {runs[0]}")
             time.sleep(1.0)
             self.key(window, "alt+w")  # fuse Write: the boxes hold what was read
             runs = self.wait_run(2)
@@ -231,7 +245,8 @@ class WineSession:
         with open(flash, "wb") as f:
             f.write(FLASH_IMAGE)
         self.session("zh", flash)
-        self.session("en", flash)
+        self.session("en", flash, "adapter=stk500v1\r\nserialport=COM12\r\n",
+                     ("stk500v1", "\\\\.\\COM12", "-b", "19200"))
         # No private copy of the FLASH file is left behind.
         leftovers = [n for n in os.listdir(os.path.join(self.app, "bin")) if n.startswith("qelta-avrdude-")]
         if leftovers:

@@ -45,6 +45,10 @@ private slots:
     void deviceCodes();
     void portArguments_data();
     void portArguments();
+    void adapterPorts_data();
+    void adapterPorts();
+    void usbSerialNumbers_data();
+    void usbSerialNumbers();
     void avrdudeFromTheSettings();
 };
 
@@ -109,9 +113,9 @@ void TestCommandLine::buildsLine_data()
         o.fuse = o.lock = false;
     }) << TOperationKind::opProgram
         << avrdude
-            + " -p m8 -c stk500v1 -P net:127.0.0.1:5001 -U signature:r:\"/tmp/lane1/signature.hex\":h"
+            + " -p m8 -c stk500v1 -P net:127.0.0.1:5001 -b 19200 -U signature:r:\"/tmp/lane1/signature.hex\":h"
               " -U flash:w:\"/home/user/fw.hex\":a"
-        << QStringList { "-p", "m8", "-c", "stk500v1", "-P", "net:127.0.0.1:5001", "-U",
+        << QStringList { "-p", "m8", "-c", "stk500v1", "-P", "net:127.0.0.1:5001", "-b", "19200", "-U",
                "signature:r:/tmp/lane1/signature.hex:h", "-U", "flash:w:/home/user/fw.hex:a" };
     QTest::newRow("lane, USBasp by serial number keeps its case") << With([](TCommandOptions& o) {
         o.programmer = "usbasp";
@@ -441,6 +445,89 @@ void TestCommandLine::portArguments()
     const TCommandLine line = BuildCommandLine(options, TOperationKind::opErase);
     QCOMPARE(line.arguments.mid(4, 2), QStringList({ "-P", expected }));
     QVERIFY(line.display.contains(" -P " + expected + " -e"));
+}
+
+// What each kind of adapter is given after "-c": its port, and a serial adapter's baud rate.
+void TestCommandLine::adapterPorts_data()
+{
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<QString>("serialPort");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("portArgument");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("Arduino as ISP, its usual 19200") << "stk500v1" << "/dev/ttyACM0" << 0 << ""
+                                                     << QStringList { "-c", "stk500v1", "-P", "/dev/ttyACM0", "-b", "19200" };
+    QTest::newRow("Arduino as ISP, a baud rate chosen")
+        << "stk500v1" << "/dev/serial/by-id/usb-Arduino_Uno_75735-if00" << 115200 << ""
+        << QStringList { "-c", "stk500v1", "-P", "/dev/serial/by-id/usb-Arduino_Uno_75735-if00", "-b", "115200" };
+    QTest::newRow("USBtinyISP takes no port") << "usbtiny" << "/dev/ttyACM0" << 9600 << ""
+                                              << QStringList { "-c", "usbtiny" };
+    QTest::newRow("SerialUPDI at 115200") << "serialupdi" << "/dev/ttyUSB0" << 0 << ""
+                                          << QStringList { "-c", "serialupdi", "-P", "/dev/ttyUSB0", "-b", "115200" };
+    QTest::newRow("jtag2updi") << "jtag2updi" << "/dev/ttyUSB1" << 0 << ""
+                               << QStringList { "-c", "jtag2updi", "-P", "/dev/ttyUSB1", "-b", "115200" };
+    QTest::newRow("Atmel-ICE on usb") << "atmelice_isp" << "" << 0 << ""
+                                      << QStringList { "-c", "atmelice_isp", "-P", "usb" };
+    QTest::newRow("Atmel-ICE by serial number") << "atmelice_updi" << "" << 0 << "usb:J41800012345"
+                                                << QStringList { "-c", "atmelice_updi", "-P", "usb:J41800012345" };
+    QTest::newRow("USBasp chosen by serial number in the window")
+        << "usbasp" << "usb:0001" << 0 << "" << QStringList { "-c", "usbasp", "-P", "usb:0001" };
+    QTest::newRow("a serial adapter ignores a serial number")
+        << "stk500v1" << "usb:0001" << 0 << "" << QStringList { "-c", "stk500v1", "-b", "19200" };
+    QTest::newRow("a USB adapter ignores a serial port")
+        << "atmelice_isp" << "/dev/ttyACM0" << 0 << "" << QStringList { "-c", "atmelice_isp", "-P", "usb" };
+    QTest::newRow("AVRISP mkII on usb") << "avrisp2" << "" << 0 << "" << QStringList { "-c", "avrisp2", "-P", "usb" };
+    QTest::newRow("AVRISP mkII clone on a serial port") << "stk500v2" << "/dev/ttyACM1" << 0 << ""
+                                                        << QStringList { "-c", "stk500v2", "-P", "/dev/ttyACM1", "-b", "115200" };
+    QTest::newRow("a serial port name stays one argument")
+        << "serialupdi" << "/dev/serial/by-id/usb-FTDI one -e two" << 0 << ""
+        << QStringList { "-c", "serialupdi", "-P", "/dev/serial/by-id/usb-FTDI one -e two", "-b", "115200" };
+    QTest::newRow("another programmer with a port and baud rate")
+        << "arduino" << "/dev/ttyUSB0" << 57600 << "" << QStringList { "-c", "arduino", "-P", "/dev/ttyUSB0", "-b", "57600" };
+    QTest::newRow("another programmer with nothing chosen") << "dragon_isp" << "" << 0 << ""
+                                                            << QStringList { "-c", "dragon_isp" };
+#ifdef Q_OS_WIN
+    QTest::newRow("COM10 and up as Windows opens them") << "stk500v1" << "COM12" << 0 << ""
+                                                       << QStringList { "-c", "stk500v1", "-P", "\\\\.\\COM12", "-b", "19200" };
+#endif
+}
+
+void TestCommandLine::adapterPorts()
+{
+    QFETCH(QString, adapter);
+    QFETCH(QString, serialPort);
+    QFETCH(int, baud);
+    QFETCH(QString, portArgument);
+    QFETCH(QStringList, arguments);
+
+    TCommandOptions options = StartOptions();
+    options.programmer = adapter;
+    options.serialPort = serialPort;
+    options.baud = baud;
+    options.portArgument = portArgument;
+    const TCommandLine line = BuildCommandLine(options, TOperationKind::opErase);
+    QCOMPARE(line.arguments.mid(2, line.arguments.indexOf("-e") - 2), arguments);
+}
+
+void TestCommandLine::usbSerialNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("port");
+
+    QTest::newRow("the list's own item") << "USB" << "";
+    QTest::newRow("nothing") << "  " << "";
+    QTest::newRow("a serial number") << "J41800012345" << "usb:J41800012345";
+    QTest::newRow("with usb: in any case") << "USB:0001" << "usb:0001";
+    QTest::newRow("blanks are no serial number") << "usb:00 -e" << "";
+    QTest::newRow("nor is an option") << "-x" << "";
+}
+
+void TestCommandLine::usbSerialNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, port);
+    QCOMPARE(UsbPortForText(typed), port);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

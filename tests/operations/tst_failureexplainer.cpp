@@ -125,6 +125,42 @@ void TestFailureExplainer::recordedRuns_data()
         << "output-folder-missing" << 1 << TOperationKind::opRead << 1
         << QStringList { "hnOutputUnwritable /tmp/qelta-record/gone/flash.hex|/tmp/qelta-record/gone" };
 
+    // The adapters with nothing on the other side (the serial ones as the window names their port).
+    const int arduinoIsp = AdapterIndex("stk500v1");
+#ifdef Q_OS_WIN
+    const auto driver = [](const char* hint, const char* name) { return QStringLiteral("%1 %2").arg(hint, name); };
+    const QString usbtinyDriver = driver("hnDriverZadig", "USBtinyISP");
+    const QString iceDriver = driver("hnDriverHid", "Atmel-ICE (ISP)");
+    const QString pickitDriver = driver("hnDriverHid", "PICkit 4 (UPDI)");
+    const QString serialPortGone = "hnDriverUsbSerial";
+#else
+    const auto driver = [](const char* name) { return QStringLiteral("hnUdevRuleFor %1|%2").arg(name, UdevRulesFile); };
+    const QString usbtinyDriver = driver("USBtinyISP");
+    const QString iceDriver = driver("Atmel-ICE (ISP)");
+    const QString pickitDriver = driver("PICkit 4 (UPDI)");
+    const QString serialPortGone = "hnSerialPortChoose";
+#endif
+    const QStringList noSync { "hnArduinoIspNoSync /dev/ttyACM9", "hnArduinoIspNoSyncWhy 19200" };
+    QTest::newRow("Arduino as ISP, port not there")
+        << "adapter-arduinoisp-port-missing" << 1 << TOperationKind::opFuseRead << arduinoIsp
+        << QStringList { "hnSerialPortMissing /dev/ttyACM9", serialPortGone };
+    QTest::newRow("Arduino as ISP, port silent") << "adapter-arduinoisp-silent" << 1 << TOperationKind::opFuseRead
+                                                 << arduinoIsp << noSync;
+    QTest::newRow("Arduino as ISP, port answers nonsense")
+        << "adapter-arduinoisp-echo" << 1 << TOperationKind::opFuseRead << arduinoIsp << noSync;
+    QTest::newRow("USBtinyISP not plugged in") << "adapter-usbtiny-absent" << 1 << TOperationKind::opFuseRead
+                                               << AdapterIndex("usbtiny")
+                                               << QStringList { "hnUsbtinyNotFound", usbtinyDriver };
+    QTest::newRow("Atmel-ICE not plugged in")
+        << "adapter-atmelice-absent" << 1 << TOperationKind::opFuseRead << AdapterIndex("atmelice_isp")
+        << QStringList { "hnToolNotFound Atmel-ICE (ISP)", iceDriver };
+    QTest::newRow("PICkit 4 not plugged in")
+        << "adapter-pickit4-updi-absent" << 1 << TOperationKind::opFuseRead << AdapterIndex("pickit4_updi")
+        << QStringList { "hnToolNotFound PICkit 4 (UPDI)", pickitDriver };
+    QTest::newRow("SerialUPDI, no chip on the line")
+        << "adapter-updi-serial-no-chip" << 1 << TOperationKind::opFuseRead << AdapterIndex("serialupdi")
+        << QStringList { "hnUpdiLink SerialUPDI", "hnUpdiLinkWhy" };
+
     // Successful runs: nothing after exit code 0, and their lines name no cause either, so the
     // same lines with a failing exit code only give the plain exit-code line.
     const struct {
@@ -153,6 +189,8 @@ void TestFailureExplainer::recordedRuns()
     run.kind = kind;
     run.programmer = AdapterIdAt(programmer);
     run.portText = programmer == 0 ? QStringLiteral("LPT1") : QStringLiteral("USB");
+    if (IsSerialAdapter(run.programmer))
+        run.serialPort = QStringLiteral("/dev/ttyACM9");
     run.deviceCode = QStringLiteral("m8");
     run.appDir = AppDir;
     run.settingsPath = SettingsPath;
@@ -373,6 +411,75 @@ void TestFailureExplainer::handWrittenLines_data()
     QTest::newRow("cause words in a listing")
         << QStringList { "Valid programmers are:", "  x = cannot find USB device", "Reading | verification error" }
         << fuseRead << 1 << "absent" << QStringList() << QStringList { "hnExitCode 1" };
+
+    // The serial adapters' ports in the wordings of 6.3 and 8.x, and on Windows.
+    const int arduinoIsp = AdapterIndex("stk500v1");
+    const int serialUpdi = AdapterIndex("serialupdi");
+#ifdef Q_OS_WIN
+    const QString portGone = "hnDriverUsbSerial";
+#else
+    const QString portGone = "hnSerialPortChoose";
+#endif
+    QTest::newRow("6.3 serial port missing")
+        << QStringList { "avrdude: ser_open(): can't open device \"/dev/ttyUSB0\": No such file or directory" } << fuseRead
+        << arduinoIsp << "absent" << QStringList() << QStringList { "hnSerialPortMissing /dev/ttyUSB0", portGone };
+    QTest::newRow("8.x serial port missing")
+        << QStringList { "avrdude ser_open() error: cannot open port /dev/ttyUSB0: No such file or directory" }
+        << fuseRead << serialUpdi << "absent" << QStringList()
+        << QStringList { "hnSerialPortMissing /dev/ttyUSB0", portGone };
+    QTest::newRow("Windows COM port missing")
+        << QStringList { "avrdude: ser_open(): can't open device \"\\\\.\\COM12\": The system cannot find the file specified." }
+        << fuseRead << arduinoIsp << "absent" << QStringList()
+        << QStringList { "hnSerialPortMissing /dev/ttyUSB0", portGone };
+    QTest::newRow("7.x serial port of the dialout group")
+        << QStringList { "avrdude OS error: cannot open port /dev/ttyUSB0: Permission denied" } << fuseRead << serialUpdi
+        << "denied:dialout" << QStringList() << QStringList { "hnPortDenied /dev/ttyUSB0|dialout", "hnJoinGroup dialout" };
+    QTest::newRow("serial port busy")
+        << QStringList { "avrdude OS error: cannot open port /dev/ttyUSB0: Device or resource busy" } << fuseRead
+        << arduinoIsp << "writable" << QStringList() << QStringList { "hnSerialPortBusy /dev/ttyUSB0" };
+    QTest::newRow("Windows COM port open elsewhere")
+        << QStringList { "avrdude: ser_open(): can't open device \"COM3\": Access is denied." } << fuseRead << arduinoIsp
+        << "absent" << QStringList() << QStringList { "hnSerialPortBusy /dev/ttyUSB0" };
+    QTest::newRow("6.3 Arduino as ISP not in sync")
+        << QStringList { "avrdude: stk500_recv(): programmer is not responding",
+               "avrdude: stk500_getsync() attempt 1 of 10: not in sync: resp=0x00" }
+        << fuseRead << arduinoIsp << "absent" << QStringList()
+        << QStringList { "hnArduinoIspNoSync /dev/ttyUSB0", "hnArduinoIspNoSyncWhy 19200" };
+    QTest::newRow("8.x UPDI link")
+        << QStringList { "avrdude error: UPDI link initialization failed",
+               "avrdude error: initialization failed  (rc = -1)" }
+        << fuseRead << serialUpdi << "absent" << QStringList() << QStringList { "hnUpdiLink SerialUPDI", "hnUpdiLinkWhy" };
+    // 8.x's USB access note with another adapter than USBasp: its name, and its rule.
+    QTest::newRow("8.x USB access note, PICkit 4")
+        << QStringList { "avrdude: ", "USB access errors detected; this could have many reasons; if it is",
+               "USB permission problems, avrdude is likely to work when run as root",
+               "avrdude jtag3_open_common() error: no device found matching VID 0x04d8 and PID list: 0x2177" }
+        << fuseRead << AdapterIndex("pickit4_isp") << "absent" << QStringList()
+#ifdef Q_OS_WIN
+        << QStringList { "hnUsbAccessDeniedFor PICkit 4 (ISP)", "hnDriverHid PICkit 4 (ISP)" };
+#else
+        << QStringList { "hnUsbAccessDeniedFor PICkit 4 (ISP)",
+               QStringLiteral("hnUdevRuleFor PICkit 4 (ISP)|") + UdevRulesFile };
+#endif
+    // The Windows avrdude.exe (libusb-1.0 and hidapi, no libusb 0.1 API), as it answers under Wine.
+    QTest::newRow("USBtinyISP, avrdude without libusb 0.1")
+        << QStringList { "avrdude error: no usb support; please compile again with libusb installed",
+               "avrdude error: unable to open programmer usbtiny on port usb" }
+        << fuseRead << AdapterIndex("usbtiny") << "absent" << QStringList()
+        << QStringList { "hnNoUsbSupport USBtinyISP", "hnCompleteAvrdude /home/u/.config/qelta/config.ini" };
+    QTest::newRow("AVRISP mkII, avrdude without USB")
+        << QStringList { "avrdude error: avrdude was compiled without usb support" } << fuseRead << AdapterIndex("avrisp2")
+        << "absent" << QStringList()
+        << QStringList { "hnNoUsbSupport AVRISP mkII", "hnCompleteAvrdude /home/u/.config/qelta/config.ini" };
+    QTest::newRow("6.3 Microchip tool not found")
+        << QStringList { "avrdude: jtag3_open_common(): Did not find any device matching VID 0x03eb and PID list: 0x2141" }
+        << fuseRead << AdapterIndex("atmelice_isp") << "absent" << QStringList()
+#ifdef Q_OS_WIN
+        << QStringList { "hnToolNotFound Atmel-ICE (ISP)", "hnDriverHid Atmel-ICE (ISP)" };
+#else
+        << QStringList { "hnToolNotFound Atmel-ICE (ISP)",
+               QStringLiteral("hnUdevRuleFor Atmel-ICE (ISP)|") + UdevRulesFile };
+#endif
 }
 
 void TestFailureExplainer::handWrittenLines()
@@ -390,6 +497,8 @@ void TestFailureExplainer::handWrittenLines()
     run.kind = kind;
     run.programmer = AdapterIdAt(programmer);
     run.portText = programmer == 0 ? QStringLiteral("LPT1") : QStringLiteral("USB");
+    if (IsSerialAdapter(run.programmer))
+        run.serialPort = QStringLiteral("/dev/ttyUSB0");
     run.deviceCode = QStringLiteral("m8");
     run.driverStatus = driverStatus;
     run.appDir = AppDir;

@@ -21,6 +21,8 @@ private slots:
     void refusesWhatCannotRun();
     void riskyFuseSettingsMustBeNamed();
     void updiChipJob();
+    void adaptersAsTheWindowHasThem_data();
+    void adaptersAsTheWindowHasThem();
 
 private:
     QString job(const QByteArray& text);
@@ -117,6 +119,11 @@ void TestProductionJob::refusesWhatCannotRun_data()
     QTest::newRow("lane port twice") << head + "[Lanes]\nlane1=LPT1\nlane2=lpt1\n" << "lane2";
     QTest::newRow("lane 9") << head + "[Lanes]\nlane9=LPT1\n" << "lane9";
     QTest::newRow("parallel adapter on USB") << head + "[Lanes]\nlane1=usb\n" << "lane1";
+    QTest::newRow("Arduino as ISP without its port")
+        << QByteArray("[Job]\nprogrammer=stk500v1\nmcu=m8\nflash=fw.hex\n") << "port";
+    QTest::newRow("SerialUPDI lane on usb")
+        << QByteArray("[Job]\nprogrammer=serialupdi\nmcu=m8\nflash=fw.hex\n[Lanes]\nlane1=usb\n") << "lane1";
+    QTest::newRow("baud that is no number") << head + "baud=fast\n" << "baud";
     QTest::newRow("log folder missing") << head + "log=nowhere/boards.csv\n" << "nowhere";
     QTest::newRow("not a job") << QByteArray("just some text\n") << "1";
     const QByteArray updi = "[Job]\nmcu=ATtiny1614\nflash=fw.hex\n";
@@ -188,6 +195,37 @@ void TestProductionJob::updiChipJob()
     QCOMPARE(written, (QStringList { "osccfg=125", "syscfg0=242", "lock=197" }));
     QCOMPARE(j.serial.memory, TSerialMemory::UserRow);
     QVERIFY(!j.options.eeprom); // the number goes to the user row alone
+}
+
+// A job names adapters as config.ini does, and its lanes get the same "-P" and "-b" as the window.
+void TestProductionJob::adaptersAsTheWindowHasThem_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments"); // after "-c", for the first lane
+
+    QTest::newRow("Arduino as ISP by id") << QByteArray("programmer=stk500v1\nport=/dev/ttyACM0\n")
+                                          << QStringList { "-c", "stk500v1", "-P", "/dev/ttyACM0", "-b", "19200" };
+    QTest::newRow("Arduino as ISP by list place, own baud rate")
+        << QByteArray("programmer=2\nbaud=57600\n[Lanes]\nlane1=/dev/ttyACM0\nlane2=/dev/ttyACM1\n")
+        << QStringList { "-c", "stk500v1", "-P", "/dev/ttyACM0", "-b", "57600" };
+    QTest::newRow("SerialUPDI") << QByteArray("programmer=serialupdi\nport=/dev/ttyUSB0\n")
+                                << QStringList { "-c", "serialupdi", "-P", "/dev/ttyUSB0", "-b", "115200" };
+    QTest::newRow("Atmel-ICE by serial number") << QByteArray("programmer=atmelice_isp\nport=usb:J418\n")
+                                                << QStringList { "-c", "atmelice_isp", "-P", "usb:J418" };
+    QTest::newRow("Atmel-ICE, any") << QByteArray("programmer=atmelice_isp\n")
+                                    << QStringList { "-c", "atmelice_isp", "-P", "usb" };
+}
+
+void TestProductionJob::adaptersAsTheWindowHasThem()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    TProductionJob j = TProductionJob::Load(job("[Job]\nmcu=m8\nflash=fw.hex\n" + settings), QString());
+    TCommandOptions options = j.options;
+    options.portArgument = TProductionJob::PortArgumentFor(j.lanePorts.first());
+    const QStringList line = BuildCommandLine(options, TOperationKind::opErase).arguments;
+    QCOMPARE(line.mid(2, arguments.size()), arguments);
+    QCOMPARE(line.count("-P") + line.count("-b"), arguments.count("-P") + arguments.count("-b"));
 }
 
 QTEST_GUILESS_MAIN(TestProductionJob)

@@ -200,8 +200,17 @@ void TestSettings::chipAndAdapterByName_data()
         << QByteArray("[System]\nmcu=5\nprogrammer=1\n") << "m88" << "usbasp"
         << QByteArray("programmer=1 mcu=5 part=m88 adapter=usbasp");
     QTest::newRow("names the program does not know: the indexes")
-        << QByteArray("[System]\nmcu=1\nprogrammer=0\npart=avr128da48x\nadapter=nosuch\n") << "m16"
+        << QByteArray("[System]\nmcu=1\nprogrammer=0\npart=avr128da48x\nadapter=no such\n") << "m16"
         << "pony-stk200" << QByteArray("programmer=0 mcu=1 part=m16 adapter=pony-stk200");
+    QTest::newRow("another avrdude programmer is kept, at no list place")
+        << QByteArray("[System]\nprogrammer=1\nadapter=dragon_isp\n") << "m8" << "dragon_isp"
+        << QByteArray("programmer=-1 mcu=0 part=m8 adapter=dragon_isp");
+    QTest::newRow("an adapter that is no avrdude id: the index")
+        << QByteArray("[System]\nprogrammer=1\nadapter=-P /tmp/x\n") << "m8" << "usbasp"
+        << QByteArray("programmer=1 mcu=0 part=m8 adapter=usbasp");
+    QTest::newRow("Arduino as ISP at its list place")
+        << QByteArray("[System]\nadapter=stk500v1\n") << "m8" << "stk500v1"
+        << QByteArray("programmer=2 mcu=0 part=m8 adapter=stk500v1");
     QTest::newRow("indexes outside the lists: none chosen")
         << QByteArray("[System]\nmcu=" + QByteArray::number(DeviceCount) + "\nprogrammer=9999\n") << "" << ""
         << QByteArray("programmer=-1 mcu=-1 part= adapter=");

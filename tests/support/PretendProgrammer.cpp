@@ -53,3 +53,8 @@ TPretendProgrammer::~TPretendProgrammer()
     m_process.kill();
     m_process.waitForFinished(10000);
 }
+
+QString TPretendProgrammer::realAvrdude()
+{
+    return QFileInfo(QStringLiteral(QELTA_BUILD_APP_DIR "/bin/avrdude")).canonicalFilePath();
+}

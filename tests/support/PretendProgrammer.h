@@ -24,6 +24,10 @@ public:
     TPretendProgrammer& operator=(const TPretendProgrammer&) = delete;
 
     bool isReady() const { return m_port > 0; }
+    /** The TCP port it listens on: avrdude reaches it as "-P net:127.0.0.1:PORT". */
+    int port() const { return m_port; }
+    /** The real avrdude the stand-in runs. */
+    static QString realAvrdude();
     /** Why it is not ready. */
     QString problem() const { return m_problem; }
 

@@ -70,6 +70,7 @@ lic="$folder/licenses"
 cp /usr/share/common-licenses/GPL-3 "$lic/QELTA-GPL-3.0-or-later.txt"
 cp "$cache/avrdude/COPYING.avrdude" "$lic/avrdude-GPL-2.0-or-later.txt"
 cp "$cache/avrdude/COPYING.libusb" "$lic/libusb-LGPL-2.1-or-later.txt"
+cp "$cache/avrdude/COPYING.hidapi" "$lic/hidapi-BSD-3-Clause.txt"
 mkdir -p "$lic/Qt"
 tar -xf "$cache/src"/qt6-base_*.orig.tar.xz -C "$lic/Qt" --strip-components=1 --wildcards \
     '*/LICENSES/LGPL-3.0-only.txt' '*/LICENSES/GPL-2.0-only.txt' '*/LICENSES/GPL-3.0-only.txt' \
@@ -91,6 +92,8 @@ It ships, unchanged in function and built from Debian's source packages:
   GNU GPL version 2 or later.
 - libusb $(basename "$cache"/src/libusb-1.0_*.dsc .dsc | sed 's/libusb-1.0_//'), linked into avrdude.exe:
   GNU LGPL version 2.1 or later.
+- hidapi $(basename "$cache"/src/hidapi_*.dsc .dsc | sed 's/hidapi_//'), linked into avrdude.exe (Microchip's HID
+  tools): under the BSD-style licence of its choice (licenses/hidapi-BSD-3-Clause.txt).
 - The MinGW-w64 runtime (libstdc++-6.dll, libgcc_s_seh-1.dll: GPL 3 with the GCC Runtime
   Library Exception; libwinpthread-1.dll: MIT/BSD-style).
 

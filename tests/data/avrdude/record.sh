@@ -110,4 +110,28 @@ chip verify-without-read good -U "flash:v:$bin/flash.hex:i"
 chip broken-hex good -U "flash:w:$dir/broken.hex:a"
 chip not-an-image good -U "flash:w:$dir/main.c:a"
 chip output-folder-missing good -U "flash:r:$dir/gone/flash.hex:i"
+
+# The adapters with nothing on the other side: USB adapters not plugged in, serial adapters on a
+# port that is not there and on a port nobody answers (silent_port.py, a pseudo terminal).
+silent() { # mode: starts a port for one run, sets $tty
+    python3 "$here/silent_port.py" "$1" > "$dir/port.log" 2>&1 &
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+        grep -q ready "$dir/port.log" 2>/dev/null && break
+        sleep 0.1
+    done
+    tty=$(awk '{print $2}' "$dir/port.log")
+}
+record adapter-usbtiny-absent -p m8 -c usbtiny $fuse_reads
+record adapter-atmelice-absent -p m8 -c atmelice_isp -P usb $fuse_reads
+record adapter-pickit4-updi-absent -p t416 -c pickit4_updi -P usb -U fuse0:r:$bin/fuse0.hex:d
+record adapter-arduinoisp-port-missing -p m8 -c stk500v1 -P /dev/ttyACM9 -b 19200 $fuse_reads
+silent drop
+record adapter-arduinoisp-silent -p m8 -c stk500v1 -P "$tty" -b 19200 $fuse_reads
+kill $! 2>/dev/null; wait
+silent echo
+record adapter-arduinoisp-echo -p m8 -c stk500v1 -P "$tty" -b 19200 $fuse_reads
+kill $! 2>/dev/null; wait
+silent echo
+record adapter-updi-serial-no-chip -p t416 -c serialupdi -P "$tty" -b 115200 -U fuse0:r:$bin/fuse0.hex:d
+kill $! 2>/dev/null; wait
 rm -rf "$dir"

@@ -32,6 +32,8 @@ public:
         QQueue<QString> saveAnswers;
         QList<TFileDialogOptions> openRequests;
         QList<TFileDialogOptions> saveRequests;
+        QQueue<QString> itemAnswers;
+        QList<QStringList> itemRequests; // the items each choice offered
     };
 
     explicit TFakeDialogs(std::shared_ptr<State> state)
@@ -59,6 +61,12 @@ public:
     {
         m_state->saveRequests.append(options);
         return m_state->saveAnswers.isEmpty() ? QString() : m_state->saveAnswers.dequeue();
+    }
+
+    QString chooseItem(QWidget*, const QString&, const QString&, const QStringList& items, const QString&) override
+    {
+        m_state->itemRequests.append(items);
+        return m_state->itemAnswers.isEmpty() ? QString() : m_state->itemAnswers.dequeue();
     }
 
 private:
