@@ -563,7 +563,7 @@ std::optional<TLine> FuseNotAsWritten(const TFinishedRun& run)
 
 } // namespace
 
-const char* const UdevRulesFile = "/lib/udev/rules.d/60-qelta-adapters.rules";
+const char* const UdevRulesFile = "/usr/lib/udev/rules.d/60-qelta-adapters.rules";
 
 TDeviceNode LookAtDeviceNode(const QString& path)
 {
