@@ -261,10 +261,10 @@ void TestCommandLine::buildsLine_data()
         o.namedFuses = { { "wdtcfg", 0x00, true, false }, { "osccfg", 0x7E, true, false },
             { "tcd0cfg", 0x00, false, false }, { "syscfg0", 0xF6, true, false }, { "lock", 0xC5, true, true } };
     };
-    const QStringList updiHead { "-p", "t1614", "-c", "serialupdi", "-P", "/dev/ttyUSB0" };
+    const QStringList updiHead { "-p", "t1614", "-c", "serialupdi", "-P", "/dev/ttyUSB0", "-b", "115200" };
     QTest::newRow("named fuses: write") << With(updi) << TOperationKind::opFuseWrite
                                         << avrdude
-            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -u -U wdtcfg:w:0x00:m -U osccfg:w:0x7E:m -U syscfg0:w:0xF6:m"
+            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -b 115200 -u -U wdtcfg:w:0x00:m -U osccfg:w:0x7E:m -U syscfg0:w:0xF6:m"
               " -U lock:w:0xC5:m"
                                         << updiHead
             + QStringList { "-u", "-U", "wdtcfg:w:0x00:m", "-U", "osccfg:w:0x7E:m", "-U", "syscfg0:w:0xF6:m", "-U",
@@ -272,7 +272,7 @@ void TestCommandLine::buildsLine_data()
     QTest::newRow("named fuses: read into one file each")
         << With(updi) << TOperationKind::opFuseRead
         << avrdude
-            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -U wdtcfg:r:\"/opt/qelta app/bin/fuse-wdtcfg.hex\":d"
+            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -b 115200 -U wdtcfg:r:\"/opt/qelta app/bin/fuse-wdtcfg.hex\":d"
               " -U osccfg:r:\"/opt/qelta app/bin/fuse-osccfg.hex\":d -U syscfg0:r:\"/opt/qelta app/bin/fuse-syscfg0.hex\":d"
               " -U lock:r:\"/opt/qelta app/bin/fuse-lock.hex\":d"
         << updiHead
@@ -289,7 +289,7 @@ void TestCommandLine::buildsLine_data()
            })
         << TOperationKind::opProgram
         << avrdude
-            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -U flash:w:\"/tmp/fw.hex\":a -U userrow:w:\"/tmp/lane1/userrow.hex\":i"
+            + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -b 115200 -U flash:w:\"/tmp/fw.hex\":a -U userrow:w:\"/tmp/lane1/userrow.hex\":i"
               " -U syscfg0:w:0xF6:m"
         << updiHead
             + QStringList { "-U", "flash:w:/tmp/fw.hex:a", "-U", "userrow:w:/tmp/lane1/userrow.hex:i", "-U",
@@ -300,7 +300,7 @@ void TestCommandLine::buildsLine_data()
                o.fuse = false;
                o.flash = false;
            })
-        << TOperationKind::opProgram << avrdude + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -U lock:w:0xC5:m"
+        << TOperationKind::opProgram << avrdude + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -b 115200 -U lock:w:0xC5:m"
         << updiHead + QStringList { "-U", "lock:w:0xC5:m" };
 
     QTest::newRow("signature read: -F, the signature memory in avrdude's hex format")
