@@ -130,6 +130,25 @@
     </message>
 </context>
 <context>
+    <name>TDeviceList</name>
+    <message>
+        <source>经典 AVR（ISP）</source>
+        <translation>Classic AVR (ISP)</translation>
+    </message>
+    <message>
+        <source>%1（UPDI）</source>
+        <translation>%1 (UPDI)</translation>
+    </message>
+    <message>
+        <source>ATtiny4–104（TPI）</source>
+        <translation>ATtiny4–104 (TPI)</translation>
+    </message>
+    <message>
+        <source>%1（PDI）</source>
+        <translation>%1 (PDI)</translation>
+    </message>
+</context>
+<context>
     <name>TFailureExplainer</name>
     <message>
         <source>提示：这个 avrdude 不认识编程器 %1。</source>

@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "app/AppIcon.h"
+#include "app/DeviceList.h"
 #include "app/FilenameEdit.h"
 #include "app/OutputConsole.h"
 #include "app/PortBox.h"
@@ -130,6 +131,16 @@ void TMainForm::CreateControls()
     setContextMenuPolicy(Qt::ActionsContextMenu);
     FNamedFuses = new TNamedFusePanel(FModel, ui.gbxFuse);
     FNamedFuses->setGeometry(8, 16, 343, 204);
+    TDeviceList::Decorate(ui.cbMCU);
+    // The chip list follows the adapter: chips it cannot reach are left out.
+    const auto followAdapter = [this] {
+        if (FModel->adapter() == FDeviceListAdapter)
+            return;
+        FDeviceListAdapter = FModel->adapter();
+        TDeviceList::ShowReachableBy(ui.cbMCU, FDeviceListAdapter);
+    };
+    connect(FModel, &TSetupModel::changed, this, followAdapter);
+    followAdapter();
     FNamedFuses->hide();
     QWidget::setTabOrder(ui.cbMCU, FNamedFuses);
     ShowFuseLayout();

@@ -266,6 +266,8 @@ private:
     bool FProgrammerTouched = false;
     // "Another avrdude programmer…" was chosen before avrdude's list was known: ask once it is.
     bool FOtherProgrammerWanted = false;
+    // The adapter the chip list last left out unreachable chips for.
+    QString FDeviceListAdapter;
     std::function<QList<TSerialPort>()> FSerialPorts = ListSerialPorts;
     // Every operation button's run: avrdude, and the verdict on what it did.
     TChipOperation* FOperation = nullptr;

@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -173,6 +175,46 @@ private slots:
             QVERIFY2(!Widget<QComboBox>(*form, name)->isEditable(), name);
         QVERIFY(mcu->isEditable());
         QCOMPARE(Widget<QComboBox>(*form, "cbClock")->currentText(), QStringLiteral("自动"));
+    }
+
+    // The chip list follows the adapter: a SerialUPDI leaves the ISP and TPI chips out, a USBasp
+    // the UPDI chips; the chosen chip stays chosen, and an adapter the list lacks reaches all.
+    void deviceListFollowsTheAdapter_data()
+    {
+        QTest::addColumn<QString>("adapter");
+        QTest::addColumn<QStringList>("reached");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("SerialUPDI") << "serialupdi" << QStringList { "ATtiny1614", "AVR128DA48" }
+                                    << QStringList { "ATmega328P", "ATtiny10" };
+        QTest::newRow("USBasp") << "usbasp" << QStringList { "ATmega328P", "ATtiny10" }
+                                << QStringList { "ATtiny1614", "AVR128DA48" };
+        QTest::newRow("PonyProg") << "pony-stk200" << QStringList { "ATmega328P" }
+                                  << QStringList { "ATtiny10", "ATtiny1614" };
+        QTest::newRow("another avrdude programmer") << "dragon_isp" << QStringList { "ATmega328P", "ATtiny1614" }
+                                                    << QStringList {};
+    }
+    void deviceListFollowsTheAdapter()
+    {
+        QFETCH(QString, adapter);
+        QFETCH(QStringList, reached);
+        QFETCH(QStringList, leftOut);
+        TAppFolder folder;
+        auto form = makeForm(folder);
+        auto* mcu = Widget<QComboBox>(*form, "cbMCU");
+        const QString chosen = mcu->currentText();
+        form->Model().setAdapter(adapter);
+        auto* view = qobject_cast<QListView*>(mcu->view());
+        QVERIFY(view);
+        const auto shown = [&](const QString& chip) {
+            const int row = mcu->findText(chip);
+            return row >= 0 && !view->isRowHidden(row)
+                && (qobject_cast<QStandardItemModel*>(mcu->model())->item(row)->flags() & Qt::ItemIsEnabled);
+        };
+        for (const QString& chip : reached)
+            QVERIFY2(shown(chip), qPrintable(chip));
+        for (const QString& chip : leftOut)
+            QVERIFY2(!shown(chip), qPrintable(chip));
+        QCOMPARE(mcu->currentText(), chosen);
     }
 
     void firstStartShowsDefaults()

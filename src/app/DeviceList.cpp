@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DeviceList.h"
+
+#include "base/Adapters.h"
+#include "base/Devices.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Devices of one group share a heading: the classic chips all, the others by family.
+bool SameGroup(const TDevice& a, const TDevice& b)
+{
+    if (a.chipInterface == TChipInterface::Isp && b.chipInterface == TChipInterface::Isp)
+        return true;
+    return QLatin1String(a.family) == QLatin1String(b.family);
+}
+
+/** Paints a heading above the first shown chip of each group. */
+class THeadingDelegate : public QStyledItemDelegate {
+public:
+    THeadingDelegate(QListView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (headed(index.row()))
+            size.rheight() += headingHeight(option);
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!headed(index.row())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int heading = headingHeight(option);
+        QRect top = option.rect;
+        top.setHeight(heading);
+        painter->save();
+        painter->fillRect(top, option.palette.window());
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Disabled, QPalette::WindowText));
+        painter->drawText(top.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            TDeviceList::GroupTitle(Devices()[std::size_t(index.row())]));
+        painter->restore();
+        QStyleOptionViewItem item(option);
+        item.rect.setTop(option.rect.top() + heading);
+        QStyledItemDelegate::paint(painter, item, index);
+    }
+
+private:
+    int headingHeight(const QStyleOptionViewItem& option) const { return QFontMetrics(option.font).height() + 4; }
+
+    // The first row of its group that is shown.
+    bool headed(int row) const
+    {
+        if (row < 0 || row >= int(Devices().size()))
+            return false;
+        for (int before = row - 1; before >= 0; --before) {
+            if (m_view->isRowHidden(before))
+                continue;
+            return !SameGroup(Devices()[std::size_t(before)], Devices()[std::size_t(row)]);
+        }
+        return true;
+    }
+
+    QListView* m_view;
+};
+
+} // namespace
+
+void TDeviceList::Decorate(QComboBox* list)
+{
+    auto* view = qobject_cast<QListView*>(list->view());
+    if (!view)
+        return;
+    // Rows of different heights: each is asked for its own.
+    view->setUniformItemSizes(false);
+    view->setItemDelegate(new THeadingDelegate(view));
+}
+
+QString TDeviceList::GroupTitle(const TDevice& device)
+{
+    switch (device.chipInterface) {
+    case TChipInterface::Isp:
+        return tr("经典 AVR（ISP）");
+    case TChipInterface::Updi:
+        return tr("%1（UPDI）").arg(QLatin1String(device.family));
+    case TChipInterface::Tpi:
+        return tr("ATtiny4–104（TPI）");
+    case TChipInterface::Pdi:
+        return tr("%1（PDI）").arg(QLatin1String(device.family));
+    }
+    return QLatin1String(device.family);
+}
+
+int TDeviceList::ShowReachableBy(QComboBox* list, const QString& adapterId)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(list->model());
+    auto* view = qobject_cast<QListView*>(list->view());
+    int leftOut = 0;
+    for (int row = 0; row < list->count() && row < int(Devices().size()); ++row) {
+        const bool reached = AdapterReaches(adapterId, Devices()[std::size_t(row)].chipInterface);
+        leftOut += reached ? 0 : 1;
+        if (view)
+            view->setRowHidden(row, !reached);
+        if (QStandardItem* item = model ? model->item(row) : nullptr)
+            item->setEnabled(reached);
+    }
+    return leftOut;
+}

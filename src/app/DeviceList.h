@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+class QComboBox;
+struct TDevice;
+
+/**
+ * The chip list of the window: a heading above each family of chips (the classic ISP chips, then
+ * tinyAVR 0/1/2, megaAVR 0, AVR DA/DB/DD/EA and the TPI chips), drawn by the list's own item
+ * painter so that an item's place in the list stays its place in the device table; and the chips
+ * the chosen adapter cannot reach left out.
+ */
+class TDeviceList {
+    Q_DECLARE_TR_FUNCTIONS(TDeviceList)
+
+public:
+    /** Gives the list (whose items are the device table, in its order) its family headings. */
+    static void Decorate(QComboBox* list);
+
+    /** The heading a device's group is shown under: "经典 AVR（ISP）", "tinyAVR 1（UPDI）". */
+    static QString GroupTitle(const TDevice& device);
+
+    /**
+     * Leaves out of the list the chips this adapter cannot reach (hidden and not to be chosen),
+     * and puts back the others; an adapter the program does not know reaches every chip. The
+     * chosen chip stays chosen. Returns how many chips are left out.
+     */
+    static int ShowReachableBy(QComboBox* list, const QString& adapterId);
+};
