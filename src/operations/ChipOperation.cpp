@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/ChipOperation.h"
 
+#include "base/Adapters.h"
+#include "base/Devices.h"
 #include "fuses/DeviceFacts.h"
 #include "operations/AvrdudeRun.h"
 #include "operations/ChildProcess.h"
@@ -108,6 +110,13 @@ void TChipOperation::onFinished()
         verdict.outcome = m_run->endedWell() && verdict.hints.isEmpty() ? TChipVerdict::Passed : TChipVerdict::Failed;
         verdict.followUp = TRunFollowUp::ForRun(
             verdict.hints, m_options.bitClockUs, m_kind == TOperationKind::opDetect ? verdict.signature : std::nullopt);
+        // A slower programming clock ("-B") reaches a slow chip over ISP only; a serial adapter
+        // has a baud rate instead, and a UPDI or TPI chip does not hang on its own clock so.
+        const int device = DeviceIndexForCode(PartOrFallback(m_options.part));
+        const bool clockMatters = !IsSerialAdapter(ProgrammerOrFallback(m_options.programmer))
+            && (device < 0 || Devices()[std::size_t(device)].chipInterface == TChipInterface::Isp);
+        if (verdict.followUp.kind == TRunFollowUp::fuSlowerClock && !clockMatters)
+            verdict.followUp = TRunFollowUp();
     }
     m_verdict = verdict;
     emit finished(m_verdict);

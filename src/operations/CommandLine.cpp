@@ -139,6 +139,20 @@ QString DeviceCode(int mcuIndex) { return QLatin1String(DeviceOrFallback(mcuInde
 
 QString PartOrFallback(const QString& part) { return part.isEmpty() ? DeviceCode(-1) : part; }
 
+QString DetectionPart(const TCommandOptions& options)
+{
+    const QString part = PartOrFallback(options.part);
+    const TChipInterfaces reached = AdapterInterfaces(ProgrammerOrFallback(options.programmer));
+    const int index = DeviceIndexForCode(part);
+    if (index < 0 || reached.testFlag(Devices()[std::size_t(index)].chipInterface))
+        return part;
+    for (const TDevice& device : Devices()) {
+        if (reached.testFlag(device.chipInterface))
+            return QLatin1String(device.code);
+    }
+    return part;
+}
+
 QString ProgrammerOrFallback(const QString& programmer)
 {
     return programmer.isEmpty() ? QStringLiteral("usbasp") : programmer;
@@ -257,7 +271,7 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, TOperationKind kin
     line.display = line.program;
     TCommandBuilder builder(line);
 
-    builder.option("-p", PartOrFallback(options.part));
+    builder.option("-p", kind == TOperationKind::opDetect ? DetectionPart(options) : PartOrFallback(options.part));
     const QString programmer = ProgrammerOrFallback(options.programmer);
     builder.option("-c", programmer);
     const TPortOptions port = PortOptions(options);

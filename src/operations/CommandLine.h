@@ -127,6 +127,14 @@ QString DeviceCode(int mcuIndex);
 /** The part id avrdude is given for a chosen part: the part itself, or "m168" when none is chosen. */
 QString PartOrFallback(const QString& part);
 
+/**
+ * The part avrdude is given to read a chip's signature (识别): the chosen chip when the adapter
+ * reaches chips of its kind; otherwise the first chip of the list that the adapter does reach,
+ * since avrdude reads the signature where that part's kind keeps it (a classic chip's way over
+ * ISP finds nothing on a UPDI chip).
+ */
+QString DetectionPart(const TCommandOptions& options);
+
 /** The programmer id avrdude is given for a chosen adapter: the adapter itself, or "usbasp" when none is chosen. */
 QString ProgrammerOrFallback(const QString& programmer);
 

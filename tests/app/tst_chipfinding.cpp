@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/FilenameEdit.h"
 #include "app/MainForm.h"
+#include "app/NamedFusePanel.h"
 #include "app/OutputConsole.h"
 #include "base/Devices.h"
 #include "fuses/FuseModel.h"
 #include "operations/ChildProcess.h"
+#include "operations/ChipOperation.h"
 #include "operations/SetupModel.h"
 #include "support/PretendProgrammer.h"
+#include "support/PretendUpdiChip.h"
 #include "support/window/WindowTest.h"
 
 #include <QCheckBox>
@@ -15,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,6 +94,63 @@ private slots:
         QVERIFY2(!form->CmdLine().contains(QLatin1String("usbasp")), qPrintable(form->CmdLine()));
         // The pretend ATmega8's bytes, as its factory left them.
         QCOMPARE(labels(*form), QStringLiteral("0xE1 0xD9 0xFF 0x3F"));
+    }
+
+    // A UPDI chip on a SerialUPDI adapter, the real avrdude 7.1 and the window's own command
+    // lines: 识别 selects the chip, a fuse Read fills the named panel, a write that would end UPDI
+    // access asks and writes nothing on No, and Program then Read then Verify pass.
+    void updiChipThroughTheWindow()
+    {
+        TPretendUpdiChip chip(QStringLiteral("t1614"));
+        if (!chip.isReady())
+            QSKIP(qPrintable(chip.problem()));
+        TAppFolder folder;
+        // A program image across two pages, in Intel HEX.
+        folder.write(QStringLiteral("fw.hex"),
+            ":100000000C9434000C943E000C943E000C943E0082\n:10004000AA55AA55AA55AA55AA55AA55AA55AA55B8\n:00000001FF\n");
+        folder.write(QStringLiteral("config.ini"),
+            "[System]\nmcu=0\nadapter=serialupdi\nserialport=" + chip.port().toUtf8() + "\navrdude="
+                + TPretendProgrammer::realAvrdude().toUtf8() + "\neeprom=\n");
+        auto form = TWindowTest::makeForm(folder);
+        QCOMPARE(Widget<QComboBox>(*form, "cbProgrammer")->currentText(), QStringLiteral("SerialUPDI"));
+
+        Widget<QToolButton>(*form, "sbnDetect")->click();
+        waitForEnd(*form);
+        QVERIFY2(form->CmdLine().contains(" -c serialupdi -P " + chip.port() + " -b 115200 "), qPrintable(form->CmdLine()));
+        QVERIFY2(Widget<QComboBox>(*form, "cbMCU")->currentText() == QStringLiteral("ATtiny1614"),
+            qPrintable(consoleLines(*form).join('\n')));
+        QVERIFY(form->Model().hasNamedFuses());
+
+        Widget<QToolButton>(*form, "sbnRead")->click();
+        waitForEnd(*form);
+        QCOMPARE(form->LastVerdict().outcome, TChipVerdict::Passed);
+        TNamedFusePanel* panel = form->NamedFuses();
+        QCOMPARE(panel->valueText("SYSCFG0"), QStringLiteral("0xF6")); // as the factory left it
+        QCOMPARE(panel->valueText("SYSCFG0", "RSTPINCFG"), QStringLiteral("UPDI mode"));
+        QCOMPARE(panel->valueText("LOCK"), QStringLiteral("0xC5"));
+        QVERIFY(consoleLines(*form).contains(QStringLiteral("OSCCFG = 0x7E：FREQSEL 20 MHz，OSCLOCK 关")));
+
+        QVERIFY(panel->editField("SYSCFG0", "RSTPINCFG", 0)); // GPIO
+        m_dialogs->messages.clear();
+        const QString lastLine = form->CmdLine();
+        Widget<QToolButton>(*form, "sbnWrite")->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY(!form->ProgrammerProcess()->isRunning());
+        QCOMPARE(form->CmdLine(), lastLine); // nothing started
+        QVERIFY(panel->editField("SYSCFG0", "RSTPINCFG", 1));
+
+        Widget<TFilenameEdit>(*form, "edFlash")->setText(folder.path(QStringLiteral("fw.hex")));
+        Widget<QCheckBox>(*form, "ckbFuse")->setChecked(false);
+        Widget<QCheckBox>(*form, "ckbLock")->setChecked(false);
+        Widget<QPushButton>(*form, "btnProgram")->click();
+        waitForEnd(*form);
+        QVERIFY2(form->LastVerdict().outcome == TChipVerdict::Passed, qPrintable(consoleLines(*form).join('\n')));
+        Widget<QPushButton>(*form, "btnRead")->click();
+        waitForEnd(*form);
+        QCOMPARE(form->LastVerdict().outcome, TChipVerdict::Passed);
+        Widget<QPushButton>(*form, "btnVerify")->click();
+        waitForEnd(*form);
+        QVERIFY2(form->LastVerdict().outcome == TChipVerdict::Passed, qPrintable(consoleLines(*form).join('\n')));
     }
 
     void init() { resetFakeAvrdude(); }

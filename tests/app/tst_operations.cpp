@@ -681,6 +681,37 @@ private slots:
             QTest::newRow(qPrintable(cases[index].name)) << index;
     }
 
+    // A chip that does not answer: a slower programming clock is offered over ISP only, where
+    // "-B" reaches it; a serial adapter or a UPDI chip is not offered what it cannot use.
+    void slowerClockOnlyWhereItHelps_data()
+    {
+        QTest::addColumn<QString>("adapter");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("USBasp, ATmega324PB") << "usbasp" << "ATmega324PB" << true;
+        QTest::newRow("SerialUPDI, ATtiny1614") << "serialupdi" << "ATtiny1614" << false;
+        QTest::newRow("Arduino as ISP, ATmega324PB") << "stk500v1" << "ATmega324PB" << false;
+    }
+    void slowerClockOnlyWhereItHelps()
+    {
+        QFETCH(QString, adapter);
+        QFETCH(QString, device);
+        QFETCH(bool, offered);
+        TChipOperationCase item = ChipOperationCases().at(2); // program: no answer
+        QVERIFY(item.name.contains(QStringLiteral("no answer")));
+        TAppFolder folder;
+        UseChipOperationCase(item, folder.path(QString()));
+        const auto forget = qScopeGuard([] { ForgetChipOperationCase(); });
+        auto form = makeForm(folder);
+        form->Model().setAdapter(adapter);
+        form->Model().setPortText(QStringLiteral("/dev/ttyUSB0"));
+        chooseDevice(*form, device);
+        m_dialogs->messageAnswers.enqueue(QMessageBox::No);
+        Widget<QToolButton>(*form, "sbnRead")->click();
+        waitForEnd(*form);
+        QCOMPARE(form->LastVerdict().followUp.kind == TRunFollowUp::fuSlowerClock, offered);
+    }
+
     void runsAreJudgedAsInProduction()
     {
         QFETCH(int, index);

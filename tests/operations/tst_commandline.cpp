@@ -50,6 +50,8 @@ private slots:
     void usbSerialNumbers_data();
     void usbSerialNumbers();
     void avrdudeFromTheSettings();
+    void detectionPart_data();
+    void detectionPart();
 };
 
 void TestCommandLine::buildsLine_data()
@@ -384,6 +386,35 @@ void TestCommandLine::deviceCodes()
 
 // config.ini's "avrdude" key: empty is bin/avrdude, a bare name is looked up on PATH, an absolute
 // path is kept, a relative one is taken from the program's folder. The line starts what it names.
+// 识别 asks avrdude for a part the adapter reaches: the chosen chip when it can, else the first
+// chip of the list the adapter does reach, whose kind of signature read finds the chip there.
+void TestCommandLine::detectionPart_data()
+{
+    QTest::addColumn<QString>("programmer");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("ISP chip, ISP adapter") << "usbasp" << "m328p" << "m328p";
+    QTest::newRow("ISP chip, SerialUPDI") << "serialupdi" << "m328p" << "t202";
+    QTest::newRow("UPDI chip, SerialUPDI") << "serialupdi" << "avr128da48" << "avr128da48";
+    QTest::newRow("UPDI chip, USBasp") << "usbasp" << "t1614" << "m8";
+    QTest::newRow("TPI chip, USBasp") << "usbasp" << "t10" << "t10";
+    QTest::newRow("TPI chip, Atmel-ICE UPDI") << "atmelice_updi" << "t10" << "t202";
+    QTest::newRow("another avrdude programmer") << "dragon_isp" << "t1614" << "t1614";
+}
+
+void TestCommandLine::detectionPart()
+{
+    QFETCH(QString, programmer);
+    QFETCH(QString, part);
+    QFETCH(QString, asked);
+    TCommandOptions options;
+    options.programmer = programmer;
+    options.part = part;
+    QCOMPARE(DetectionPart(options), asked);
+    const QStringList arguments = BuildCommandLine(options, TOperationKind::opDetect).arguments;
+    QCOMPARE(arguments.mid(0, 2), (QStringList { "-p", asked }));
+}
+
 void TestCommandLine::avrdudeFromTheSettings()
 {
 #ifdef Q_OS_WIN
