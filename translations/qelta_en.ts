@@ -386,6 +386,14 @@
         <source>提示：找到了 %1，但当前用户没有权限使用它。</source>
         <translation>Hint: the %1 was found, but this user may not use it.</translation>
     </message>
+    <message>
+        <source>提示：芯片已加密（锁定）：它的闪存和 EEPROM 既不能读也不能写。</source>
+        <translation>Hint: the chip is locked: its flash and EEPROM can be neither read nor written.</translation>
+    </message>
+    <message>
+        <source>只有整片擦除才能解锁：点“擦除”，芯片的闪存和 EEPROM 全部被擦掉，加密字节回到不加密；之后再编程。</source>
+        <translation>Only a chip erase unlocks it: press Erase, which erases all of the chip's flash and EEPROM and sets the lock byte back to unlocked; then program it again.</translation>
+    </message>
 </context>
 <context>
     <name>TFilenameEdit</name>
@@ -1715,6 +1723,14 @@ Select %1 in the device list?</translation>
         <translation>The chip on the adapter is not the selected device.
 
 Read the chip&apos;s signature and select its device in the device list?</translation>
+    </message>
+    <message>
+        <source>芯片已加密（锁定）。整片擦除可以解锁它，但会擦掉全部内容，包括闪存和 EEPROM；用户行（user row）保留。
+
+要整片擦除吗？</source>
+        <translation>The chip is locked. A chip erase unlocks it, but erases everything, flash and EEPROM included; the user row is kept.
+
+Erase the chip?</translation>
     </message>
 </context>
 <context>

@@ -606,7 +606,16 @@ void TMainForm::btnReadClick()
 
 void TMainForm::btnVerifyClick() { StartOperation(TOperationKind::opVerify); }
 
-void TMainForm::btnEraseClick() { StartOperation(TOperationKind::opErase); }
+void TMainForm::btnEraseClick()
+{
+    // A chip a run found locked: the erase that unlocks it takes everything with it, so it asks.
+    if (!FLockedPart.isEmpty() && FLockedPart == PartOrFallback(FModel->part())
+        && ShowMessageBox(TRunFollowUp::EraseLockedQuestion(), tr("提示"), QMessageBox::Question,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+    StartOperation(TOperationKind::opErase);
+}
 
 void TMainForm::sbnReadClick()
 {
@@ -684,6 +693,12 @@ void TMainForm::FinishRun(const TChipVerdict& verdict)
 {
     if (verdict.outcome == TChipVerdict::Stopped)
         return;
+    // Which chip a run found locked, until an erase passes.
+    const QString part = PartOrFallback(FOperation->options().part);
+    if (verdict.followUp.kind == TRunFollowUp::fuEraseLocked)
+        FLockedPart = part;
+    else if (verdict.kind == TOperationKind::opErase && verdict.outcome == TChipVerdict::Passed && FLockedPart == part)
+        FLockedPart.clear();
     if (verdict.kind == TOperationKind::opDetect && verdict.signature) {
         const TChipSignature& detected = *verdict.signature;
         if (detected.outcome != TChipSignature::csNoFile || verdict.hints.isEmpty())
@@ -708,6 +723,9 @@ void TMainForm::FinishRun(const TChipVerdict& verdict)
         break;
     case TRunFollowUp::fuReadSignature:
         sbnDetectClick();
+        break;
+    case TRunFollowUp::fuEraseLocked:
+        StartOperation(TOperationKind::opErase); // asked just now
         break;
     case TRunFollowUp::fuNone:
         break;

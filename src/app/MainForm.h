@@ -266,6 +266,8 @@ private:
     bool FProgrammerTouched = false;
     // "Another avrdude programmer…" was chosen before avrdude's list was known: ask once it is.
     bool FOtherProgrammerWanted = false;
+    // The chip (avrdude's part) a run found locked; its erase asks first.
+    QString FLockedPart;
     // The adapter the chip list last left out unreachable chips for.
     QString FDeviceListAdapter;
     std::function<QList<TSerialPort>()> FSerialPorts = ListSerialPorts;

@@ -32,6 +32,7 @@ enum TCause {
     caToolNotFound,
     caNotInSync,
     caUpdiLink,
+    caChipLocked,
     caParallelPort,
     caChipNoAnswer,
     caWrongSignature,
@@ -131,6 +132,7 @@ enum TPhrase {
     phNotResponding,
     phNotInSync,
     phUpdiLinkFailed,
+    phDeviceLocked,
     phWithoutUsbSupport,
     phNoUsbSupport,
     phCount
@@ -190,6 +192,7 @@ const char* const kPhrases[phCount] = {
     "programmer is not responding", // stk500v1: no answer on the serial port
     "not in sync", // stk500v1: an answer, but not the programmer's
     "updi link initialization failed", // SerialUPDI, jtag2updi
+    "device is locked", // UPDI, 7.x and 8.x: "unable to enter NVM programming mode: device is locked"
     "without usb support", // "avrdude was compiled without usb support" (AVRISP mkII, Microchip's tools)
     "no usb support", // usbtiny: "no usb support; please compile again with libusb installed"
 };
@@ -328,6 +331,8 @@ bool Matches(TCause cause, TPhrases p)
         return Any(p, { phNotInSync, phNotResponding });
     case caUpdiLink:
         return p & Bit(phUpdiLinkFailed);
+    case caChipLocked:
+        return p & Bit(phDeviceLocked);
     case caParallelPort:
         return Any(p, { phParport, phParallelPort, phGiveio, phPortLpt }) && Any(p, { phOpen, phClaim });
     case caChipNoAnswer:
@@ -702,6 +707,9 @@ QList<TFailureExplainer::TLine> TFailureExplainer::explain(const TFinishedRun& r
     if (found.seen[caUpdiLink])
         return { Hint(hnUpdiLink, { adapterName }), Hint(hnUpdiLinkWhy) };
 
+    if (found.seen[caChipLocked])
+        return { Hint(hnChipLocked), Hint(hnChipLockedErase) };
+
     if (found.seen[caNotInSync]) {
         if (run.programmer == QLatin1StringView("stk500v1"))
             return { Hint(hnArduinoIspNoSync, { serialPort }),
@@ -885,6 +893,12 @@ QString TFailureExplainer::text(const TLine& line)
         break;
     case hnUpdiLink:
         text = tr("提示：%1 和芯片之间的 UPDI 连接没有建立起来。");
+        break;
+    case hnChipLocked:
+        text = tr("提示：芯片已加密（锁定）：它的闪存和 EEPROM 既不能读也不能写。");
+        break;
+    case hnChipLockedErase:
+        text = tr("只有整片擦除才能解锁：点“擦除”，芯片的闪存和 EEPROM 全部被擦掉，加密字节回到不加密；之后再编程。");
         break;
     case hnUpdiLinkWhy:
         text = tr("请检查连线：USB 转串口的 TX 经过电阻（通常 4.7 kΩ）接 RX 和芯片的 UPDI 引脚，GND 相连，芯片有电；再试试更低的波特率"

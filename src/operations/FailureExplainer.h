@@ -94,6 +94,8 @@ public:
         hnSerialNoAnswer, // %1 adapter, %2 port
         hnUpdiLink, // %1 adapter name
         hnUpdiLinkWhy,
+        hnChipLocked,
+        hnChipLockedErase,
         hnNoParallelPort, // %1 device path
         hnUseUsbasp,
         hnPpdevNotLoaded, // %1 device path

@@ -12,6 +12,10 @@ TRunFollowUp TRunFollowUp::ForRun(
     for (const TFailureExplainer::TLine& line : hints) {
         if (line.hint == TFailureExplainer::hnChipNoAnswer)
             noAnswer = true;
+        if (line.hint == TFailureExplainer::hnChipLocked) {
+            offer.kind = fuEraseLocked;
+            return offer;
+        }
         if (line.hint == TFailureExplainer::hnOtherChip && line.args.size() > 1) {
             const QString name = line.args[1];
             for (int index = 0; index < DeviceCount; ++index) {
@@ -37,6 +41,12 @@ TRunFollowUp TRunFollowUp::ForRun(
     return offer;
 }
 
+QString TRunFollowUp::EraseLockedQuestion()
+{
+    return tr("芯片已加密（锁定）。整片擦除可以解锁它，但会擦掉全部内容，包括闪存和 EEPROM；用户行（user row）保留。"
+              "\n\n要整片擦除吗？");
+}
+
 QString TRunFollowUp::question() const
 {
     switch (kind) {
@@ -49,6 +59,8 @@ QString TRunFollowUp::question() const
         return tr("编程器上的芯片是 %1。\n\n要在器件列表中选中 %1 吗？").arg(QLatin1String(Devices()[deviceIndex].name));
     case fuReadSignature:
         return tr("编程器上的芯片不是所选的器件。\n\n要读取芯片签名，并在器件列表中选中对应的器件吗？");
+    case fuEraseLocked:
+        return EraseLockedQuestion();
     case fuNone:
         break;
     }

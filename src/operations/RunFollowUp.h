@@ -20,7 +20,7 @@ class TRunFollowUp {
     Q_DECLARE_TR_FUNCTIONS(TRunFollowUp)
 
 public:
-    enum TKind { fuNone, fuSlowerClock, fuSelectChip, fuReadSignature };
+    enum TKind { fuNone, fuSlowerClock, fuSelectChip, fuReadSignature, fuEraseLocked };
 
     TKind kind = fuNone;
     int bitClockUs = 0; // fuSlowerClock: the "-B" period to retry with
@@ -33,6 +33,8 @@ public:
     static TRunFollowUp ForRun(const QList<TFailureExplainer::TLine>& hints, int bitClockUs,
         const std::optional<TChipSignature>& detected = std::nullopt);
 
+    /** The question before a chip erase that unlocks a locked chip (the window asks it too). */
+    static QString EraseLockedQuestion();
     /** The question to ask; empty for fuNone. */
     QString question() const;
 };

@@ -7,6 +7,7 @@
 #include "fuses/FuseModel.h"
 #include "operations/ChildProcess.h"
 #include "operations/ChipOperation.h"
+#include "operations/RunFollowUp.h"
 #include "operations/SetupModel.h"
 #include "support/PretendProgrammer.h"
 #include "support/PretendUpdiChip.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +153,49 @@ private slots:
         Widget<QPushButton>(*form, "btnVerify")->click();
         waitForEnd(*form);
         QVERIFY2(form->LastVerdict().outcome == TChipVerdict::Passed, qPrintable(consoleLines(*form).join('\n')));
+    }
+
+    // A locked UPDI chip: the read fails with the hint and an offer to erase, which asks (No
+    // keeps the chip); Erase then asks the same, and Yes unlocks the chip for the next read.
+    void lockedUpdiChipAsksBeforeTheErase()
+    {
+        TPretendUpdiChip chip(QStringLiteral("t1614"), QStringLiteral("locked"));
+        if (!chip.isReady())
+            QSKIP(qPrintable(chip.problem()));
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"),
+            "[System]\npart=t1614\nadapter=serialupdi\nserialport=" + chip.port().toUtf8() + "\navrdude="
+                + TPretendProgrammer::realAvrdude().toUtf8() + "\n");
+        auto form = TWindowTest::makeForm(folder);
+
+        m_dialogs->messageAnswers.enqueue(QMessageBox::No);
+        Widget<QToolButton>(*form, "sbnRead")->click();
+        waitForEnd(*form);
+        QCOMPARE(form->LastVerdict().outcome, TChipVerdict::Failed);
+        QCOMPARE(form->LastVerdict().followUp.kind, TRunFollowUp::fuEraseLocked);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY(m_dialogs->messages[0].text.contains(QStringLiteral("EEPROM")));
+        QVERIFY(!form->ProgrammerProcess()->isRunning()); // No: nothing erased
+
+        m_dialogs->messages.clear();
+        m_dialogs->messageAnswers.enqueue(QMessageBox::No);
+        Widget<QPushButton>(*form, "btnErase")->click();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY(!form->ProgrammerProcess()->isRunning());
+
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Yes);
+        Widget<QPushButton>(*form, "btnErase")->click();
+        waitForEnd(*form);
+        QVERIFY2(form->LastVerdict().outcome == TChipVerdict::Passed, qPrintable(consoleLines(*form).join('\n')));
+        Widget<QToolButton>(*form, "sbnRead")->click();
+        waitForEnd(*form);
+        QCOMPARE(form->LastVerdict().outcome, TChipVerdict::Passed);
+        QCOMPARE(form->NamedFuses()->valueText("LOCK"), QStringLiteral("0xC5"));
+        // Unlocked: Erase no longer asks.
+        m_dialogs->messages.clear();
+        Widget<QPushButton>(*form, "btnErase")->click();
+        waitForEnd(*form);
+        QVERIFY(m_dialogs->messages.isEmpty());
     }
 
     void init() { resetFakeAvrdude(); }

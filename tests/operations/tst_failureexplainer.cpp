@@ -160,6 +160,12 @@ void TestFailureExplainer::recordedRuns_data()
     QTest::newRow("SerialUPDI, no chip on the line")
         << "adapter-updi-serial-no-chip" << 1 << TOperationKind::opFuseRead << AdapterIndex("serialupdi")
         << QStringList { "hnUpdiLink SerialUPDI", "hnUpdiLinkWhy" };
+    QTest::newRow("SerialUPDI, a locked chip") << "serialupdi-locked" << 1 << TOperationKind::opFuseRead
+                                                << AdapterIndex("serialupdi")
+                                                << QStringList { "hnChipLocked", "hnChipLockedErase" };
+    QTest::newRow("SerialUPDI, no chip (the pretend chip's own recording)")
+        << "serialupdi-no-chip" << 1 << TOperationKind::opFuseRead << AdapterIndex("serialupdi")
+        << QStringList { "hnUpdiLink SerialUPDI", "hnUpdiLinkWhy" };
 
     // Successful runs: nothing after exit code 0, and their lines name no cause either, so the
     // same lines with a failing exit code only give the plain exit-code line.
