@@ -31,6 +31,8 @@ private slots:
     void missingByteAndUnknownContext();
     void cpuClock_data();
     void cpuClock();
+    void namedBytesInWords_data();
+    void namedBytesInWords();
 };
 
 namespace {
@@ -677,6 +679,51 @@ void TestFuseMeaning::cpuClock()
     const TDeviceFacts& facts = Facts(device);
     const std::optional<double> clock = TFuseMeaning::CpuClockHz(facts, Bytes(facts, fgLow, low));
     QCOMPARE(clock.value_or(-1.0), hz);
+}
+
+// A UPDI or TPI chip's byte read back: each field with the chip's own caption of its value, for
+// the factory byte and for every value each field can name.
+void TestFuseMeaning::namedBytesInWords_data()
+{
+    QTest::addColumn<QString>("device");
+    for (const char* device : { "ATtiny1614", "ATtiny3216", "ATtiny412", "ATtiny1626", "ATmega4809", "AVR128DA48",
+             "AVR128DB48", "AVR64DD28", "AVR64EA48", "ATtiny10" })
+        QTest::newRow(device) << QString::fromLatin1(device);
+}
+
+void TestFuseMeaning::namedBytesInWords()
+{
+    QFETCH(QString, device);
+    const TDeviceFacts* facts = DeviceFactsForDevice(device);
+    QVERIFY(facts && facts->hasNamedFuses());
+    int lines = 0;
+    for (const TNamedFuseByte& byte : facts->namedFuses) {
+        if (byte.size != 1)
+            continue; // the AVR Dx and Ex lock key
+        QList<std::uint8_t> values { std::uint8_t(byte.factory) };
+        for (const TFuseField& field : byte.fields) {
+            for (const TFuseFieldValue& value : field.values)
+                values << std::uint8_t(field.withValue(byte.factory, value.value));
+        }
+        for (const std::uint8_t value : values) {
+            const QString line = TFuseMeaning::NamedLine(byte, value);
+            ++lines;
+            QVERIFY2(line.startsWith(byte.name + QStringLiteral(" = 0x")), qPrintable(line));
+            for (const TFuseField& field : byte.fields) {
+                const TFuseFieldValue* named = field.findValue(field.valueIn(value));
+                if (field.values.empty() || !named)
+                    continue;
+                const QString words = field.name + QLatin1Char(' ') + (named->caption.isEmpty() ? named->name : named->caption);
+                QVERIFY2(line.contains(words), qPrintable(line + QStringLiteral(" lacks ") + words));
+            }
+        }
+    }
+    QVERIFY(lines >= 4); // a TPI chip has two bytes
+    // Two by hand: the tinyAVR's 16 MHz oscillator, and a TPI chip's reset pin disabled.
+    if (device == QLatin1String("ATtiny1614"))
+        QCOMPARE(TFuseMeaning::NamedLine(*facts->namedByte("OSCCFG"), 0x7D), QStringLiteral("OSCCFG = 0x7D：FREQSEL 16 MHz，OSCLOCK 关"));
+    if (device == QLatin1String("ATtiny10"))
+        QVERIFY(TFuseMeaning::NamedLine(*facts->namedByte("CONFIG"), 0xFE).contains(QStringLiteral("RSTDISBL 开")));
 }
 
 QTEST_GUILESS_MAIN(TestFuseMeaning)
