@@ -24,6 +24,7 @@
 #include "operations/ChipSignature.h"
 #include "operations/CommandLine.h"
 #include "operations/FuseReadback.h"
+#include "operations/NamedFuses.h"
 #include "operations/PortDriverCheck.h"
 #include "operations/RunFollowUp.h"
 #include "settings/IniFile.h"
@@ -548,14 +549,9 @@ bool TMainForm::ConfirmFuseWrite(TOperationKind kind)
         consequences = FFuseGuard.consequences(PartOrFallback(options.part), WrittenFuseBytes(options, kind),
             VerifiesBeforeLock(options, kind), options.bitClockUs);
     } else {
-        TFuseWriteGuard::TNamedBytes writing;
-        for (const TNamedFuse& fuse : WrittenNamedFuses(options, kind)) {
-            for (int n = 0; n < FModel->fuseByteCount(); ++n) {
-                if (FModel->fuseByteState(n).memory == fuse.memory)
-                    writing.insert(FModel->fuseByteState(n).name, fuse.value);
-            }
-        }
-        consequences = FFuseGuard.namedConsequences(PartOrFallback(options.part), writing);
+        if (const TDeviceFacts* facts = DeviceFactsForCode(PartOrFallback(options.part)))
+            consequences = FFuseGuard.namedConsequences(
+                PartOrFallback(options.part), NamedWrites(*facts, WrittenNamedFuses(options, kind)));
     }
     if (consequences.isEmpty())
         return true;
@@ -762,27 +758,19 @@ void TMainForm::ApplyFuseReadback(const TFuseReadback& readback)
 
 void TMainForm::ApplyNamedFuseReadback(const TFuseReadback& readback)
 {
-    // The run's named bytes are the model's, in the same order, as long as the chip was not
-    // changed while it ran; the values go by memory name, so a changed chip takes none.
-    const std::vector<TNamedFuse>& asked = FOperation->options().namedFuses;
+    // The bytes go to the model only while it holds the chip the run read; a chip chosen while
+    // avrdude ran keeps its own. The console and the guard take them in any case.
     const QString code = PartOrFallback(FOperation->options().part);
-    const TDeviceFacts* facts = DeviceFactsForCode(code);
-    for (std::size_t i = 0; i < asked.size() && i < readback.namedValues.size(); ++i) {
-        const std::optional<int>& value = readback.namedValues[i];
-        int index = -1;
-        for (int n = 0; n < FModel->fuseByteCount(); ++n) {
-            if (FModel->fuseByteState(n).memory == asked[i].memory)
-                index = n;
+    if (const TDeviceFacts* facts = DeviceFactsForCode(code)) {
+        const bool sameChip = code == PartOrFallback(FModel->part()) && FModel->hasNamedFuses();
+        for (const TNamedReadback& byte : NamedReadback(*facts, FOperation->options().namedFuses, readback)) {
+            if (byte.value && sameChip && FModel->namedIndex(byte.name) >= 0)
+                FModel->setFuseByte(FModel->namedIndex(byte.name), *byte.value);
+            if (!byte.fromChip)
+                continue;
+            FFuseGuard.recordNamedRead(code, byte.name, *byte.fromChip);
+            AddOutputLine(TFuseMeaning::NamedLine(*facts->namedByte(byte.name), *byte.fromChip), false);
         }
-        if (value && index >= 0 && code == PartOrFallback(FModel->part()))
-            FModel->setFuseByte(index, *value);
-        const std::optional<std::uint8_t>& fromChip = readback.namedFromChip[i];
-        if (!fromChip || !facts || index < 0)
-            continue;
-        const QString name = FModel->fuseByteState(index).name;
-        FFuseGuard.recordNamedRead(code, name, *fromChip);
-        if (const TNamedFuseByte* byte = facts->namedByte(name))
-            AddOutputLine(TFuseMeaning::NamedLine(*byte, *fromChip), false);
     }
     if (!readback.firstError.isEmpty())
         throw QeltaError(readback.firstError);

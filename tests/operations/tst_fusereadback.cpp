@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/FuseReadback.h"
+#include "operations/NamedFuses.h"
 
 #include "base/AppPaths.h"
 #include "base/Error.h"
@@ -34,6 +35,7 @@ private slots:
     void filePaths();
     void leftoversAreRemovedBeforeARead();
     void namedBytesAreCollectedInTheirOrder();
+    void namedBytesByTheirNames();
 };
 
 void TestFuseReadback::readsFirstLine_data()
@@ -214,6 +216,27 @@ void TestFuseReadback::namedBytesAreCollectedInTheirOrder()
     QVERIFY(!QFileInfo::exists(data + "fuse-osccfg.hex"));
     const TFuseReadback failed = CollectFuseReadback(data, false, memories);
     QVERIFY(!failed.namedValues[1]);
+}
+
+// The files of a read go back to the bytes by the names the chip gives their memories; a memory
+// the chip does not have (the run was for another chip) is left out, reads and writes alike.
+void TestFuseReadback::namedBytesByTheirNames()
+{
+    const TDeviceFacts* facts = DeviceFactsForCode(QStringLiteral("t1614"));
+    QVERIFY(facts);
+    const std::vector<TNamedFuse> asked { { "osccfg", 0x7E, true, false }, { "codesize", 0, true, false },
+        { "lock", 0xC5, true, true } };
+    TFuseReadback read;
+    read.namedValues = { 0x7D, 4, 0xC5 };
+    read.namedFromChip = { std::uint8_t(0x7D), std::uint8_t(4), std::nullopt };
+    const std::vector<TNamedReadback> bytes = NamedReadback(*facts, asked, read);
+    QCOMPARE(int(bytes.size()), 2);
+    QCOMPARE(bytes[0].name, QStringLiteral("OSCCFG"));
+    QCOMPARE(bytes[0].fromChip, std::optional<std::uint8_t>(0x7D));
+    QCOMPARE(bytes[1].name, QStringLiteral("LOCK"));
+    QVERIFY(!bytes[1].fromChip);
+    const TFuseWriteGuard::TNamedBytes writes = NamedWrites(*facts, asked);
+    QCOMPARE(writes, (TFuseWriteGuard::TNamedBytes { { "OSCCFG", 0x7E }, { "LOCK", 0xC5 } }));
 }
 
 QTEST_GUILESS_MAIN(TestFuseReadback)
