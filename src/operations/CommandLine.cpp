@@ -280,7 +280,9 @@ TCommandLine BuildCommandLine(const TCommandOptions& options, TOperationKind kin
         builder.option("-P", port.port);
     if (!port.baud.isEmpty())
         builder.option("-b", port.baud);
-    if (options.bitClockUs > 0)
+    // A serial adapter has a baud rate in the programming clock's place: a clock chosen for another
+    // adapter is not passed on to it.
+    if (options.bitClockUs > 0 && !IsSerialAdapter(programmer))
         builder.option("-B", QString::number(options.bitClockUs));
 
     if (!options.verify)

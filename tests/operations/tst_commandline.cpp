@@ -296,6 +296,13 @@ void TestCommandLine::buildsLine_data()
         << updiHead
             + QStringList { "-U", "flash:w:/tmp/fw.hex:a", "-U", "userrow:w:/tmp/lane1/userrow.hex:i", "-U",
                   "syscfg0:w:0xF6:m" };
+    QTest::newRow("a serial adapter is not given a programming clock chosen for another")
+        << With([&](TCommandOptions& o) {
+               updi(o);
+               o.bitClockUs = 32;
+           })
+        << TOperationKind::opErase << avrdude + " -p t1614 -c serialupdi -P /dev/ttyUSB0 -b 115200 -e"
+        << updiHead + QStringList { "-e" };
     QTest::newRow("named fuses: program with the fuse box off writes only the lock byte")
         << With([&](TCommandOptions& o) {
                updi(o);
