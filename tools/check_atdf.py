@@ -45,12 +45,20 @@ def in_field(name, field, width):
     return re.fullmatch(re.escape(field) + r"\d", name) is not None
 
 
+def field_has_switch(atdf):
+    """Whether BODACT/BODPD switch the detector on and off, so that a BODLEVEL value the device file
+    does not give cannot mean "off"."""
+    return atdf.field("BODACT") is not None
+
+
 def compare(chip, facts, atdf):
-    out = {k: [] for k in ("fields", "factory", "clock", "bod", "untypedNamed", "kept", "noStartup")}
+    out = {k: [] for k in ("fields", "factory", "clock", "bod", "untypedNamed", "kept", "noStartup",
+                           "bodDatasheetOnly")}
     counts = {"fields": 0, "factory": 0, "clock": 0, "bod": 0}
     fbytes = {b["name"]: b for b in facts["bytes"] if b}
 
-    for rname, (init, fields) in atdf.registers.items():
+    for rname, (_, fields) in atdf.registers.items():
+        init = df.factory(atdf, rname)
         fb = fbytes.get(rname)
         if fb is None:
             out["fields"].append(f"{rname}: no such byte in the facts")
@@ -125,7 +133,11 @@ def compare(chip, facts, atdf):
             cap = field[3].get(v)
             if cap is None:
                 if ours not in ("reserved", "untyped"):
-                    out["bod"].append(f"BODLEVEL {v:03b}: facts {ours}, device file: not a value")
+                    if field_has_switch(atdf):
+                        out["bod"].append(f"BODLEVEL {v:03b}: facts {ours}, device file: not a value")
+                    else:
+                        out["bodDatasheetOnly"].append(f"BODLEVEL {v:03b}: facts {ours} ({bod['source']}), "
+                                                       "device file: not a value")
                 continue
             if ours != df.level_of(cap):
                 out["bod"].append(f"BODLEVEL {v:03b}: facts {ours}, device file '{cap}'")
@@ -144,6 +156,7 @@ def main():
     differ = {k: 0 for k in BARS}
     kept = 0
     no_startup = 0
+    bod_datasheet_only = 0
     chips = 0
     for name in sorted(os.listdir(args.atdf)):
         if not name.endswith(".atdf"):
@@ -164,8 +177,10 @@ def main():
             differ[k] += len(out[k])
         kept += len(out["kept"])
         no_startup += len(out["noStartup"])
+        bod_datasheet_only += len(out["bodDatasheetOnly"])
         if not args.quiet:
-            for k in ("fields", "factory", "clock", "bod", "untypedNamed", "noStartup"):
+            for k in ("fields", "factory", "clock", "bod", "untypedNamed", "noStartup",
+                      "bodDatasheetOnly"):
                 for line in out[k]:
                     print(f"{chip} [{k}] {line}")
     print(f"chips compared: {chips}")
@@ -176,6 +191,7 @@ def main():
     print(f"brown-out levels differ: {differ['bod']} of {totals['bod']} (bar {BARS['bod']})")
     print(f"clock values untyped that the device files name: {differ['untypedNamed']} (bar {BARS['untypedNamed']})")
     print(f"clock values named without the start-up the device files give: {no_startup}")
+    print(f"brown-out levels the datasheets name and the device files leave out (kept): {bod_datasheet_only}")
     over = [k for k in BARS if differ[k] > BARS[k]]
     if over and not args.no_bars:
         print("above the bar: " + ", ".join(over))

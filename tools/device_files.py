@@ -8,6 +8,7 @@ the device file, each change naming the device file, except where a newer datash
 otherwise (KEEP_DATASHEET).
 """
 
+import copy
 import os
 import re
 import xml.etree.ElementTree as ET
@@ -22,9 +23,9 @@ REGISTERS = {"LOW": "low", "HIGH": "high", "EXTENDED": "ext"}
 
 # The PB chips' reset delay: their datasheets print 19 CK where the device files say 14 CK; the datasheets
 # are newer and are kept.
-PB_19CK = ("the PB datasheets print 19 CK as the reset delay (ATmega48PB/88PB DS40001909A, ATmega168PB "
-           "DS40001919A, ATmega328PB DS40001906C, ATmega324PB DS40001908A: start-up time tables)")
-PB_FAMILY = {"ATmega48PB", "ATmega88PB", "ATmega168PB", "ATmega328PB", "ATmega324PB"}
+PB_19CK = ("the PB datasheets print 19 CK as the reset delay (ATmega48PB/88PB/168PB DS40001909A chapter 14, "
+           "ATmega328PB DS40001906C chapter 11: start-up time tables)")
+PB_FAMILY = {"ATmega48PB", "ATmega88PB", "ATmega168PB", "ATmega328PB"}
 
 # Some device files round the older datasheets' delays: 4 ms for 4.1 ms, 64 ms for 65 ms.
 ROUNDED = {"4MS": "4.1MS", "64MS": "65MS"}
@@ -70,6 +71,22 @@ class Atdf:
     def source(self, what):
         return f"Microchip device file {self.name}.atdf ({PACKS.get(self.family, 'Microchip device family pack')}; " \
                f"{ORIGIN}{self.name}.atdf): {what}"
+
+
+def factory(atdf, rname):
+    """A fuse register's factory value as the device file gives it: its initval, except where the initval
+    selects a value of a field that the file does not name while one value's caption says "default value"
+    (the ATtiny48/88's initval 0x62 selects SUT_CKSEL 0x22, which its file does not name; its
+    "Int. RC Osc. 8 MHz ...; default value" is 0x2E)."""
+    init, fields = atdf.registers[rname]
+    for _, mask, _, values in fields:
+        if not values:
+            continue
+        shift = (mask & -mask).bit_length() - 1
+        defaults = [v for v, caption in values.items() if "default value" in caption.lower()]
+        if (init & mask) >> shift not in values and len(defaults) == 1:
+            init = (init & ~mask) | (defaults[0] << shift)
+    return init
 
 
 def load(chip, folder=ATDF_DIR):
@@ -211,7 +228,8 @@ def level_of(caption):
 
 
 def apply(chip, facts, atdf):
-    """Brings one classic chip's facts in line with its device file; returns the changes as text."""
+    """One classic chip's facts brought in line with its device file, and the changes as text."""
+    facts = copy.deepcopy(facts)  # fuse_facts.py shares lists between chips
     changes = []
     fbytes = {b["name"]: b for b in facts["bytes"] if b}
 
@@ -234,10 +252,11 @@ def apply(chip, facts, atdf):
 
     # Factory bytes: the bits the device file names take its initval.
     corrections = facts["sources"].get("factory", {})
-    for rname, (init, fields) in atdf.registers.items():
+    for rname, (_, fields) in atdf.registers.items():
         byte = fbytes.get(rname)
         if byte is None:
             continue
+        init = factory(atdf, rname)
         mask = 0
         for _, m, _, _ in fields:
             mask |= m
@@ -245,7 +264,9 @@ def apply(chip, facts, atdf):
         if value != byte["default"]:
             corrections.pop(rname if rname != "ext" else "extended", None)
             corrections[rname] = {"before": f"0x{byte['default']:02X}", "deviceFile": f"0x{value:02X}",
-                                  "source": atdf.source(f"{rname} fuse register initval 0x{init:02X}")}
+                                  "source": atdf.source(f"{rname} fuse register initval 0x{atdf.registers[rname][0]:02X}"
+                                                        + ("" if init == atdf.registers[rname][0] else
+                                                           f", its default value caption 0x{init:02X}"))}
             changes.append(f"{rname} factory 0x{byte['default']:02X} -> 0x{value:02X}")
             byte["default"] = value
     if corrections:
@@ -260,10 +281,12 @@ def apply(chip, facts, atdf):
             caption = field[3].get(v)
             theirs = level_of(caption) if caption else None
             if theirs is None:
-                if ours not in ("reserved", "untyped"):
-                    # Named here, not a value of the device file: the guard asks.
+                if ours not in ("reserved", "untyped") and atdf.field("BODACT"):
+                    # BODACT and BODPD switch the detector on and off; the device file gives this level
+                    # no value, so the guard asks.
                     bod["levels"][v] = "untyped"
-                    changed.append(f"{v:0{len(bod['bits'])}b} {ours} -> untyped (not a value of the device file)")
+                    changed.append(f"{v:0{len(bod['bits'])}b} {ours} -> untyped (not a value of the device file; "
+                                   "BODACT/BODPD switch the detector)")
                 continue
             if ours != theirs:
                 bod["levels"][v] = theirs
@@ -294,9 +317,15 @@ def apply(chip, facts, atdf):
             if not info["kinds"]:
                 continue
             src = atdf.source(f"SUT_CKSEL 0x{v:02X} '{caption}'")
+            if named and entry["kind"] in info["kinds"] and (startup_agrees(entry, info) or
+                                                              pb_kept(chip, entry, info)):
+                continue
+            if chip in PB_FAMILY and info["delay"] and "14 CK" in info["delay"]:
+                # A start-up the facts leave out, on a chip whose datasheet counts 19 CK.
+                info["delay"] = info["delay"].replace("14 CK", "19 CK")
+                info["delayKey"] = norm_delay(info["delay"])
+                src += "; reset delay 19 CK: " + PB_19CK
             if named and entry["kind"] in info["kinds"]:
-                if startup_agrees(entry, info) or pb_kept(chip, entry, info):
-                    continue
                 new = dict(entry)
                 new["startup"] = info["startup"]
                 new["delay"] = info["delay"]
@@ -324,4 +353,4 @@ def apply(chip, facts, atdf):
             changes.append(f"{where}: {before} -> {kind} {info['frequency']}".rstrip())
     if changes:
         facts["sources"]["deviceFile"] = atdf.source("fuse fields, values and factory bytes")
-    return changes
+    return facts, changes
