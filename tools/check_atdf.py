@@ -13,7 +13,7 @@ For every chip with a facts file and a device file of the same name it compares
 It prints every difference, then the counts, and exits 1 when a count is above its bar
 (--no-bars: always 0). The PB chips' 19 CK reset delays, kept with their datasheets, are counted apart.
 
-usage: check_atdf.py [--facts DIR] [--atdf DIR] [--quiet] [--no-bars]
+usage: check_atdf.py [--facts DIR] [--atdf DIR] [--quiet] [--no-bars] [--self-test]
 """
 
 import argparse
@@ -144,13 +144,71 @@ def compare(chip, facts, atdf):
     return out, counts
 
 
+# Faults the comparison must find, one per kind of difference: (chip, what is broken, count that must rise).
+def _set_clock(cksel, sut, **entry):
+    def fault(facts):
+        for n, e in enumerate(facts["clock"]):
+            if e["cksel"] == cksel and e["sut"] == sut:
+                facts["clock"][n] = {"cksel": cksel, "sut": sut, **entry}
+    return fault
+
+
+def _set(path, value):
+    def fault(facts):
+        node = facts
+        for key in path[:-1]:
+            node = node[key]
+        node[path[-1]] = value
+    return fault
+
+
+SELF_TEST = [
+    ("ATmega169A", "extended bit 0 unnamed", _set(["bytes", 2, "bits", 0], ""), "fields"),
+    ("ATtiny13", "a bit named that the device file does not have", _set(["bytes", 1, "bits", 7], "XYZ"), "fields"),
+    ("ATtiny88", "factory low byte 0x62", _set(["bytes", 0, "default"], 0x62), "factory"),
+    ("ATmega48PA", "low-frequency crystal 4 CK",
+     _set_clock("0100", "01", kind="lowFreqCrystal", frequency="32.768 kHz", startup="1K CK",
+                delay="4 CK + 4.1 ms", power="fast", source="x"), "clock"),
+    ("ATtiny24A", "a value the device file does not name",
+     _set_clock("0110", "11", kind="lowFreqCrystal", frequency="32.768 kHz", source="x"), "clock"),
+    ("ATmega16U2", "a named value called reserved", _set_clock("0100", "00", reserved=True, source="x"), "clock"),
+    ("ATtiny861A", "BODLEVEL 000 reserved", _set(["bod", "levels", 0], "reserved"), "bod"),
+    ("ATtiny841", "BODLEVEL 111 off", _set(["bod", "levels", 7], "off"), "bod"),
+    ("ATtiny85", "the ATtiny15 mode untyped", _set_clock("0011", "00", untyped=True, source="x"), "untypedNamed"),
+    ("ATmega32U4", "a start-up left out",
+     _set_clock("1111", "10", kind="lowPowerCrystal", frequency="8.0–16.0 MHz", source="x"), "noStartup"),
+]
+
+
+def self_test(facts_dir, atdf_dir):
+    """Each fault of SELF_TEST, put into a copy of the committed facts, is found; the facts as committed
+    show none of them."""
+    import copy
+    failures = 0
+    for chip, what, fault, kind in SELF_TEST:
+        with open(os.path.join(facts_dir, chip + ".json"), encoding="utf-8") as f:
+            facts = json.load(f)
+        atdf = df.Atdf(os.path.join(atdf_dir, chip + ".atdf"))
+        before = len(compare(chip, facts, atdf)[0][kind])
+        broken = copy.deepcopy(facts)
+        fault(broken)
+        after = len(compare(chip, broken, atdf)[0][kind])
+        ok = after > before
+        failures += not ok
+        print(f"{'found' if ok else 'MISSED'}: {chip} {what} ({kind} {before} -> {after})")
+    return 1 if failures else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--facts", default=os.path.join(ROOT, "src", "fuses", "facts"))
     ap.add_argument("--atdf", default=os.path.join(HERE, "atdf"))
     ap.add_argument("--quiet", action="store_true", help="counts only")
     ap.add_argument("--no-bars", action="store_true", help="exit 0 whatever the counts")
+    ap.add_argument("--self-test", action="store_true", help="check that known faults are found")
     args = ap.parse_args()
+    if args.self_test:
+        return self_test(args.facts, args.atdf)
 
     totals = {k: 0 for k in ("fields", "factory", "clock", "bod")}
     differ = {k: 0 for k in BARS}
