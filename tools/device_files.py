@@ -126,7 +126,7 @@ def kinds_of(head):
     if re.search(r"128\s*kHz", p):
         return {"internal128k"}
     if p.startswith("Int. ULP Osc"):
-        return set()
+        return {"internalUlp"}
     if p.startswith("Int. RC Osc") or p.startswith("ATtiny15 Comp: Int. RC Osc"):
         return {"internalRc"}
     if p.startswith("Ext. Low-Freq. Crystal"):

@@ -333,6 +333,9 @@ void TestFuseMeaning::clockSource_data()
                                                           << "启动时间 16K CK + 14 CK";
     QTest::newRow("t861a 0100 SUT 11 reserved") << "ATtiny861A" << 0x74 << -1
                                                 << "CKSEL=0100 SUT=11：数据手册标为保留值" << "";
+    // The ultra low power oscillator, untyped before; the device files name it.
+    QTest::newRow("t1634 0100 ULP 32 kHz") << "ATtiny1634" << 0x64 << -1 << "时钟源：内部超低功耗振荡器 32 kHz"
+                                           << "启动时间 6 CK + 16 CK + 16 ms";
     QTest::newRow("t841 CKSEL 0010, one SUT bit") << "ATtiny841" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
                                                  << "启动时间 6 CK + 16 CK + 16 ms";
     QTest::newRow("t88 a value not typed")

@@ -57,6 +57,9 @@ void TestFuseWriteGuard::asks_data()
     QTest::newRow("t13a external clock") << "t13a"
                                          << "68,FF,-,3F"
                                          << "" << false << QStringList { "时钟源将改为外部时钟" };
+    QTest::newRow("t1634 ultra low power oscillator: inside the chip") << "t1634"
+                                                                       << "64,DF,FF,3F"
+                                                                       << "" << false << none;
     QTest::newRow("t85 PLL: inside the chip") << "t85"
                                               << "E1,DF,FF,3F"
                                               << "" << false << none;
