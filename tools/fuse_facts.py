@@ -26,8 +26,7 @@ Where sources disagree (the choice made is the one entered below):
     4.0 V, while the reset characteristics table of the ATmega8 gives 2.6 V as the typical value
     for BODLEVEL unprogrammed. The nominal 2.7 V / 4.0 V of the fuse description are used.
   - Low-frequency crystal on ATmega48/88/168: doc. 2545 gives an additional reset delay of
-    "14CK" (+ 4.1 ms / + 65 ms), the later ATmega48PA/88PA/168PA datasheet "4 CK"; the devices
-    here are the non-P ones, so 2545's 14 CK is used.
+    "14CK" (+ 4.1 ms / + 65 ms); so do Microchip's device files for the ATmega48PA family.
   - Calibrated internal RC on ATmega48/88/168: Table 9-8 lists the calibration range
     7.3 - 8.1 MHz, the default clock source text the nominal 8.0 MHz; the nominal value is used.
   - 128 kHz oscillator on ATmega48/88/168: its start-up table gives "4 ms" and "64 ms" where all
@@ -387,7 +386,9 @@ BOD_SOURCE = {
 #   classicA    ATmega8A 8159, ATmega16A 8154, ATmega32A 8155, ATmega64A 8160, ATmega128A 8151,
 #               ATmega8515 2512, ATmega8535 2502: the clock system of the ATmega8 (CKOPT)
 #   mega48A     ATmega48A/PA/88A/PA/168A/PA/328/P, Atmel 8271: as doc. 2545, the low-frequency
-#               crystal's additional delay is 4 CK
+#               crystal's additional delay is entered as 4 CK; the device files (tools/atdf) say 14 CK
+#               for the ATmega48PA/88PA/168PA/328/328P, as 8271's table does for the ATmega48A, and
+#               gen_parts.py takes their 14 CK
 #   mega48PB    ATmega48PB/88PB/168PB, Microchip DS40001909A (the former Atmel 42176), read in
 #               Microchip's online edition: section 14.2 (the clock source table lists no 0111..0110:
 #               the full swing oscillator is gone; entered as unlisted), Tables 14-8/14-9 (low-frequency
@@ -532,6 +533,8 @@ FACTORY_FROM_DATASHEET = {
     "ATmega32U2": {"extended": (0xF4, "7799 Table 25-3 Extended Fuse Byte, Default Value: 0xF4")},
     "ATmega32U4": {"extended": (0xF3, "7766 Table 28-3 Extended Fuse Byte (HWBE, BODLEVEL2 programmed)")},
 }
+# The device files (tools/atdf) give other factory bytes for some chips; gen_parts.py takes theirs and records
+# both (device_files.apply): the ATmega32U4's extended byte is 0xFB there.
 
 # Signatures not taken from avr-libc, with why.
 SIGNATURE_NOT_FROM_HEADER = {

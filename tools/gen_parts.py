@@ -55,6 +55,7 @@ import xml.etree.ElementTree as ET
 
 sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 import avrdude_conf  # noqa: E402
+import device_files  # noqa: E402
 import fuse_facts  # noqa: E402
 import named_fuses  # noqa: E402
 
@@ -739,6 +740,12 @@ def main(argv):
         for device, header, code, signature in DEVICES:
             path = avr_dir / header if header else NoHeader(device)
             facts = build_facts(device, header, code, path, signature, pool)
+            atdf = device_files.load(device)
+            if atdf is None:
+                raise HeaderError(f"{device}: no device file tools/atdf/{device}.atdf")
+            facts, changes = device_files.apply(device, facts, atdf)
+            for change in changes:
+                print(f"{device}: {change}  [device file]")
             root, defaults = build_part(device, header, facts)
             ET.indent(root, space="  ")
             body = ET.tostring(root, encoding="unicode")

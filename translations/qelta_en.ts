@@ -392,7 +392,7 @@
     </message>
     <message>
         <source>只有整片擦除才能解锁：点“擦除”，芯片的闪存和 EEPROM 全部被擦掉，加密字节回到不加密；之后再编程。</source>
-        <translation>Only a chip erase unlocks it: press Erase, which erases all of the chip's flash and EEPROM and sets the lock byte back to unlocked; then program it again.</translation>
+        <translation>Only a chip erase unlocks it: press Erase, which erases all of the chip&apos;s flash and EEPROM and sets the lock byte back to unlocked; then program it again.</translation>
     </message>
 </context>
 <context>
@@ -815,6 +815,10 @@
     <message>
         <source>%1 = 0x%2：%3</source>
         <translation>%1 = 0x%2: %3</translation>
+    </message>
+    <message>
+        <source>内部超低功耗振荡器</source>
+        <translation>internal ultra low power oscillator</translation>
     </message>
 </context>
 <context>

@@ -25,7 +25,7 @@ struct TClockFacts {
     bool untyped = false; // a value whose meaning the program was not given; source names the table
     bool unlisted = false; // with reserved: the datasheet's clock table does not list the value at all
     QString kind; // crystal, lowPowerCrystal, fullSwingCrystal, lowFreqCrystal, externalRc, internalRc,
-                  // internal128k, externalClock; empty when reserved
+                  // internal128k, internalPll, internalUlp (ultra low power), externalClock; empty when reserved
     QString frequency; // as the datasheet gives it ("3.0–8.0 MHz"); empty when it gives none
     QString frequencyCkopt; // the range with CKOPT programmed, where CKOPT changes it
     QString startup; // start-up from power-down and power-save, "6 CK"

@@ -61,6 +61,7 @@ const TTokenText kClockKinds[] = {
     { "internalRc", QT_TRANSLATE_NOOP("TFuseMeaning", "内部校准 RC 振荡器") },
     { "internal128k", QT_TRANSLATE_NOOP("TFuseMeaning", "内部低功耗振荡器") },
     { "internalPll", QT_TRANSLATE_NOOP("TFuseMeaning", "内部 PLL 时钟") },
+    { "internalUlp", QT_TRANSLATE_NOOP("TFuseMeaning", "内部超低功耗振荡器") },
     { "externalClock", QT_TRANSLATE_NOOP("TFuseMeaning", "外部时钟信号（XTAL1 输入）") },
 };
 
@@ -188,7 +189,7 @@ std::optional<double> TFuseMeaning::CpuClockHz(const TDeviceFacts& facts, const 
         return std::nullopt;
     const TClockFacts& clock = facts.clock[std::size_t(*index)];
     if (clock.kind != QLatin1String("internalRc") && clock.kind != QLatin1String("internal128k")
-        && clock.kind != QLatin1String("internalPll"))
+        && clock.kind != QLatin1String("internalPll") && clock.kind != QLatin1String("internalUlp"))
         return std::nullopt;
     // "8.0 MHz", "128 kHz": one number and its unit.
     const QStringList parts = clock.frequency.split(QLatin1Char(' '), Qt::SkipEmptyParts);

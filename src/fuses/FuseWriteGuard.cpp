@@ -66,7 +66,7 @@ std::optional<TSetting> ClockSetting(const TDeviceFacts& facts, const TFuseBytes
     if (clock.reserved || clock.untyped)
         return TSetting { QStringLiteral("reserved ") + QString::number(*index), true };
     if (clock.kind == QLatin1String("internalRc") || clock.kind == QLatin1String("internal128k")
-        || clock.kind == QLatin1String("internalPll"))
+        || clock.kind == QLatin1String("internalPll") || clock.kind == QLatin1String("internalUlp"))
         return TSetting { QString(), false };
     return TSetting { clock.kind + QLatin1Char(' ') + TFuseMeaning::ClockRange(clock, CkoptProgrammed(facts, bytes)),
         true };

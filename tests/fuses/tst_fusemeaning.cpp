@@ -234,7 +234,9 @@ void TestFuseMeaning::clockSource_data()
                                      << "启动时间 6 CK + 14 CK + 64 ms（适用于电源缓慢上升）";
     QTest::newRow("t13a 11 128 kHz") << "ATtiny13A" << 0x6B << -1 << "时钟源：内部低功耗振荡器 128 kHz"
                                      << "启动时间 6 CK + 14 CK + 64 ms（适用于电源缓慢上升）";
-    QTest::newRow("t85 0001 PLL") << "ATtiny85" << 0xE1 << -1 << "时钟源：内部 PLL 时钟 16 MHz" << "";
+    // The start-up the datasheet's table left out, from the device file (SUT_CKSEL 0x21).
+    QTest::newRow("t85 0001 PLL") << "ATtiny85" << 0xE1 << -1 << "时钟源：内部 PLL 时钟 16 MHz"
+                                  << "启动时间 1K CK + 14 CK + 64 ms";
     QTest::newRow("t85 0010 internal") << "ATtiny85" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
                                        << "启动时间 6 CK + 14 CK + 64 ms（适用于电源缓慢上升）";
     QTest::newRow("m328p 1111 crystal") << "ATmega328P" << 0xFF << -1
@@ -244,16 +246,20 @@ void TestFuseMeaning::clockSource_data()
                                                           << "时钟源：内部校准 RC 振荡器 8.0 MHz"
                                                           << "启动时间 6 CK + 14 CK + 65 ms（适用于电源缓慢上升）";
     // 7799D Table 8-1 and the full swing start-up table: the range of that oscillator was not read.
-    QTest::newRow("m16u2 0111 full swing, no range") << "ATmega16U2" << 0x67 << -1
-                                                    << "时钟源：外部石英晶体或陶瓷谐振器（满幅振荡器）"
-                                                    << "启动时间 16K CK + 14 CK + 4.1 ms（适用于石英晶体，电源快速上升）";
+    // The device file: CKSEL 0100..0111 are all the low-frequency crystal, 0110/0111 with internal capacitors.
+    QTest::newRow("m16u2 0111 low-frequency crystal") << "ATmega16U2" << 0x67 << -1
+                                                     << "时钟源：外部低频手表晶体" << "启动时间 32K CK + 65 ms";
+    QTest::newRow("m16u2 0100 low-frequency crystal") << "ATmega16U2" << 0x54 << -1
+                                                     << "时钟源：外部低频手表晶体" << "启动时间 1K CK + 4.1 ms";
+    QTest::newRow("m16u2 0111 SUT 11 reserved") << "ATmega16U2" << 0x77 << -1
+                                               << "CKSEL=0111 SUT=11：数据手册标为保留值" << "";
     // 7766G Table 6-4: rows CKSEL0 = 0 read, CKSEL0 = 1 not.
     QTest::newRow("m32u4 1110 resonator, 1K CK") << "ATmega32U4" << 0xEE << -1
                                                 << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
                                                 << "启动时间 1K CK + 14 CK（适用于陶瓷谐振器，BOD 开启时）";
-    QTest::newRow("m32u4 1111 crystal, start-up not read") << "ATmega32U4" << 0xFF << -1
+    QTest::newRow("m32u4 1111 crystal, start-up from the device file") << "ATmega32U4" << 0xFF << -1
                                                           << "时钟源：外部石英晶体或陶瓷谐振器（低功耗振荡器） 8.0–16.0 MHz"
-                                                          << "";
+                                                          << "启动时间 16K CK + 65 ms";
     // 8284D Tables 9-5, 9-10, 9-11.
     QTest::newRow("m169a 0110 low-frequency crystal, 4 CK") << "ATmega169A" << 0x66 << -1
                                                            << "时钟源：外部低频手表晶体 32.768 kHz"
@@ -293,8 +299,8 @@ void TestFuseMeaning::clockSource_data()
                                         << "启动时间 6 CK + 14 CK + 65 ms（适用于电源缓慢上升）";
     QTest::newRow("m324pb 0000 external clock, 4 ms") << "ATmega324PB" << 0x50 << -1 << "时钟源：外部时钟信号（XTAL1 输入） 0–20 MHz"
                                                      << "启动时间 6 CK + 14 CK + 4 ms（适用于电源快速上升）";
-    QTest::newRow("m324pb 0010 factory SUT 10, start-up not read")
-        << "ATmega324PB" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz" << "";
+    QTest::newRow("m324pb 0010 factory SUT 10, start-up from the device file")
+        << "ATmega324PB" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz" << "启动时间 6 CK + 14 CK + 65 ms";
     QTest::newRow("m324pb 0111 no full swing oscillator")
         << "ATmega324PB" << 0x67 << -1
         << "CKSEL=0111 SUT=10：本程序没有收录这个值的含义，请查阅数据手册（ATmega324PB datasheet, Microchip online "
@@ -304,17 +310,34 @@ void TestFuseMeaning::clockSource_data()
     // 2586N Table 6-10: the low-frequency crystal's delays are printed without 14 CK.
     QTest::newRow("t85 0110 low-frequency crystal, 32K CK") << "ATtiny85" << 0x66 << -1
                                                           << "时钟源：外部低频手表晶体 32.768 kHz"
-                                                          << "启动时间 32K CK + 64 ms（适用于要求起振频率稳定）";
+                                                          << "启动时间 32K CK + 14 CK + 64 ms（适用于要求起振频率稳定）";
+    // The device file: 1K CK with 14 CK + 0 ms (the datasheet's table said 4 ms).
+    QTest::newRow("t85 0110 low-frequency crystal, 1K CK") << "ATtiny85" << 0x46 << -1
+                                                         << "时钟源：外部低频手表晶体 32.768 kHz"
+                                                         << "启动时间 1K CK + 14 CK（适用于电源快速上升或 BOD 开启时）";
+    // The ATtiny15 compatibility mode, untyped before; the device file names it.
+    QTest::newRow("t85 0011 ATtiny15 mode") << "ATtiny85" << 0x43 << -1 << "时钟源：内部校准 RC 振荡器 6.4 MHz"
+                                            << "启动时间 6 CK + 14 CK + 64 ms";
+    // The ATmega48PA family's low-frequency crystal: 14 CK from reset, as the device file and the ATmega48A say.
+    QTest::newRow("m328p 0100 low-frequency crystal, 14 CK") << "ATmega328P" << 0x54 << -1
+                                                            << "时钟源：外部低频手表晶体 32.768 kHz"
+                                                            << "启动时间 1K CK + 14 CK + 4.1 ms（适用于电源快速上升）";
     QTest::newRow("t85 0110 low-frequency crystal, SUT 11 reserved")
         << "ATtiny85" << 0x76 << -1 << "CKSEL=0110 SUT=11：数据手册标为保留值" << "";
     // 8197C Table 6-12: rows with CKSEL0 = 0 read, CKSEL0 = 1 not.
     QTest::newRow("t861a 1000 resonator, 258 CK") << "ATtiny861A" << 0x58 << -1
                                                  << "时钟源：外部石英晶体或陶瓷谐振器 0.4–0.9 MHz，只能用陶瓷谐振器"
                                                  << "启动时间 258 CK + 14 CK + 64 ms（适用于陶瓷谐振器，电源缓慢上升）";
-    QTest::newRow("t861a 1111 crystal, start-up not read") << "ATtiny861A" << 0x5F << -1
-                                                          << "时钟源：外部石英晶体或陶瓷谐振器 ≥ 8.0 MHz" << "";
+    QTest::newRow("t861a 1111 crystal, start-up from the device file") << "ATtiny861A" << 0x5F << -1
+                                                          << "时钟源：外部石英晶体或陶瓷谐振器 ≥ 8.0 MHz"
+                                                          << "启动时间 16K CK + 14 CK";
+    QTest::newRow("t861a 0100 SUT 11 reserved") << "ATtiny861A" << 0x74 << -1
+                                                << "CKSEL=0100 SUT=11：数据手册标为保留值" << "";
+    // The ultra low power oscillator, untyped before; the device files name it.
+    QTest::newRow("t1634 0100 ULP 32 kHz") << "ATtiny1634" << 0x64 << -1 << "时钟源：内部超低功耗振荡器 32 kHz"
+                                           << "启动时间 6 CK + 16 CK + 16 ms";
     QTest::newRow("t841 CKSEL 0010, one SUT bit") << "ATtiny841" << 0x62 << -1 << "时钟源：内部校准 RC 振荡器 8.0 MHz"
-                                                 << "";
+                                                 << "启动时间 6 CK + 16 CK + 16 ms";
     QTest::newRow("t88 a value not typed")
         << "ATtiny88" << 0x62 << -1
         << "CKSEL=0010 SUT=10：本程序没有收录这个值的含义，请查阅数据手册（ATtiny48/88 datasheet, Atmel 8008: Device "
@@ -431,18 +454,21 @@ void TestFuseMeaning::brownOut_data()
         << "ATmega328PB" << int(fgExt) << 0xF3 << "BODLEVEL=011：数据手册标为保留值";
     // ATmega16U2/32U2 (7799D Table 26-4, HWBE bit 3 programmed): factory 100 is 3.0 V, 101 reserved.
     QTest::newRow("m16u2 BODLEVEL=100 3.0 V") << "ATmega16U2" << int(fgExt) << 0xF4 << "掉电检测开启，阈值 3.0 V";
-    QTest::newRow("m32u2 BODLEVEL=101 reserved")
-        << "ATmega32U2" << int(fgExt) << 0xF5 << "BODLEVEL=101：数据手册标为保留值";
+    // Levels the datasheet's table left reserved, named by the device files.
+    QTest::newRow("m32u2 BODLEVEL=101 2.9 V") << "ATmega32U2" << int(fgExt) << 0xF5 << "掉电检测开启，阈值 2.9 V";
+    QTest::newRow("m162 BODLEVEL=011 2.3 V") << "ATmega162" << int(fgExt) << 0xF7 << "掉电检测开启，阈值 2.3 V";
+    QTest::newRow("t861a BODLEVEL=000 2.0 V") << "ATtiny861A" << int(fgHigh) << 0xD8 << "掉电检测开启，阈值 2.0 V";
+    QTest::newRow("t841 BODLEVEL=111 not typed: BODACT/BODPD switch the detector")
+        << "ATtiny841" << int(fgHigh) << 0xDF << "BODLEVEL=111：本程序没有收录这个值的含义，请查阅数据手册";
     // ATmega16U4/32U4 (7766J Table 8-1): eight levels, none reserved; the factory byte 0xF3 is 2.6 V.
     QTest::newRow("m32u4 BODLEVEL=011 2.6 V") << "ATmega32U4" << int(fgExt) << 0xF3 << "掉电检测开启，阈值 2.6 V";
     QTest::newRow("m16u4 BODLEVEL=010 3.4 V") << "ATmega16U4" << int(fgExt) << 0xF2 << "掉电检测开启，阈值 3.4 V";
     // AT90USB1286 (7593L Table 9-2): the factory byte 0xF3 is 2.6 V, 110..100 reserved.
     QTest::newRow("usb1286 BODLEVEL=011 2.6 V") << "AT90USB1286" << int(fgExt) << 0xF3 << "掉电检测开启，阈值 2.6 V";
-    QTest::newRow("usb1286 BODLEVEL=100 reserved")
-        << "AT90USB1286" << int(fgExt) << 0xF4 << "BODLEVEL=100：数据手册标为保留值";
-    // ATmega324PB: its BODLEVEL coding table was not read, not even the value that turns the detector off.
-    QTest::newRow("m324pb BODLEVEL=111 not typed")
-        << "ATmega324PB" << int(fgExt) << 0xF7 << "BODLEVEL=111：本程序没有收录这个值的含义，请查阅数据手册";
+    QTest::newRow("usb1286 BODLEVEL=100 2.4 V") << "AT90USB1286" << int(fgExt) << 0xF4 << "掉电检测开启，阈值 2.4 V";
+    // ATmega324PB: its BODLEVEL coding table was not read; the device file names the levels.
+    QTest::newRow("m324pb BODLEVEL=111 off") << "ATmega324PB" << int(fgExt) << 0xF7 << "掉电检测关闭";
+    QTest::newRow("m324pb BODLEVEL=100 4.3 V") << "ATmega324PB" << int(fgExt) << 0xF4 << "掉电检测开启，阈值 4.3 V";
 }
 
 void TestFuseMeaning::brownOut()

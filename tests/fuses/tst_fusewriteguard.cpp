@@ -57,13 +57,24 @@ void TestFuseWriteGuard::asks_data()
     QTest::newRow("t13a external clock") << "t13a"
                                          << "68,FF,-,3F"
                                          << "" << false << QStringList { "时钟源将改为外部时钟" };
+    QTest::newRow("t1634 ultra low power oscillator: inside the chip") << "t1634"
+                                                                       << "64,DF,FF,3F"
+                                                                       << "" << false << none;
     QTest::newRow("t85 PLL: inside the chip") << "t85"
                                               << "E1,DF,FF,3F"
                                               << "" << false << none;
+    // 0000/10: neither the datasheet's table nor the device file names it.
     QTest::newRow("t88 a clock value not typed") << "t88"
-                                                 << "6E,DF,FF,3F"
+                                                 << "60,DF,FF,3F"
                                                  << "" << false
-                                                 << QStringList { "时钟选择 CKSEL=1110 SUT=10 的含义本程序没有收录" };
+                                                 << QStringList { "时钟选择 CKSEL=0000 SUT=10 的含义本程序没有收录" };
+    // avr-libc's iom169a.h leaves extended bit 0 unnamed; the device file names it RSTDISBL.
+    QTest::newRow("m169a RSTDISBL in the extended byte") << "m169a"
+                                                         << "62,99,FE,3F"
+                                                         << "" << false << QStringList { rstdisbl };
+    QTest::newRow("m169a factory bytes") << "m169a"
+                                         << "62,99,FF,3F"
+                                         << "" << false << none;
     // 0111..0110 are missing from the ATmega48PB's clock source table: asked like a reserved value.
     QTest::newRow("m48pb a clock value the datasheet does not list") << "m48pb"
                                                                     << "E7,DF,FF,3F"
