@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -107,19 +108,37 @@ void TProduction::start(std::optional<int> count)
             throw QeltaError(tr("无法建立文件夹“%1”。").arg(lane->dir));
     }
     // Everything that can refuse the batch comes before the first chip.
+    const QFileInfo avrdude(m_job.options.avrdude);
+    if (!avrdude.isFile() || !avrdude.isExecutable())
+        throw QeltaError(m_job.avrdudeMissing.isEmpty() ? tr("找不到 avrdude“%1”。").arg(m_job.options.avrdude)
+                                                        : m_job.avrdudeMissing);
+    m_log = std::make_unique<TProductionLog>(m_job.logPath);
+    m_log->open();
     if (m_job.serial.enabled) {
         // The user row has no image of its own: the number alone is written there.
         const QString source = m_job.serial.memory == TSerialMemory::Eeprom ? m_job.options.eepromText
             : m_job.serial.memory == TSerialMemory::Flash                   ? m_job.options.flashText
                                                                             : QString();
         m_serialImage = std::make_unique<TIntelHex>(source.isEmpty() ? TIntelHex() : TIntelHex::ReadFile(source));
-        m_pool = std::make_unique<TSerialPool>(m_job.serial.statePath, m_job.serial.start, m_job.serial.step,
-            m_job.serial.last);
-        m_pool->load();
+        // The numbers end where they no longer fit their bytes, as they end at last: the chips
+        // in the adapters finish and a number that does not fit is never handed out.
+        std::optional<quint64> last = LargestSerial(m_job.serial.layout);
+        if (m_job.serial.last && (!last || *m_job.serial.last < *last))
+            last = m_job.serial.last;
+        auto pool = std::make_unique<TSerialPool>(m_job.serial.statePath, m_job.serial.start, m_job.serial.step, last);
+        try {
+            pool->load();
+            pool->checkAgainstPassed(m_log->passedSerials());
+            // The state is written once now: a state file that can't be written (read-only, a
+            // full disk) refuses the batch here, not at the first chip.
+            pool->save();
+        } catch (const QeltaError& e) {
+            throw QeltaError(tr("作业文件“%1”[Serial] state=%2：%3")
+                                 .arg(QDir::toNativeSeparators(m_job.path), m_job.serial.statePath, e.message()));
+        }
+        m_pool = std::move(pool);
         m_skipped = m_pool->skipped();
     }
-    m_log = std::make_unique<TProductionLog>(m_job.logPath);
-    m_log->open();
 
     m_count = count;
     m_started = m_passed = m_failed = 0;

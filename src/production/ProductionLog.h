@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 
 /** What the production log records about one chip. */
 struct TProductionRow {
@@ -55,6 +56,9 @@ public:
 
     /** Appends the row (opening the log first when needed). Throws QeltaError when it could not be written whole. */
     void append(const TProductionRow& row);
+
+    /** The serial numbers of the chips the log shows as passed; none when there is no log yet. Throws when it can't be read. */
+    std::set<quint64> passedSerials() const;
 
     /** The row as the log holds it, line end included. */
     static QByteArray FormatRow(const TProductionRow& row);

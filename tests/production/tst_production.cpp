@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "production/Production.h"
 
+#include "base/Error.h"
+#include "production/ProductionLog.h"
+
 #include "support/ChipOperationCases.h"
 #include "support/TestFiles.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,14 +28,17 @@ private slots:
     void stopLetsTheChipsInTheAdaptersFinish();
     void stopNowGivesTheNumbersBack();
     void detectWaitsForEachChipAndItsRemoval();
-    void avrdudeMissingEndsTheBatch();
+    void aBatchThatCannotRunTouchesNoChip_data();
+    void aBatchThatCannotRunTouchesNoChip();
+    void theNumbersRunOutCleanly_data();
+    void theNumbersRunOutCleanly();
     void aLaneThatOnlyFailsStopsOnItsOwn();
     void aRunThatHangsIsEndedAndFails();
     void chipsAreJudgedAsTheWindowJudgesThem_data();
     void chipsAreJudgedAsTheWindowJudgesThem();
 
 private:
-    TProductionJob job(const QByteArray& extra = QByteArray());
+    TProductionJob job(const QByteArray& extra = QByteArray(), const QByteArray& serial = "size=2\nstart=1\n");
     void useScript(const QByteArray& script, const QString& name = QStringLiteral("script"));
     void logRuns();
     QStringList runs() const;
@@ -57,12 +64,12 @@ void TestProduction::cleanup()
     m_dir.reset();
 }
 
-TProductionJob TestProduction::job(const QByteArray& extra)
+TProductionJob TestProduction::job(const QByteArray& extra, const QByteArray& serial)
 {
     const QString path = m_dir->filePath(QStringLiteral("job.ini"));
     WriteAll(path,
         "[Job]\nprogrammer=usbasp\nmcu=ATmega8\nflash=fw.hex\navrdude=" QELTA_FAKE_AVRDUDE "\n" + extra
-            + "[Serial]\nsize=2\nstart=1\n[Lanes]\nlane1=usb:A\nlane2=usb:B\n");
+            + "[Serial]\n" + serial + "[Lanes]\nlane1=usb:A\nlane2=usb:B\n");
     return TProductionJob::Load(path, m_dir->path() + QLatin1Char('/'));
 }
 
@@ -234,17 +241,122 @@ void TestProduction::detectWaitsForEachChipAndItsRemoval()
     QCOMPARE(seen.last(), TProduction::lsDone);
 }
 
-void TestProduction::avrdudeMissingEndsTheBatch()
+// Whatever would make every chip fail, or hand out a number twice, refuses the batch in start():
+// the message names the job file and the key, no avrdude is started and the state stays as it was.
+void TestProduction::aBatchThatCannotRunTouchesNoChip_data()
 {
-    TProductionJob j = job();
-    j.options.avrdude = m_dir->filePath(QStringLiteral("no-avrdude"));
+    QTest::addColumn<QByteArray>("avrdude"); // the job's avrdude=; empty: the fake one
+    QTest::addColumn<QByteArray>("state"); // the state file before; empty: none
+    QTest::addColumn<QByteArray>("log"); // the log's rows after its header
+    QTest::addColumn<QString>("setup"); // readonly: the state file can't be written; full: the disk is full
+    QTest::addColumn<QStringList>("named");
+
+    const QByteArray passed2 = "2026-12-01T10:00:00+08:00,1,2,1E 93 07,pass,3.00,,,,,,,0,\r\n";
+    QTest::newRow("avrdude the job names is not there")
+        << QByteArray("/nonexistent/avrdude") << QByteArray() << QByteArray() << QString()
+        << QStringList { "job.ini", "avrdude=/nonexistent/avrdude" };
+    QTest::newRow("read-only state file") << QByteArray() << QByteArray("next=5\n") << QByteArray()
+                                          << QStringLiteral("readonly") << QStringList { "job.ini", "state", "job.serial" };
+    QTest::newRow("state file on a full disk") << QByteArray() << QByteArray("next=5\n") << QByteArray()
+                                               << QStringLiteral("full") << QStringList { "job.ini", "state", "job.serial" };
+    QTest::newRow("next edited below start") << QByteArray() << QByteArray("next=0\n") << QByteArray() << QString()
+                                             << QStringList { "job.serial", "next=0", "start=1" };
+    QTest::newRow("next edited below a number the log shows passed")
+        << QByteArray() << QByteArray("next=2\n") << passed2 << QString() << QStringList { "job.serial", "next=2", "3" };
+    QTest::newRow("a passed number edited into free")
+        << QByteArray() << QByteArray("next=5\nfree=2\n") << passed2 << QString() << QStringList { "job.serial", "free", "2" };
+}
+
+void TestProduction::aBatchThatCannotRunTouchesNoChip()
+{
+    QFETCH(QByteArray, avrdude);
+    QFETCH(QByteArray, state);
+    QFETCH(QByteArray, log);
+    QFETCH(QString, setup);
+    QFETCH(QStringList, named);
+    const QString statePath = m_dir->filePath(QStringLiteral("job.serial"));
+    if (!state.isEmpty())
+        WriteAll(statePath, state);
+    WriteAll(m_dir->filePath(QStringLiteral("job.csv")), QByteArray("\xEF\xBB\xBF") + TProductionLog::Header + "\r\n" + log);
+    logRuns();
+    const QString path = m_dir->filePath(QStringLiteral("job.ini"));
+    WriteAll(path,
+        "[Job]\nprogrammer=usbasp\nmcu=ATmega8\nflash=fw.hex\navrdude="
+            + (avrdude.isEmpty() ? QByteArray(QELTA_FAKE_AVRDUDE) : avrdude)
+            + "\n[Serial]\nsize=2\nstart=1\n[Lanes]\nlane1=usb:A\nlane2=usb:B\n");
+    const TProductionJob j = TProductionJob::Load(path, m_dir->path() + QLatin1Char('/'));
+    if (setup == QLatin1String("readonly")) {
+        QVERIFY(QFile::setPermissions(statePath, QFile::ReadOwner));
+        if (QFileInfo(statePath).isWritable())
+            QSKIP("this user may write any file");
+    }
+    if (setup == QLatin1String("full") && !TFileSizeLimit::available())
+        QSKIP("no file size limit here");
+
     TProduction production(j);
-    QSignalSpy finished(&production, &TProduction::finished);
-    production.start();
-    QVERIFY(finished.wait(10000));
-    QVERIFY(!production.error().isEmpty());
-    QCOMPARE(production.passed() + production.failed(), 0);
-    QVERIFY2(state().contains(QLatin1String("free=1")), qPrintable(state()));
+    QString message;
+    try {
+        const std::unique_ptr<TFileSizeLimit> full(setup == QLatin1String("full") ? new TFileSizeLimit(16) : nullptr);
+        production.start();
+        QFAIL("the batch started");
+    } catch (const QeltaError& e) {
+        message = e.message();
+    }
+    for (const QString& word : named)
+        QVERIFY2(message.contains(word), qPrintable(message));
+    QVERIFY(!production.isRunning());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("avrdude.log"))));
+    if (!state.isEmpty())
+        QCOMPARE(ReadAll(statePath), state);
+    QFile::setPermissions(statePath, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The batch ends where the numbers end, whether at last= or where they outgrow their bytes: the
+// chips in the adapters pass, no number is handed out beyond, and the next run takes the state.
+void TestProduction::theNumbersRunOutCleanly_data()
+{
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<QByteArray>("before"); // the state file; empty: none
+    QTest::addColumn<QList<quint64>>("passed");
+    QTest::addColumn<QByteArray>("next"); // the state's next after
+
+    QTest::newRow("last") << QByteArray("size=2\nstart=1\nlast=3\n") << QByteArray() << QList<quint64> { 1, 2, 3 }
+                          << QByteArray("next=4\n");
+    QTest::newRow("outgrows one byte mid-batch") << QByteArray("size=1\nstart=250\nstep=3\n") << QByteArray()
+                                                 << QList<quint64> { 250, 253 } << QByteArray("next=256\n");
+    QTest::newRow("outgrows two ASCII digits") << QByteArray("size=2\nformat=ascii\nstart=97\n") << QByteArray()
+                                               << QList<quint64> { 97, 98, 99 } << QByteArray("next=100\n");
+    QTest::newRow("a state an earlier run left with a number too big")
+        << QByteArray("size=1\nstart=250\nstep=3\n") << QByteArray("next=259\nfree=253,256\n")
+        << QList<quint64> { 253 } << QByteArray("next=259\n");
+}
+
+void TestProduction::theNumbersRunOutCleanly()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(QByteArray, before);
+    QFETCH(QList<quint64>, passed);
+    QFETCH(QByteArray, next);
+    if (!before.isEmpty())
+        WriteAll(m_dir->filePath(QStringLiteral("job.serial")), before);
+    for (int run = 0; run < 2; ++run) {
+        TProduction production(job(QByteArray(), serial));
+        QSignalSpy chips(&production, &TProduction::chipFinished);
+        QSignalSpy finished(&production, &TProduction::finished);
+        production.start();
+        QVERIFY(finished.wait(30000));
+        QVERIFY2(production.error().isEmpty(), qPrintable(production.error()));
+        QList<quint64> serials;
+        for (const auto& args : chips) {
+            const TChipResult r = args.at(0).value<TChipResult>();
+            QVERIFY2(r.passed, qPrintable(r.message));
+            serials << *r.serial;
+        }
+        std::sort(serials.begin(), serials.end());
+        QCOMPARE(serials, run == 0 ? passed : QList<quint64>());
+        QVERIFY2(state().contains(QString::fromLatin1(next)) && state().contains(QLatin1String("pending=\n")),
+            qPrintable(state()));
+    }
 }
 
 // A pulled cable: chip after chip fails at once. The lane stops after a few rather than filling the
