@@ -198,6 +198,8 @@ void TProduction::setState(TLane& lane, TLaneState state)
 void TProduction::next(TLane& lane)
 {
     lane.activity = TLane::acNone;
+    if (m_stopRequested && m_stopRequested())
+        m_stopping = true;
     if (m_stopping || m_exhausted || (m_count && m_started >= *m_count)) {
         setState(lane, lsDone);
         checkFinished();
@@ -417,7 +419,9 @@ void TProduction::pollFinished(TLane& lane)
         return;
     }
     if (present) {
-        if (m_exhausted || (m_count && m_started >= *m_count))
+        if (m_stopRequested && m_stopRequested())
+            m_stopping = true;
+        if (m_stopping || m_exhausted || (m_count && m_started >= *m_count))
             next(lane);
         else
             startChip(lane);

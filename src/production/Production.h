@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,6 +87,13 @@ public:
         m_limitFactor = factor;
     }
 
+    /**
+     * A question asked before every new chip: true stops the batch as stop() does. For a stop
+     * asked for outside the event loop (a signal handler's flag), so that a chip ending just after
+     * Ctrl+C starts no new one before the loop gets round to calling stop().
+     */
+    void setStopRequested(std::function<bool()> requested) { m_stopRequested = std::move(requested); }
+
     /** How long a lane waits between asking its adapter whether a chip sits in it (wait=detect). */
     void setPollInterval(int ms);
 
@@ -153,4 +161,5 @@ private:
     int m_limitFloorMs = 60000;
     int m_limitFactor = 5;
     QString m_error;
+    std::function<bool()> m_stopRequested;
 };
