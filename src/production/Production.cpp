@@ -324,18 +324,6 @@ void TProduction::runFinished(TLane& lane)
         result.message = verdict.hintTexts().join(QLatin1Char(' '));
     result.hints = verdict.hints;
 
-    // The number is used for good only when its chip passed; a failed chip's goes to the next one.
-    if (m_pool && result.serial) {
-        try {
-            if (result.passed)
-                m_pool->passed(*result.serial);
-            else
-                m_pool->failed(*result.serial);
-        } catch (const QeltaError& e) {
-            fail(e.message());
-        }
-    }
-
     TProductionRow row;
     row.time = lane.chipTime;
     row.lane = result.lane;
@@ -348,10 +336,27 @@ void TProduction::runFinished(TLane& lane)
     row.fuses = lane.fuses;
     row.exitCode = result.exitCode;
     row.message = result.message;
+    bool rowWritten = true;
     try {
         m_log->append(row);
     } catch (const QeltaError& e) {
+        rowWritten = false;
         fail(e.message());
+    }
+
+    // The number is used for good only when its chip passed; a failed chip's goes to the next one.
+    // The row is on the disk first: a kill in between leaves the number pending, so the next run
+    // lists it as skipped rather than losing the chip from the record. A row that could not be
+    // written leaves it pending for the same reason.
+    if (m_pool && result.serial && rowWritten) {
+        try {
+            if (result.passed)
+                m_pool->passed(*result.serial);
+            else
+                m_pool->failed(*result.serial);
+        } catch (const QeltaError& e) {
+            fail(e.message());
+        }
     }
 
     if (result.passed)
@@ -434,7 +439,9 @@ void TProduction::fail(const QString& error)
 {
     if (m_error.isEmpty())
         m_error = error;
-    stopNow();
+    // The chips the other lanes are writing finish: ended mid-write they would be ruined, and
+    // what they need (their numbers, the log) is already settled or kept pending.
+    stop();
 }
 
 void TProduction::checkFinished()

@@ -7,6 +7,7 @@
 #include "support/ChipOperationCases.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private slots:
     void aBatchThatCannotRunTouchesNoChip();
     void theNumbersRunOutCleanly_data();
     void theNumbersRunOutCleanly();
+    void aFaultOnOneLaneLetsTheOthersFinish_data();
+    void aFaultOnOneLaneLetsTheOthersFinish();
     void aLaneThatOnlyFailsStopsOnItsOwn();
     void aRunThatHangsIsEndedAndFails();
     void chipsAreJudgedAsTheWindowJudgesThem_data();
@@ -357,6 +360,71 @@ void TestProduction::theNumbersRunOutCleanly()
         QVERIFY2(state().contains(QString::fromLatin1(next)) && state().contains(QLatin1String("pending=\n")),
             qPrintable(state()));
     }
+}
+
+// A file that can't be written when one lane's chip ends stops the batch, but the chip the other
+// lane is writing finishes (ended mid-write it would be ruined). The log row goes to the disk
+// before the number counts as used: a number whose row is not there stays pending, and the next
+// run keeps it as skipped, so no chip that passed is missing from the record.
+void TestProduction::aFaultOnOneLaneLetsTheOthersFinish_data()
+{
+    QTest::addColumn<QString>("fault"); // log: the log can't grow; state: the state's folder is gone
+    QTest::addColumn<QList<QByteArray>>("rows"); // lane, serial, signature and result of each row, in order
+    QTest::addColumn<QByteArray>("state"); // the state file's lines after
+
+    QTest::newRow("the log can't be written")
+        << QStringLiteral("log") << QList<QByteArray> { ",2,2,,pass," }
+        << QByteArray("next=3\nfree=\npending=1\nskipped=\n");
+    QTest::newRow("the state file can't be written")
+        << QStringLiteral("state") << QList<QByteArray> { ",1,1,,pass,", ",2,2,,pass," }
+        << QByteArray("next=3\nfree=\npending=1\nskipped=\n");
+}
+
+void TestProduction::aFaultOnOneLaneLetsTheOthersFinish()
+{
+    QFETCH(QString, fault);
+    QFETCH(QList<QByteArray>, rows);
+    QFETCH(QByteArray, state);
+    if (fault == QLatin1String("log") && !TFileSizeLimit::available())
+        QSKIP("no file size limit here");
+    const QString sub = m_dir->filePath(QStringLiteral("sub"));
+    QVERIFY(QDir().mkpath(sub));
+    const QString statePath = sub + QLatin1String("/job.serial");
+    const QString logPath = m_dir->filePath(QStringLiteral("job.csv"));
+    // Each lane's avrdude says it has begun, then waits for its own word to finish.
+    useScript("touch " + m_dir->filePath(QStringLiteral("begun-%P")).toLocal8Bit() + "\nwaitfor "
+        + m_dir->filePath(QStringLiteral("go-%P")).toLocal8Bit() + "\nexit 0\n");
+    TProduction production(job(QByteArray(), "size=2\nstart=1\nstate=sub/job.serial\n"));
+    QSignalSpy chips(&production, &TProduction::chipFinished);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start(2);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath(QStringLiteral("begun-usb_A")))
+            && QFile::exists(m_dir->filePath(QStringLiteral("begun-usb_B"))),
+        20000);
+
+    {
+        std::unique_ptr<TFileSizeLimit> full;
+        if (fault == QLatin1String("log"))
+            full = std::make_unique<TFileSizeLimit>(QFileInfo(logPath).size() + 8);
+        else
+            QVERIFY(QDir(sub).removeRecursively());
+        WriteAll(m_dir->filePath(QStringLiteral("go-usb_A")), "");
+        QTRY_VERIFY_WITH_TIMEOUT(!production.error().isEmpty(), 20000);
+    }
+    QCOMPARE(chips.size(), 1);
+    QCOMPARE(production.laneStatus(1).state, TProduction::lsProgramming);
+    QVERIFY(QDir().mkpath(sub));
+    WriteAll(m_dir->filePath(QStringLiteral("go-usb_B")), "");
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(chips.size(), 2);
+    QVERIFY(chips.at(1).at(0).value<TChipResult>().passed);
+    const QList<QByteArray> written = logRows();
+    QCOMPARE(written.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY2(written[i].contains(rows[i]), written[i].constData());
+    QByteArray lines = ReadAll(statePath);
+    QCOMPARE(lines.mid(lines.indexOf('\n') + 1), state);
 }
 
 // A pulled cable: chip after chip fails at once. The lane stops after a few rather than filling the
