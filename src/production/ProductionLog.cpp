@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -135,9 +136,23 @@ void TProductionLog::open()
         throw QeltaError(tr("无法打开生产记录“%1”：%2").arg(Native(m_path), m_file.errorString()));
 }
 
+bool TProductionLog::stillAtItsPath() const
+{
+#ifdef Q_OS_UNIX
+    struct stat held {}, named {};
+    if (::fstat(m_file.handle(), &held) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+        return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+#else
+    return QFileInfo::exists(m_path);
+#endif
+}
+
 void TProductionLog::append(const TProductionRow& row)
 {
-    if (!m_file.isOpen())
+    // A log deleted or moved away during a run is made again, header first, rather than
+    // written on where nobody finds it.
+    if (!m_file.isOpen() || !stillAtItsPath())
         open();
     const QByteArray line = FormatRow(row);
     const qint64 before = m_file.size();
