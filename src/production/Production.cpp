@@ -3,6 +3,7 @@
 
 #include "base/Devices.h"
 #include "base/Error.h"
+#include "fuses/DeviceFacts.h"
 #include "operations/ChipOperation.h"
 #include "production/IntelHex.h"
 #include "production/ProductionLog.h"
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -292,10 +296,22 @@ void TProduction::startChip(TLane& lane)
     }
     lane.avrdudeClock.start();
     lane.timedOut = false;
-    if (m_slowestPassMs > 0)
-        lane.watchdog.start(std::max(m_limitFloorMs, int(m_slowestPassMs * m_limitFactor)));
+    lane.watchdog.start(runTimeLimitMs());
     lane.ownMs = double(own.nsecsElapsed()) / 1e6;
     setState(lane, lsProgramming);
+}
+
+int TProduction::runTimeLimitMs() const
+{
+    if (m_slowestPassMs > 0)
+        return int(std::min(double(std::numeric_limits<int>::max()), std::max(double(m_limitFloorMs), m_slowestPassMs * m_limitFactor)));
+    // No chip has passed yet: a limit from the chip's size, so that a lane hanging on its very
+    // first chip is ended too. A chip the program has no facts for counts as a large one.
+    const TDeviceFacts* facts = DeviceFactsForCode(m_job.options.part);
+    const double bytes = facts ? double(facts->flashBytes) + double(facts->eepromBytes) : 256.0 * 1024;
+    // A slower bit clock than avrdude's usual (about 1 µs for a USBasp) takes longer in proportion.
+    const double clock = std::max(1.0, double(m_job.options.bitClockUs));
+    return int(std::min(double(std::numeric_limits<int>::max()), std::max(double(m_limitFloorMs), bytes * m_limitMsPerByte * clock)));
 }
 
 void TProduction::runFinished(TLane& lane)

@@ -79,13 +79,19 @@ public:
     /**
      * A chip whose avrdude run takes far longer than the slowest chip that passed is stopped and
      * counts as failed: avrdude can wait for good on an adapter that went away. The limit is
-     * factor times the slowest pass, at least floorMs; none before the first chip passed.
+     * factor times the slowest pass, at least floorMs. Before the first chip passed, it is
+     * msPerByte for every byte of the chip's FLASH and EEPROM (at the slowest programming clock
+     * the job may choose, scaled by its bit clock), at least floorMs.
      */
-    void setRunTimeLimit(int floorMs, int factor)
+    void setRunTimeLimit(int floorMs, int factor, double msPerByte = DefaultMsPerByte)
     {
         m_limitFloorMs = floorMs;
         m_limitFactor = factor;
+        m_limitMsPerByte = msPerByte;
     }
+
+    /** Writing, reading back and verifying a byte over a slow ISP clock, with room to spare. */
+    static constexpr double DefaultMsPerByte = 4.0;
 
     /**
      * A question asked before every new chip: true stops the batch as stop() does. For a stop
@@ -160,6 +166,8 @@ private:
     double m_slowestPassMs = 0;
     int m_limitFloorMs = 60000;
     int m_limitFactor = 5;
+    double m_limitMsPerByte = DefaultMsPerByte;
+    int runTimeLimitMs() const;
     QString m_error;
     std::function<bool()> m_stopRequested;
 };

@@ -37,6 +37,7 @@ private slots:
     void aFaultOnOneLaneLetsTheOthersFinish();
     void aLaneThatOnlyFailsStopsOnItsOwn();
     void aRunThatHangsIsEndedAndFails();
+    void aRunThatHangsBeforeAnyChipPassedIsEnded();
     void chipsAreJudgedAsTheWindowJudgesThem_data();
     void chipsAreJudgedAsTheWindowJudgesThem();
 
@@ -469,6 +470,27 @@ void TestProduction::aRunThatHangsIsEndedAndFails()
     QVERIFY(!hung.passed);
     QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
     QVERIFY2(state().contains(QLatin1String("free=2")), qPrintable(state()));
+}
+
+// With no pass measured yet the limit comes from the chip's size: a lane that hangs on its very
+// first chip is ended too, and its number goes back.
+void TestProduction::aRunThatHangsBeforeAnyChipPassedIsEnded()
+{
+    useScript("hang\n");
+    TProductionJob oneLane = job();
+    oneLane.lanePorts = QStringList { QStringLiteral("usb:A") };
+    TProduction production(oneLane);
+    // An ATmega8's 8 KiB + 512 bytes at 0.1 ms a byte: under a second, so the floor of 1 s holds.
+    production.setRunTimeLimit(1000, 5, 0.1);
+    QSignalSpy chips(&production, &TProduction::chipFinished);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start(1);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(chips.size(), 1);
+    const TChipResult hung = chips.first().at(0).value<TChipResult>();
+    QVERIFY(!hung.passed);
+    QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
+    QVERIFY2(state().contains(QLatin1String("free=1")), qPrintable(state()));
 }
 
 // The Program cases of the table the window runs too (tests/app/tst_operations.cpp): a chip passes
