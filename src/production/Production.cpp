@@ -16,10 +16,57 @@
 #include <algorithm>
 #include <limits>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // How often an adapter is asked whether a chip sits in it (wait=detect).
 constexpr int PollIntervalMs = 300;
+
+// The lock file in a work folder: held (flock on Unix; open, which keeps the folder from being
+// removed, on Windows) while its batch lives.
+constexpr char WorkLockName[] = "in-use";
+
+// A work folder is left over when nobody holds its lock; one without a lock file was made by a
+// program killed before it made the file, or by an older version, and is left over once nothing
+// in it changed for an hour.
+bool LeftOver(const QString& folder)
+{
+    const QString lockPath = folder + QLatin1Char('/') + QLatin1String(WorkLockName);
+    if (!QFileInfo::exists(lockPath)) {
+        QDateTime newest = QFileInfo(folder).lastModified();
+        for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            newest = std::max(newest, entry.lastModified());
+        return newest.secsTo(QDateTime::currentDateTime()) > 3600;
+    }
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+#else
+    return true; // a folder in use can't be removed: its lock file is open
+#endif
+}
+
+void RemoveLeftWorkFolders()
+{
+    const QDir temp(QDir::tempPath());
+    const QStringList patterns { QLatin1String(TProduction::WorkFolderPrefix) + QStringLiteral("??????"),
+        // Earlier versions made them as "qelta-XXXXXX".
+        QStringLiteral("qelta-??????") };
+    for (const QFileInfo& entry : temp.entryInfoList(patterns, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (entry.fileName().startsWith(QLatin1String("qelta-")) && entry.isDir() && entry.isWritable()
+            && LeftOver(entry.absoluteFilePath()))
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
 
 } // namespace
 
@@ -57,7 +104,17 @@ QStringList ChipResultFields(const TChipResult& r)
 TProduction::TProduction(TProductionJob job, QObject* parent)
     : QObject(parent)
     , m_job(std::move(job))
+    , m_work(QDir::tempPath() + QLatin1Char('/') + QLatin1String(WorkFolderPrefix) + QStringLiteral("XXXXXX"))
 {
+    if (m_work.isValid()) {
+        m_workLock = std::make_unique<QFile>(m_work.filePath(QLatin1String(WorkLockName)));
+        bool held = m_workLock->open(QIODevice::ReadWrite);
+#ifdef Q_OS_UNIX
+        held = held && ::flock(m_workLock->handle(), LOCK_EX | LOCK_NB) == 0;
+#endif
+        if (!held)
+            m_workLock.reset();
+    }
     for (int i = 0; i < m_job.lanePorts.size(); ++i) {
         auto lane = std::make_unique<TLane>();
         lane->index = i;
@@ -107,6 +164,7 @@ void TProduction::start(std::optional<int> count)
         throw QeltaError(tr("生产已在进行。"));
     if (!m_work.isValid())
         throw QeltaError(tr("无法建立临时文件夹：%1").arg(m_work.errorString()));
+    RemoveLeftWorkFolders();
     for (auto& lane : m_lanes) {
         if (!QDir().mkpath(lane->dir))
             throw QeltaError(tr("无法建立文件夹“%1”。").arg(lane->dir));

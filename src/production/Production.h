@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -100,6 +101,13 @@ public:
      */
     void setStopRequested(std::function<bool()> requested) { m_stopRequested = std::move(requested); }
 
+    /**
+     * The folders of the lanes' files are made in the system's temporary folder with this name and
+     * six characters more. One a killed program left (its lock file no longer held, or none
+     * there for an hour) is removed when the next batch starts.
+     */
+    static constexpr char WorkFolderPrefix[] = "qelta-production-";
+
     /** How long a lane waits between asking its adapter whether a chip sits in it (wait=detect). */
     void setPollInterval(int ms);
 
@@ -153,7 +161,8 @@ private:
     std::unique_ptr<TProductionLog> m_log;
     std::unique_ptr<TIntelHex> m_serialImage; // the image the number is merged into
     QString m_imageSuffix;
-    QTemporaryDir m_work;
+    QTemporaryDir m_work; // WorkFolderPrefix + six characters, in the system's temporary folder
+    std::unique_ptr<QFile> m_workLock; // held while the batch lives: the folder is in use
     QList<quint64> m_skipped;
     std::optional<int> m_count;
     int m_started = 0;

@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#include <sys/time.h>
+#endif
+
 /**
  * The batch engine with the fake avrdude: the lanes, the serial numbers as the state file keeps
  * them, stopping, and waiting for chips. Real chips and the real avrdude are in the end-to-end
@@ -38,6 +43,8 @@ private slots:
     void aLaneThatOnlyFailsStopsOnItsOwn();
     void aRunThatHangsIsEndedAndFails();
     void aRunThatHangsBeforeAnyChipPassedIsEnded();
+    void leftWorkFoldersAreClearedAtTheNextStart_data();
+    void leftWorkFoldersAreClearedAtTheNextStart();
     void chipsAreJudgedAsTheWindowJudgesThem_data();
     void chipsAreJudgedAsTheWindowJudgesThem();
 
@@ -491,6 +498,63 @@ void TestProduction::aRunThatHangsBeforeAnyChipPassedIsEnded()
     QVERIFY(!hung.passed);
     QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
     QVERIFY2(state().contains(QLatin1String("free=1")), qPrintable(state()));
+}
+
+// Each kill left a work folder in the system's temporary folder; the next start removes those
+// whose batch is gone, and leaves those of a batch still running.
+void TestProduction::leftWorkFoldersAreClearedAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("lock"); // held, free, none
+    QTest::addColumn<int>("ageHours"); // of its lane folder
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("lock no longer held") << "qelta-production-Tst001" << "free" << 0 << true;
+    QTest::newRow("lock held by a running batch") << "qelta-production-Tst002" << "held" << 0 << false;
+    QTest::newRow("killed before its lock file") << "qelta-production-Tst003" << "none" << 2 << true;
+    QTest::newRow("just made, no lock file yet") << "qelta-production-Tst004" << "none" << 0 << false;
+    QTest::newRow("an earlier version's folder") << "qelta-Tst005" << "none" << 2 << true;
+}
+
+void TestProduction::leftWorkFoldersAreClearedAtTheNextStart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the lock of a running batch is a flock here");
+#else
+    QFETCH(QString, name);
+    QFETCH(QString, lock);
+    QFETCH(int, ageHours);
+    QFETCH(bool, removed);
+    // A temporary folder of the test's own, so that no other program's folders are touched.
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString folder = temp.filePath(name);
+    QVERIFY(QDir().mkpath(folder + QLatin1String("/lane1")));
+    WriteAll(folder + QLatin1String("/lane1/eeprom.hex"), ":00000001FF\r\n");
+    QFile lockFile(folder + QLatin1String("/in-use"));
+    if (lock != QLatin1String("none")) {
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        if (lock == QLatin1String("held"))
+            QCOMPARE(::flock(lockFile.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-3600 * ageHours);
+    for (const QString& dir : { folder, folder + QLatin1String("/lane1") }) {
+        const struct timeval times[2] = { { then.toSecsSinceEpoch(), 0 }, { then.toSecsSinceEpoch(), 0 } };
+        QCOMPARE(::utimes(QFile::encodeName(dir).constData(), times), 0);
+    }
+
+    {
+        TProduction production(job());
+        QSignalSpy finished(&production, &TProduction::finished);
+        production.start(1);
+        QCOMPARE(QFileInfo::exists(folder), !removed);
+        QVERIFY(finished.wait(30000));
+    }
+    qputenv("TMPDIR", oldTemp);
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+#endif
 }
 
 // The Program cases of the table the window runs too (tests/app/tst_operations.cpp): a chip passes
