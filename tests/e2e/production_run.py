@@ -8,7 +8,8 @@ swaps chips, and the target records what each chip ended up holding. The program
 "qelta --produce JOB" as a workshop would; what it did is judged from the chips, the CSV log,
 the serial number state file and its exit code.
 
-Cases: a batch on three lanes with a chip that fails; a kill in the middle and a restart; a job
+Cases: a batch on three lanes with a chip that fails; a kill in the middle and a restart; kills
+at six moments of a fixed sequence, after which every number in a chip is on the record; a job
 that cannot run (a bad key, an avrdude that is not there); Ctrl+C sent to the whole process
 group, as a terminal sends it, with the fake avrdude holding both lanes' chips mid-write.
 Python standard library only.
@@ -19,6 +20,7 @@ import csv
 import io
 import json
 import os
+import random
 import shutil
 import signal
 import socket
@@ -210,6 +212,41 @@ def kill_and_restart(args, work):
         lines.close()
 
 
+def kill_loop(args, work):
+    """Killed again and again at moments of a fixed sequence: every number a chip holds is on a
+    passed row of the log or among the numbers the state keeps as skipped, and none is on two."""
+    lines = Lines(args, work, 2)
+    moments = random.Random(29)
+    try:
+        job = write_job(work, lines)
+        for _ in range(6):
+            proc = subprocess.Popen([args.qelta, "--produce", job], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, env=ENV, start_new_session=True)
+            time.sleep(moments.uniform(0.1, 2.5))
+            children = child_pids(proc.pid)
+            os.killpg(proc.pid, signal.SIGKILL)
+            for child in children:
+                try:
+                    os.killpg(child, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            proc.wait()
+        run = produce(args, job, "--count", "2")
+        check(run.returncode == 0, "the run after the kills programs its chips: %d %s" % (run.returncode, run.stderr))
+        rows = read_log(work)
+        state = read_state(work)
+        passed = [int(r["serial"]) for r in rows if r["result"] == "pass"]
+        check(len(passed) == len(set(passed)), "no number on two passed rows: %r" % sorted(passed))
+        in_chips = [serial_in_chip(c) for lane in (1, 2) for c in lines.chips(lane)]
+        in_chips = [n for n in in_chips if 1000 <= n < state["next"]]
+        for number in in_chips:
+            check(number in passed or number in state["skipped"],
+                  "number %d is in a chip but neither on a passed row nor skipped: %r" % (number, state))
+        print("kill loop: %d passed rows, skipped %r" % (len(passed), state["skipped"]))
+    finally:
+        lines.close()
+
+
 def child_pids(pid):
     """The process's children (Linux)."""
     children = []
@@ -330,7 +367,7 @@ def main():
     AVRDUDE = args.avrdude
     ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
     ENV.pop("DISPLAY", None)  # no window is needed, and none may be asked for
-    for case in (batch_on_three_lanes, kill_and_restart, bad_job, missing_avrdude, ctrl_c):
+    for case in (batch_on_three_lanes, kill_and_restart, kill_loop, bad_job, missing_avrdude, ctrl_c):
         work = os.path.join(args.work_dir, case.__name__)
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
