@@ -51,7 +51,9 @@ bool LeftOver(const QString& folder)
     ::close(fd);
     return free;
 #else
-    return true; // a folder in use can't be removed: its lock file is open
+    // A batch keeps its lock file open, and an open file can't be removed here: the lock file
+    // goes only when its batch is gone, before anything else in the folder is touched.
+    return QFile::remove(lockPath);
 #endif
 }
 
