@@ -1384,6 +1384,14 @@
         <source>失败</source>
         <translation>FAIL</translation>
     </message>
+    <message>
+        <source>找不到 avrdude“%1”。</source>
+        <translation>avrdude &quot;%1&quot; was not found.</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”[Serial] state=%2：%3</source>
+        <translation>Job file &quot;%1&quot;, [Serial] state=%2: %3</translation>
+    </message>
 </context>
 <context>
     <name>TProductionJob</name>
@@ -1531,6 +1539,18 @@
         <source>串口编程器的端口应为一个串口，例如 /dev/ttyACM0 或 COM3。</source>
         <translation>A serial adapter&apos;s port is a serial port, such as /dev/ttyACM0 or COM3.</translation>
     </message>
+    <message>
+        <source>没有这个程序，或它不能运行。</source>
+        <translation>there is no such program, or it cannot be run.</translation>
+    </message>
+    <message>
+        <source>作业文件“%1”：avrdude“%2”不存在或不能运行：请在 [Job] 里用 avrdude= 指明它，或在程序设置里设置。</source>
+        <translation>Job file &quot;%1&quot;: avrdude &quot;%2&quot; does not exist or cannot be run: name it with avrdude= in [Job], or set it in the program's settings.</translation>
+    </message>
+    <message>
+        <source>文件“%1”写到地址 0x%2，超出了 %3 的 %4（%5 字节）。</source>
+        <translation>file &quot;%1&quot; writes up to address 0x%2, beyond the %3's %4 (%5 bytes).</translation>
+    </message>
 </context>
 <context>
     <name>TProductionLog</name>
@@ -1585,6 +1605,10 @@
     <message>
         <source>文件“%1”超过 %2 MiB</source>
         <translation>The file &quot;%1&quot; is larger than %2 MiB</translation>
+    </message>
+    <message>
+        <source>生产记录“%1”超过 %2 MiB，请换一个新的记录文件</source>
+        <translation>The production log &quot;%1&quot; is larger than %2 MiB; start a new log file</translation>
     </message>
 </context>
 <context>
@@ -1748,10 +1772,6 @@ Erase the chip?</translation>
         <translation>The serial number state file &quot;%1&quot; is in use by another program</translation>
     </message>
     <message>
-        <source>无法锁定序列号状态文件“%1”</source>
-        <translation>Cannot lock the serial number state file &quot;%1&quot;</translation>
-    </message>
-    <message>
         <source>无法读取序列号状态文件“%1”：它不是普通文件</source>
         <translation>Cannot read the serial number state file &quot;%1&quot;: it is not a regular file</translation>
     </message>
@@ -1806,6 +1826,22 @@ Erase the chip?</translation>
     <message>
         <source>无法写入序列号状态文件“%1”：%2</source>
         <translation>Cannot write the serial number state file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法锁定序列号状态文件“%1”：%2</source>
+        <translation>Cannot lock the serial number state file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>序列号状态文件“%1”的 next=%2 小于作业的 start=%3：状态文件似乎被改回去了，已交给芯片的号码可能再次发出。若要从 start 开始，请把 next 改为 %3 或更大；若要换一段新号码，请用新的状态文件。</source>
+        <translation>The serial number state file &quot;%1&quot; has next=%2, below the job's start=%3: the state file seems to have been set back, and numbers already given to chips could be handed out again. To begin at start, set next to %3 or higher; for a new range of numbers, use a new state file.</translation>
+    </message>
+    <message>
+        <source>序列号状态文件“%1”的 next=%2，但生产记录里号码 %3 的芯片已经通过：状态文件似乎被改回去了。请把 next 改为 %4 或更大再继续。</source>
+        <translation>The serial number state file &quot;%1&quot; has next=%2, but the production log shows the chip with number %3 as passed: the state file seems to have been set back. Set next to %4 or higher to go on.</translation>
+    </message>
+    <message>
+        <source>序列号状态文件“%1”把号码 %2 列为 free，但生产记录里它的芯片已经通过：请从 free 里删去 %2 再继续。</source>
+        <translation>The serial number state file &quot;%1&quot; lists number %2 as free, but the production log shows its chip as passed: remove %2 from free to go on.</translation>
     </message>
 </context>
 <context>

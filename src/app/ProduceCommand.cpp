@@ -73,6 +73,7 @@ int TProduceCommand::Run(
 
     // Ctrl+C (or a service stop) lets the chips in the adapters finish; a second one ends them.
     g_interrupts = 0;
+    production->setStopRequested([] { return g_interrupts.load() > 0; });
     const auto previousInt = std::signal(SIGINT, OnInterrupt);
     const auto previousTerm = std::signal(SIGTERM, OnInterrupt);
     QTimer interrupts;

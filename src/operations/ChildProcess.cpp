@@ -14,12 +14,20 @@
 // next write, so children start with SIGPIPE ignored: their writes then just fail. Windows has
 // no such signal; there a console child (avrdude.exe, cmd.exe for the port driver scripts)
 // is created without a console window, so none flashes up while it runs.
+// Each child is also a process group of its own (a new process group on Windows): Ctrl+C in
+// the terminal the program was started from goes to the terminal's foreground group, and
+// must not end an avrdude in the middle of a write. The program decides what Ctrl+C means
+// (a production run lets the chips in the adapters finish).
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <unistd.h>
 
 static void PrepareChild(QProcess& process)
 {
-    process.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_IGN); });
+    process.setChildProcessModifier([] {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::setpgid(0, 0);
+    });
 }
 #elif defined(Q_OS_WIN)
 #include <qt_windows.h>
@@ -27,7 +35,7 @@ static void PrepareChild(QProcess& process)
 static void PrepareChild(QProcess& process)
 {
     process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
-        args->flags |= CREATE_NO_WINDOW;
+        args->flags |= CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP;
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = SW_HIDE;
     });

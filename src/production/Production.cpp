@@ -3,6 +3,7 @@
 
 #include "base/Devices.h"
 #include "base/Error.h"
+#include "fuses/DeviceFacts.h"
 #include "operations/ChipOperation.h"
 #include "production/IntelHex.h"
 #include "production/ProductionLog.h"
@@ -10,11 +11,64 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 // How often an adapter is asked whether a chip sits in it (wait=detect).
 constexpr int PollIntervalMs = 300;
+
+// The lock file in a work folder: held (flock on Unix; open, which keeps the folder from being
+// removed, on Windows) while its batch lives.
+constexpr char WorkLockName[] = "in-use";
+
+// A work folder is left over when nobody holds its lock; one without a lock file was made by a
+// program killed before it made the file, or by an older version, and is left over once nothing
+// in it changed for an hour.
+bool LeftOver(const QString& folder)
+{
+    const QString lockPath = folder + QLatin1Char('/') + QLatin1String(WorkLockName);
+    if (!QFileInfo::exists(lockPath)) {
+        QDateTime newest = QFileInfo(folder).lastModified();
+        for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            newest = std::max(newest, entry.lastModified());
+        return newest.secsTo(QDateTime::currentDateTime()) > 3600;
+    }
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+#else
+    // A batch keeps its lock file open, and an open file can't be removed here: the lock file
+    // goes only when its batch is gone, before anything else in the folder is touched.
+    return QFile::remove(lockPath);
+#endif
+}
+
+void RemoveLeftWorkFolders()
+{
+    const QDir temp(QDir::tempPath());
+    const QStringList patterns { QLatin1String(TProduction::WorkFolderPrefix) + QStringLiteral("??????"),
+        // Earlier versions made them as "qelta-XXXXXX".
+        QStringLiteral("qelta-??????") };
+    for (const QFileInfo& entry : temp.entryInfoList(patterns, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (entry.fileName().startsWith(QLatin1String("qelta-")) && entry.isDir() && entry.isWritable()
+            && LeftOver(entry.absoluteFilePath()))
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
 
 } // namespace
 
@@ -52,7 +106,17 @@ QStringList ChipResultFields(const TChipResult& r)
 TProduction::TProduction(TProductionJob job, QObject* parent)
     : QObject(parent)
     , m_job(std::move(job))
+    , m_work(QDir::tempPath() + QLatin1Char('/') + QLatin1String(WorkFolderPrefix) + QStringLiteral("XXXXXX"))
 {
+    if (m_work.isValid()) {
+        m_workLock = std::make_unique<QFile>(m_work.filePath(QLatin1String(WorkLockName)));
+        bool held = m_workLock->open(QIODevice::ReadWrite);
+#ifdef Q_OS_UNIX
+        held = held && ::flock(m_workLock->handle(), LOCK_EX | LOCK_NB) == 0;
+#endif
+        if (!held)
+            m_workLock.reset();
+    }
     for (int i = 0; i < m_job.lanePorts.size(); ++i) {
         auto lane = std::make_unique<TLane>();
         lane->index = i;
@@ -102,24 +166,43 @@ void TProduction::start(std::optional<int> count)
         throw QeltaError(tr("生产已在进行。"));
     if (!m_work.isValid())
         throw QeltaError(tr("无法建立临时文件夹：%1").arg(m_work.errorString()));
+    RemoveLeftWorkFolders();
     for (auto& lane : m_lanes) {
         if (!QDir().mkpath(lane->dir))
             throw QeltaError(tr("无法建立文件夹“%1”。").arg(lane->dir));
     }
     // Everything that can refuse the batch comes before the first chip.
+    const QFileInfo avrdude(m_job.options.avrdude);
+    if (!avrdude.isFile() || !avrdude.isExecutable())
+        throw QeltaError(m_job.avrdudeMissing.isEmpty() ? tr("找不到 avrdude“%1”。").arg(m_job.options.avrdude)
+                                                        : m_job.avrdudeMissing);
+    m_log = std::make_unique<TProductionLog>(m_job.logPath);
+    m_log->open();
     if (m_job.serial.enabled) {
         // The user row has no image of its own: the number alone is written there.
         const QString source = m_job.serial.memory == TSerialMemory::Eeprom ? m_job.options.eepromText
             : m_job.serial.memory == TSerialMemory::Flash                   ? m_job.options.flashText
                                                                             : QString();
         m_serialImage = std::make_unique<TIntelHex>(source.isEmpty() ? TIntelHex() : TIntelHex::ReadFile(source));
-        m_pool = std::make_unique<TSerialPool>(m_job.serial.statePath, m_job.serial.start, m_job.serial.step,
-            m_job.serial.last);
-        m_pool->load();
+        // The numbers end where they no longer fit their bytes, as they end at last: the chips
+        // in the adapters finish and a number that does not fit is never handed out.
+        std::optional<quint64> last = LargestSerial(m_job.serial.layout);
+        if (m_job.serial.last && (!last || *m_job.serial.last < *last))
+            last = m_job.serial.last;
+        auto pool = std::make_unique<TSerialPool>(m_job.serial.statePath, m_job.serial.start, m_job.serial.step, last);
+        try {
+            pool->load();
+            pool->checkAgainstPassed(m_log->passedSerials());
+            // The state is written once now: a state file that can't be written (read-only, a
+            // full disk) refuses the batch here, not at the first chip.
+            pool->save();
+        } catch (const QeltaError& e) {
+            throw QeltaError(tr("作业文件“%1”[Serial] state=%2：%3")
+                                 .arg(QDir::toNativeSeparators(m_job.path), m_job.serial.statePath, e.message()));
+        }
+        m_pool = std::move(pool);
         m_skipped = m_pool->skipped();
     }
-    m_log = std::make_unique<TProductionLog>(m_job.logPath);
-    m_log->open();
 
     m_count = count;
     m_started = m_passed = m_failed = 0;
@@ -179,6 +262,8 @@ void TProduction::setState(TLane& lane, TLaneState state)
 void TProduction::next(TLane& lane)
 {
     lane.activity = TLane::acNone;
+    if (m_stopRequested && m_stopRequested())
+        m_stopping = true;
     if (m_stopping || m_exhausted || (m_count && m_started >= *m_count)) {
         setState(lane, lsDone);
         checkFinished();
@@ -271,10 +356,22 @@ void TProduction::startChip(TLane& lane)
     }
     lane.avrdudeClock.start();
     lane.timedOut = false;
-    if (m_slowestPassMs > 0)
-        lane.watchdog.start(std::max(m_limitFloorMs, int(m_slowestPassMs * m_limitFactor)));
+    lane.watchdog.start(runTimeLimitMs());
     lane.ownMs = double(own.nsecsElapsed()) / 1e6;
     setState(lane, lsProgramming);
+}
+
+int TProduction::runTimeLimitMs() const
+{
+    if (m_slowestPassMs > 0)
+        return int(std::min(double(std::numeric_limits<int>::max()), std::max(double(m_limitFloorMs), m_slowestPassMs * m_limitFactor)));
+    // No chip has passed yet: a limit from the chip's size, so that a lane hanging on its very
+    // first chip is ended too. A chip the program has no facts for counts as a large one.
+    const TDeviceFacts* facts = DeviceFactsForCode(m_job.options.part);
+    const double bytes = facts ? double(facts->flashBytes) + double(facts->eepromBytes) : 256.0 * 1024;
+    // A slower bit clock than avrdude's usual (about 1 µs for a USBasp) takes longer in proportion.
+    const double clock = std::max(1.0, double(m_job.options.bitClockUs));
+    return int(std::min(double(std::numeric_limits<int>::max()), std::max(double(m_limitFloorMs), bytes * m_limitMsPerByte * clock)));
 }
 
 void TProduction::runFinished(TLane& lane)
@@ -303,18 +400,6 @@ void TProduction::runFinished(TLane& lane)
         result.message = verdict.hintTexts().join(QLatin1Char(' '));
     result.hints = verdict.hints;
 
-    // The number is used for good only when its chip passed; a failed chip's goes to the next one.
-    if (m_pool && result.serial) {
-        try {
-            if (result.passed)
-                m_pool->passed(*result.serial);
-            else
-                m_pool->failed(*result.serial);
-        } catch (const QeltaError& e) {
-            fail(e.message());
-        }
-    }
-
     TProductionRow row;
     row.time = lane.chipTime;
     row.lane = result.lane;
@@ -327,10 +412,27 @@ void TProduction::runFinished(TLane& lane)
     row.fuses = lane.fuses;
     row.exitCode = result.exitCode;
     row.message = result.message;
+    bool rowWritten = true;
     try {
         m_log->append(row);
     } catch (const QeltaError& e) {
+        rowWritten = false;
         fail(e.message());
+    }
+
+    // The number is used for good only when its chip passed; a failed chip's goes to the next one.
+    // The row is on the disk first: a kill in between leaves the number pending, so the next run
+    // lists it as skipped rather than losing the chip from the record. A row that could not be
+    // written leaves it pending for the same reason.
+    if (m_pool && result.serial && rowWritten) {
+        try {
+            if (result.passed)
+                m_pool->passed(*result.serial);
+            else
+                m_pool->failed(*result.serial);
+        } catch (const QeltaError& e) {
+            fail(e.message());
+        }
     }
 
     if (result.passed)
@@ -398,7 +500,9 @@ void TProduction::pollFinished(TLane& lane)
         return;
     }
     if (present) {
-        if (m_exhausted || (m_count && m_started >= *m_count))
+        if (m_stopRequested && m_stopRequested())
+            m_stopping = true;
+        if (m_stopping || m_exhausted || (m_count && m_started >= *m_count))
             next(lane);
         else
             startChip(lane);
@@ -411,7 +515,9 @@ void TProduction::fail(const QString& error)
 {
     if (m_error.isEmpty())
         m_error = error;
-    stopNow();
+    // The chips the other lanes are writing finish: ended mid-write they would be ruined, and
+    // what they need (their numbers, the log) is already settled or kept pending.
+    stop();
 }
 
 void TProduction::checkFinished()

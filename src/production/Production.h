@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,13 +80,33 @@ public:
     /**
      * A chip whose avrdude run takes far longer than the slowest chip that passed is stopped and
      * counts as failed: avrdude can wait for good on an adapter that went away. The limit is
-     * factor times the slowest pass, at least floorMs; none before the first chip passed.
+     * factor times the slowest pass, at least floorMs. Before the first chip passed, it is
+     * msPerByte for every byte of the chip's FLASH and EEPROM (at the slowest programming clock
+     * the job may choose, scaled by its bit clock), at least floorMs.
      */
-    void setRunTimeLimit(int floorMs, int factor)
+    void setRunTimeLimit(int floorMs, int factor, double msPerByte = DefaultMsPerByte)
     {
         m_limitFloorMs = floorMs;
         m_limitFactor = factor;
+        m_limitMsPerByte = msPerByte;
     }
+
+    /** Writing, reading back and verifying a byte over a slow ISP clock, with room to spare. */
+    static constexpr double DefaultMsPerByte = 4.0;
+
+    /**
+     * A question asked before every new chip: true stops the batch as stop() does. For a stop
+     * asked for outside the event loop (a signal handler's flag), so that a chip ending just after
+     * Ctrl+C starts no new one before the loop gets round to calling stop().
+     */
+    void setStopRequested(std::function<bool()> requested) { m_stopRequested = std::move(requested); }
+
+    /**
+     * The folders of the lanes' files are made in the system's temporary folder with this name and
+     * six characters more. One a killed program left (its lock file no longer held, or none
+     * there for an hour) is removed when the next batch starts.
+     */
+    static constexpr char WorkFolderPrefix[] = "qelta-production-";
 
     /** How long a lane waits between asking its adapter whether a chip sits in it (wait=detect). */
     void setPollInterval(int ms);
@@ -139,7 +161,8 @@ private:
     std::unique_ptr<TProductionLog> m_log;
     std::unique_ptr<TIntelHex> m_serialImage; // the image the number is merged into
     QString m_imageSuffix;
-    QTemporaryDir m_work;
+    QTemporaryDir m_work; // WorkFolderPrefix + six characters, in the system's temporary folder
+    std::unique_ptr<QFile> m_workLock; // held while the batch lives: the folder is in use
     QList<quint64> m_skipped;
     std::optional<int> m_count;
     int m_started = 0;
@@ -152,5 +175,8 @@ private:
     double m_slowestPassMs = 0;
     int m_limitFloorMs = 60000;
     int m_limitFactor = 5;
+    double m_limitMsPerByte = DefaultMsPerByte;
+    int runTimeLimitMs() const;
     QString m_error;
+    std::function<bool()> m_stopRequested;
 };

@@ -8,6 +8,7 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseWriteGuard.h"
+#include "production/IntelHex.h"
 #include "settings/IniFile.h"
 #include "base/Adapters.h"
 #include "base/SerialPorts.h"
@@ -215,6 +216,12 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     TCommandOptions& o = result.options;
     o.appDir = appDir;
     o.avrdude = AvrdudeProgram(appDir, file.text(job, QStringLiteral("avrdude"), avrdudeSetting));
+    // Where the avrdude came from, for the message when it is not there when the batch starts.
+    if (file.value(job, QStringLiteral("avrdude")))
+        result.avrdudeMissing = file.error(job, QStringLiteral("avrdude"), tr("没有这个程序，或它不能运行。")).message();
+    else
+        result.avrdudeMissing = tr("作业文件“%1”：avrdude“%2”不存在或不能运行：请在 [Job] 里用 avrdude= 指明它，或在程序设置里设置。")
+                                    .arg(QDir::toNativeSeparators(path), o.avrdude);
     o.progress = false; // one line per chip: avrdude's progress bars are of no use in a log
     o.delay = false;
 
@@ -264,9 +271,35 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     o.eepromText = FromJobFolder(path, file.text(job, QStringLiteral("eeprom")));
     o.flash = !o.flashText.isEmpty();
     o.eeprom = !o.eepromText.isEmpty();
-    for (const auto& [key, name] : { std::pair { "flash", o.flashText }, std::pair { "eeprom", o.eepromText } }) {
-        if (!name.isEmpty() && !QFileInfo(name).isFile())
-            throw file.error(job, QLatin1String(key), tr("文件“%1”不存在。").arg(name));
+    // Every image is read whole now: a damaged one would otherwise be found by avrdude only
+    // after it erased the first chip, and then on every chip after it.
+    const struct {
+        const char* key;
+        QString name;
+        int bytes;
+        const char* memory;
+    } images[] = { { "flash", o.flashText, facts ? facts->flashBytes : 0, "FLASH" },
+        { "eeprom", o.eepromText, facts ? facts->eepromBytes : 0, "EEPROM" } };
+    for (const auto& image : images) {
+        if (image.name.isEmpty())
+            continue;
+        if (!QFileInfo(image.name).isFile())
+            throw file.error(job, QLatin1String(image.key), tr("文件“%1”不存在。").arg(image.name));
+        TIntelHex hex;
+        try {
+            hex = TIntelHex::ReadFile(image.name);
+        } catch (const QeltaError& e) {
+            throw file.error(job, QLatin1String(image.key), e.message());
+        }
+        const std::optional<quint32> highest = hex.highest();
+        if (image.bytes > 0 && highest && *highest >= quint32(image.bytes)) {
+            throw file.error(job, QLatin1String(image.key),
+                tr("文件“%1”写到地址 0x%2，超出了 %3 的 %4（%5 字节）。")
+                    .arg(image.name)
+                    .arg(*highest, 0, 16)
+                    .arg(facts->device, QLatin1String(image.memory))
+                    .arg(image.bytes));
+        }
     }
     o.verify = file.flag(job, QStringLiteral("verify"), true);
     o.erase = file.flag(job, QStringLiteral("erase"), true);

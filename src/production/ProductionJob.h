@@ -63,6 +63,8 @@ public:
     TSerialSettings serial;
     QStringList lanePorts; // as written ("LPT1", "usb:0001")
     QStringList allowRisky; // the write guard's settings the job may write
+    /** What to say when options.avrdude is not there, naming the job file and the key it came from. */
+    QString avrdudeMissing;
 
     /** The "-P" value a lane passes for its port, or empty for none (a USBasp without a serial). */
     static QString PortArgumentFor(const QString& port);

@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +23,9 @@ const QByteArray Bom("\xEF\xBB\xBF");
 
 // The files whose hash the log records are firmware images: a few MiB at most.
 constexpr qint64 MaxHashedFileSize = 256 * 1024 * 1024;
+
+// A log of a million chips is some 300 MiB; one larger is read no more.
+constexpr qint64 MaxLogReadSize = 512 * 1024 * 1024;
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -132,9 +136,23 @@ void TProductionLog::open()
         throw QeltaError(tr("无法打开生产记录“%1”：%2").arg(Native(m_path), m_file.errorString()));
 }
 
+bool TProductionLog::stillAtItsPath() const
+{
+#ifdef Q_OS_UNIX
+    struct stat held {}, named {};
+    if (::fstat(m_file.handle(), &held) != 0 || ::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+        return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+#else
+    return QFileInfo::exists(m_path);
+#endif
+}
+
 void TProductionLog::append(const TProductionRow& row)
 {
-    if (!m_file.isOpen())
+    // A log deleted or moved away during a run is made again, header first, rather than
+    // written on where nobody finds it.
+    if (!m_file.isOpen() || !stillAtItsPath())
         open();
     const QByteArray line = FormatRow(row);
     const qint64 before = m_file.size();
@@ -151,6 +169,31 @@ void TProductionLog::append(const TProductionRow& row)
     if (::fsync(m_file.handle()) != 0)
         throw QeltaError(tr("无法写入生产记录“%1”：%2").arg(Native(m_path), qt_error_string(errno)));
 #endif
+}
+
+std::set<quint64> TProductionLog::passedSerials() const
+{
+    std::set<quint64> result;
+    const TFileRead file = ReadRegularFile(m_path, MaxLogReadSize);
+    if (file.status == TFileReadStatus::Missing)
+        return result;
+    if (file.status != TFileReadStatus::Ok)
+        throw QeltaError(tr("无法读取生产记录“%1”：%2").arg(Native(m_path), file.error));
+    if (!file.complete)
+        throw QeltaError(tr("生产记录“%1”超过 %2 MiB，请换一个新的记录文件").arg(Native(m_path)).arg(MaxLogReadSize / (1024 * 1024)));
+    // The first five fields are never quoted; a line of a quoted message that runs over lines
+    // does not begin with a time.
+    for (const QByteArray& line : file.data.split('\n')) {
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() < 5 || fields[4].trimmed() != "pass" || fields[0].size() < 11 || fields[0][4] != '-'
+            || fields[0][10] != 'T')
+            continue;
+        bool ok = false;
+        const quint64 serial = fields[2].toULongLong(&ok);
+        if (ok)
+            result.insert(serial);
+    }
+    return result;
 }
 
 QByteArray TProductionLog::FormatRow(const TProductionRow& row)

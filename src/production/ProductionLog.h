@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 
 /** What the production log records about one chip. */
 struct TProductionRow {
@@ -53,8 +54,14 @@ public:
      */
     void open();
 
-    /** Appends the row (opening the log first when needed). Throws QeltaError when it could not be written whole. */
+    /**
+     * Appends the row (opening the log first when needed, and again when the file was deleted or
+     * moved away since: a new log with its header). Throws QeltaError when it could not be written whole.
+     */
     void append(const TProductionRow& row);
+
+    /** The serial numbers of the chips the log shows as passed; none when there is no log yet. Throws when it can't be read. */
+    std::set<quint64> passedSerials() const;
 
     /** The row as the log holds it, line end included. */
     static QByteArray FormatRow(const TProductionRow& row);
@@ -65,6 +72,9 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    /** True when the open file is still the one the path names. */
+    bool stillAtItsPath() const;
+
     QString m_path;
     QFile m_file;
 };

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <limits>
 #include <map>
@@ -15,7 +14,11 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
 #endif
 
 namespace {
@@ -75,7 +78,90 @@ std::optional<quint64> ParseNumber(const QByteArray& text)
     return ok ? std::optional<quint64>(value) : std::nullopt;
 }
 
+// The one name of the state file whatever name the job gives it: symbolic links followed,
+// the folder made canonical when the file is not there yet.
+QString CanonicalStatePath(const QString& path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+        info.setFile(info.symLinkTarget());
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
 } // namespace
+
+/**
+ * The lock of one state file: the system's exclusive lock on its lock file, held while the file
+ * is open. The system lets it go when the program ends in any way, so no lock outlives its program.
+ */
+class TStateLock {
+    Q_DECLARE_TR_FUNCTIONS(TSerialPool)
+
+public:
+    /** Takes the lock, or throws QeltaError naming the state file. */
+    TStateLock(const QString& lockPath, const QString& statePath)
+    {
+#ifdef Q_OS_WIN
+        // No sharing: a second open fails while this one lives.
+        m_handle = ::CreateFileW(reinterpret_cast<const wchar_t*>(lockPath.utf16()), GENERIC_READ | GENERIC_WRITE, 0,
+            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+                throw QeltaError(tr("序列号状态文件“%1”正由另一个程序使用").arg(Native(statePath)));
+            throw QeltaError(tr("无法锁定序列号状态文件“%1”：%2").arg(Native(statePath), qt_error_string(int(error))));
+        }
+        const QByteArray pid = QByteArray::number(qint64(::GetCurrentProcessId())) + "\r\n";
+        DWORD written = 0;
+        ::SetEndOfFile(m_handle);
+        ::WriteFile(m_handle, pid.constData(), DWORD(pid.size()), &written, nullptr);
+#else
+        m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw QeltaError(tr("无法锁定序列号状态文件“%1”：%2").arg(Native(statePath), qt_error_string(errno)));
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(m_fd);
+            if (error == EWOULDBLOCK)
+                throw QeltaError(tr("序列号状态文件“%1”正由另一个程序使用").arg(Native(statePath)));
+            throw QeltaError(tr("无法锁定序列号状态文件“%1”：%2").arg(Native(statePath), qt_error_string(error)));
+        }
+        // The process id is for people only: the lock is the flock, not the file's content.
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(m_fd, 0) == 0 && ::write(m_fd, pid.constData(), size_t(pid.size())) < 0) {
+            // Not a reason to refuse the batch: the lock is held.
+        }
+#endif
+        m_path = lockPath;
+    }
+
+    ~TStateLock()
+    {
+#ifdef Q_OS_WIN
+        // A program that opens it in between holds the lock, and the removal fails harmlessly.
+        ::CloseHandle(m_handle);
+        QFile::remove(m_path);
+#else
+        // The file stays: removed, a program that opened it just before would lock the old
+        // file while the next one made and locked a new one. Left there, it blocks nothing.
+        ::close(m_fd);
+#endif
+    }
+
+    TStateLock(const TStateLock&) = delete;
+    TStateLock& operator=(const TStateLock&) = delete;
+
+private:
+    QString m_path;
+#ifdef Q_OS_WIN
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#else
+    int m_fd = -1;
+#endif
+};
 
 bool SerialFits(quint64 value, const TSerialLayout& layout)
 {
@@ -130,17 +216,8 @@ void TSerialPool::load()
 {
     if (m_step == 0)
         throw QeltaError(tr("序列号的步长不能为 0"));
-    if (!m_lock) {
-        auto lock = std::make_unique<QLockFile>(m_path + QLatin1String(".lock"));
-        // Only a lock whose program is gone is stale, however long a run takes.
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
-            if (lock->error() == QLockFile::LockFailedError)
-                throw QeltaError(tr("序列号状态文件“%1”正由另一个程序使用").arg(Native(m_path)));
-            throw QeltaError(tr("无法锁定序列号状态文件“%1”").arg(Native(m_path)));
-        }
-        m_lock = std::move(lock);
-    }
+    if (!m_lock)
+        m_lock = std::make_unique<TStateLock>(CanonicalStatePath(m_path) + QLatin1String(".lock"), m_path);
 
     TState state;
     const TFileRead file = ReadRegularFile(m_path, MaxStateFileSize);
@@ -156,6 +233,7 @@ void TSerialPool::load()
         if (!file.complete)
             throw QeltaError(tr("序列号状态文件“%1”太大，不像是状态文件").arg(Native(m_path)));
         state = parse(file.data);
+        checkNext(state);
         break;
     }
 
@@ -210,6 +288,47 @@ void TSerialPool::finish(quint64 serial, bool good)
         state.free.insert(serial);
     save(state);
     m_state = state;
+}
+
+void TSerialPool::save()
+{
+    ensureLoaded();
+    save(m_state);
+}
+
+void TSerialPool::checkNext(const TState& state) const
+{
+    if (state.next && *state.next < m_start) {
+        throw QeltaError(tr("序列号状态文件“%1”的 next=%2 小于作业的 start=%3：状态文件似乎被改回去了，"
+                            "已交给芯片的号码可能再次发出。若要从 start 开始，请把 next 改为 %3 或更大；"
+                            "若要换一段新号码，请用新的状态文件。")
+                             .arg(Native(m_path))
+                             .arg(*state.next)
+                             .arg(m_start));
+    }
+}
+
+void TSerialPool::checkAgainstPassed(const std::set<quint64>& passed) const
+{
+    if (passed.empty())
+        return;
+    const quint64 highest = *passed.rbegin();
+    if (m_state.next && highest >= *m_state.next) {
+        throw QeltaError(tr("序列号状态文件“%1”的 next=%2，但生产记录里号码 %3 的芯片已经通过：状态文件似乎被改回去了。"
+                            "请把 next 改为 %4 或更大再继续。")
+                             .arg(Native(m_path))
+                             .arg(*m_state.next)
+                             .arg(highest)
+                             .arg(highest + (highest < std::numeric_limits<quint64>::max() - m_step ? m_step : 0)));
+    }
+    for (quint64 number : m_state.free) {
+        if (passed.count(number)) {
+            throw QeltaError(tr("序列号状态文件“%1”把号码 %2 列为 free，但生产记录里它的芯片已经通过："
+                                "请从 free 里删去 %2 再继续。")
+                                 .arg(Native(m_path))
+                                 .arg(number));
+        }
+    }
 }
 
 void TSerialPool::ensureLoaded()

@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-class QLockFile;
+class TStateLock;
 
 /** How a serial number is laid out in the chip's memory. */
 enum class TSerialFormat {
@@ -46,8 +46,11 @@ QByteArray EncodeSerial(quint64 value, const TSerialLayout& layout);
  *
  * The state file is replaced as a whole each time (WriteFileAtomically), and on Unix its folder
  * is synced before the call returns, so after a power failure the file is either the old state or
- * the new one. A lock file beside it ("<state>.lock") keeps a second program from handing out
- * the same numbers while this pool lives; a lock left by a killed program is taken over.
+ * the new one. A lock file beside it ("<state>.lock", beside the file a symbolic link leads to,
+ * so that two names for one file share one lock) keeps a second program from handing out the
+ * same numbers while this pool lives. The lock is the system's lock on that open file, not the
+ * file being there: it goes with the program however the program ends, and a lock file left by
+ * a killed program, with or without its process id, blocks nothing.
  *
  * The file is text, one "key=value" line each, lines starting with "#" being comments:
  *   next=1007            the lowest number never handed out ("none" once past 2^64 - 1)
@@ -56,7 +59,9 @@ QByteArray EncodeSerial(quint64 value, const TSerialLayout& layout);
  *   skipped=1001         pending when a run ended: never handed out again
  *
  * The file is the truth of what was handed out: once it exists, its next goes on even when the
- * start given to the pool is higher or lower. A new range of numbers starts with a new state file.
+ * start given to the pool is lower. A next below start can only be the file edited backwards
+ * (or a start raised after numbers were handed out) and is refused. A new range of numbers
+ * starts with a new state file.
  */
 class TSerialPool {
     Q_DECLARE_TR_FUNCTIONS(TSerialPool)
@@ -93,6 +98,16 @@ public:
     /** The chip with the number failed: the number is free again. Throws as passed() does. */
     void failed(quint64 serial);
 
+    /** Writes the state as it is now (loading first); throws as take() does when it can't. */
+    void save();
+
+    /**
+     * Refuses a state that lies about numbers the log shows on chips that passed: one of them
+     * at or above next, or free to be handed out again. Throws QeltaError naming the number and
+     * saying how to go on.
+     */
+    void checkAgainstPassed(const std::set<quint64>& passed) const;
+
     /** The pending numbers the last load() found and skipped, smallest first. */
     const QList<quint64>& skipped() const { return m_skippedAtLoad; }
 
@@ -112,6 +127,7 @@ private:
     TState parse(const QByteArray& text) const;
     QByteArray format(const TState& state) const;
     void save(const TState& state) const;
+    void checkNext(const TState& state) const;
     void ensureLoaded();
     void finish(quint64 serial, bool good);
 
@@ -119,7 +135,7 @@ private:
     quint64 m_start;
     quint64 m_step;
     std::optional<quint64> m_last;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<TStateLock> m_lock;
     bool m_loaded = false;
     TState m_state;
     QList<quint64> m_skippedAtLoad;

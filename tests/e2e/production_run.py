@@ -8,8 +8,11 @@ swaps chips, and the target records what each chip ended up holding. The program
 "qelta --produce JOB" as a workshop would; what it did is judged from the chips, the CSV log,
 the serial number state file and its exit code.
 
-Cases: a batch on three lanes with a chip that fails; a kill in the middle and a restart; a job
-that cannot run. Python standard library only.
+Cases: a batch on three lanes with a chip that fails; a kill in the middle and a restart; kills
+at six moments of a fixed sequence, after which every number in a chip is on the record; a job
+that cannot run (a bad key, an avrdude that is not there); Ctrl+C sent to the whole process
+group, as a terminal sends it, with the fake avrdude holding both lanes' chips mid-write.
+Python standard library only.
 """
 
 import argparse
@@ -17,6 +20,7 @@ import csv
 import io
 import json
 import os
+import random
 import shutil
 import signal
 import socket
@@ -181,8 +185,15 @@ def kill_and_restart(args, work):
             if os.path.exists(os.path.join(work, "boards.csv")) and len(read_log(work)) >= 3:
                 break
             time.sleep(0.05)
-        # Killed like a pulled power cord: the program and its avrdude runs, mid-chip.
+        # Killed like a pulled power cord: the program and its avrdude runs, mid-chip. Each
+        # avrdude is a process group of its own, so they are found and killed one by one.
+        children = child_pids(proc.pid)
         os.killpg(proc.pid, signal.SIGKILL)
+        for child in children:
+            try:
+                os.killpg(child, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         proc.wait()
         before = read_log(work)
         check(len(before) >= 3, "the batch got going before the kill")
@@ -197,6 +208,130 @@ def kill_and_restart(args, work):
                     if bytes.fromhex(c["eeprom"])[0x10:0x14] != b"\xff" * 4]
         check(len(in_chips) == len(set(in_chips)), "no two chips hold the same number: %r" % sorted(in_chips))
         print("kill and restart: %d rows before the kill, numbers %s" % (len(before), sorted(serials)))
+    finally:
+        lines.close()
+
+
+def kill_loop(args, work):
+    """Killed again and again at moments of a fixed sequence: every number a chip holds is on a
+    passed row of the log or among the numbers the state keeps as skipped, and none is on two."""
+    lines = Lines(args, work, 2)
+    moments = random.Random(29)
+    try:
+        job = write_job(work, lines)
+        for _ in range(6):
+            proc = subprocess.Popen([args.qelta, "--produce", job], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, env=ENV, start_new_session=True)
+            time.sleep(moments.uniform(0.1, 2.5))
+            children = child_pids(proc.pid)
+            os.killpg(proc.pid, signal.SIGKILL)
+            for child in children:
+                try:
+                    os.killpg(child, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            proc.wait()
+        run = produce(args, job, "--count", "2")
+        check(run.returncode == 0, "the run after the kills programs its chips: %d %s" % (run.returncode, run.stderr))
+        rows = read_log(work)
+        state = read_state(work)
+        passed = [int(r["serial"]) for r in rows if r["result"] == "pass"]
+        check(len(passed) == len(set(passed)), "no number on two passed rows: %r" % sorted(passed))
+        in_chips = [serial_in_chip(c) for lane in (1, 2) for c in lines.chips(lane)]
+        in_chips = [n for n in in_chips if 1000 <= n < state["next"]]
+        for number in in_chips:
+            check(number in passed or number in state["skipped"],
+                  "number %d is in a chip but neither on a passed row nor skipped: %r" % (number, state))
+        print("kill loop: %d passed rows, skipped %r" % (len(passed), state["skipped"]))
+    finally:
+        lines.close()
+
+
+def child_pids(pid):
+    """The process's children (Linux)."""
+    children = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                children += [int(n) for n in f.read().split()]
+    except OSError:
+        pass
+    return children
+
+
+def sigint_pending(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            masks = [int(line.split()[1], 16) for line in f if line.startswith(("SigPnd:", "ShdPnd:"))]
+    except OSError:
+        return False
+    return any(mask & (1 << (signal.SIGINT - 1)) for mask in masks)
+
+
+def fake_log_runs(path):
+    if not os.path.exists(path):
+        return 0
+    with open(path, "rb") as f:
+        return f.read().count(b"END\n")
+
+
+def ctrl_c(args, work):
+    """Ctrl+C in a terminal: SIGINT to the whole process group while both lanes write a chip."""
+    go = os.path.join(work, "go")
+    script = os.path.join(work, "script")
+    with open(script, "w") as f:
+        f.write("waitfor %s\nexit 0\n" % go)
+    fake_log = os.path.join(work, "avrdude.log")
+    job = os.path.join(work, "job.ini")
+    with open(job, "w", encoding="utf-8") as f:
+        f.write("[Job]\nprogrammer=usbasp\nmcu=ATmega8\nflash=firmware.hex\nlog=boards.csv\navrdude=%s\n"
+                "[Serial]\nstart=1000\nstate=boards.serial\n[Lanes]\nlane1=usb:0001\nlane2=usb:0002\n"
+                % args.fake_avrdude)
+    env = dict(ENV, FAKE_AVRDUDE_SCRIPT=script, FAKE_AVRDUDE_LOG=fake_log)
+    proc = subprocess.Popen([args.qelta, "--produce", job], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True, env=env, start_new_session=True)
+    try:
+        deadline = time.monotonic() + GUARD_SECONDS
+        while fake_log_runs(fake_log) < 2 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        check(fake_log_runs(fake_log) == 2, "both lanes started a chip")
+        os.killpg(proc.pid, signal.SIGINT)
+        # The chips are let go only once the signal has reached the program (it is no longer
+        # pending), so the order is that of a person pressing Ctrl+C in the middle of a write.
+        deadline = time.monotonic() + GUARD_SECONDS
+        while time.monotonic() < deadline and proc.poll() is None and sigint_pending(proc.pid):
+            time.sleep(0.02)
+        with open(go, "w"):
+            pass
+        out, err = proc.communicate(timeout=GUARD_SECONDS)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    print(out, err)
+    check(proc.returncode == 0, "the chips in the adapters pass: exit %d" % proc.returncode)
+    rows = read_log(work)
+    check([r["result"] for r in rows] == ["pass", "pass"], "both chips passed, no third: %r" % rows)
+    check(sorted(int(r["serial"]) for r in rows) == [1000, 1001], "their numbers: %r" % rows)
+    check(fake_log_runs(fake_log) == 2, "no new chip was started after Ctrl+C")
+    check(read_state(work)["next"] == 1002 and not read_state(work)["pending"], "the state: %r" % read_state(work))
+    print("Ctrl+C: both chips finished, none started")
+
+
+def missing_avrdude(args, work):
+    lines = Lines(args, work, 1)
+    try:
+        job = write_job(work, lines)
+        with open(job, encoding="utf-8") as f:
+            text = f.read().replace("avrdude=%s\n" % AVRDUDE, "avrdude=/nonexistent/avrdude\n")
+        with open(job, "w", encoding="utf-8") as f:
+            f.write(text)
+        run = produce(args, job)
+        check(run.returncode == 2, "an avrdude that is not there: exit 2, got %d" % run.returncode)
+        check("avrdude=/nonexistent/avrdude" in run.stderr and "job.ini" in run.stderr,
+              "the message names the key and the file: %s" % run.stderr)
+        check(not lines.chips(1), "nothing was programmed")
+        print("missing avrdude:", run.stderr.strip())
     finally:
         lines.close()
 
@@ -225,13 +360,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qelta", required=True)
     parser.add_argument("--avrdude", required=True)
+    parser.add_argument("--fake-avrdude", required=True)
     parser.add_argument("--target", required=True)
     parser.add_argument("--work-dir", required=True)
     args = parser.parse_args()
     AVRDUDE = args.avrdude
     ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
     ENV.pop("DISPLAY", None)  # no window is needed, and none may be asked for
-    for case in (batch_on_three_lanes, kill_and_restart, bad_job):
+    for case in (batch_on_three_lanes, kill_and_restart, kill_loop, bad_job, missing_avrdude, ctrl_c):
         work = os.path.join(args.work_dir, case.__name__)
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)

@@ -33,11 +33,14 @@
 //   closeout           close standard output
 //   touch PATH         create the file PATH (a marker that the fake got this far)
 //   waitfor PATH       wait until the file PATH exists (the test says when to go on)
+//                      (in both, "%P" stands for the -P port with every character but letters
+//                      and digits as "_": "usb:A" -> "usb_A", so each lane has its own file)
 //   exit N             end with exit code N (the end of the script is "exit 0")
 //   crash              die of a signal (SIGSEGV)
 //   hang               sleep forever
 // Writes that fail (for instance after the reader went away) are ignored.
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -309,6 +312,20 @@ void PrintProgrammers()
         std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+std::string g_port; // the -P argument, for "%P"
+
+std::string WithPort(std::string text)
+{
+    std::string port = g_port;
+    for (char& c : port) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    for (size_t at = text.find("%P"); at != std::string::npos; at = text.find("%P", at + port.size()))
+        text.replace(at, 2, port);
+    return text;
+}
+
 int RunScript(const std::string& path)
 {
     std::ifstream script(path, std::ios::binary);
@@ -353,9 +370,9 @@ int RunScript(const std::string& path)
         } else if (command == "closeout") {
             std::fclose(stdout);
         } else if (command == "touch") {
-            WriteFile(argument, "");
+            WriteFile(WithPort(argument), "");
         } else if (command == "waitfor") {
-            while (!std::ifstream(argument))
+            while (!std::ifstream(WithPort(argument)))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else if (command == "exit") {
             return std::atoi(argument.c_str());
@@ -398,6 +415,12 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-P" && i + 1 < args.size())
+            g_port = args[i + 1];
+        else if (args[i].size() > 2 && args[i].compare(0, 2, "-P") == 0)
+            g_port = args[i].substr(2);
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-?") {
             PrintUsage();

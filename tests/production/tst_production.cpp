@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "production/Production.h"
 
+#include "base/Error.h"
+#include "production/ProductionLog.h"
+
 #include "support/ChipOperationCases.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#include <sys/time.h>
+#endif
 
 /**
  * The batch engine with the fake avrdude: the lanes, the serial numbers as the state file keeps
@@ -24,14 +34,22 @@ private slots:
     void stopLetsTheChipsInTheAdaptersFinish();
     void stopNowGivesTheNumbersBack();
     void detectWaitsForEachChipAndItsRemoval();
-    void avrdudeMissingEndsTheBatch();
+    void aBatchThatCannotRunTouchesNoChip_data();
+    void aBatchThatCannotRunTouchesNoChip();
+    void theNumbersRunOutCleanly_data();
+    void theNumbersRunOutCleanly();
+    void aFaultOnOneLaneLetsTheOthersFinish_data();
+    void aFaultOnOneLaneLetsTheOthersFinish();
     void aLaneThatOnlyFailsStopsOnItsOwn();
     void aRunThatHangsIsEndedAndFails();
+    void aRunThatHangsBeforeAnyChipPassedIsEnded();
+    void leftWorkFoldersAreClearedAtTheNextStart_data();
+    void leftWorkFoldersAreClearedAtTheNextStart();
     void chipsAreJudgedAsTheWindowJudgesThem_data();
     void chipsAreJudgedAsTheWindowJudgesThem();
 
 private:
-    TProductionJob job(const QByteArray& extra = QByteArray());
+    TProductionJob job(const QByteArray& extra = QByteArray(), const QByteArray& serial = "size=2\nstart=1\n");
     void useScript(const QByteArray& script, const QString& name = QStringLiteral("script"));
     void logRuns();
     QStringList runs() const;
@@ -57,12 +75,12 @@ void TestProduction::cleanup()
     m_dir.reset();
 }
 
-TProductionJob TestProduction::job(const QByteArray& extra)
+TProductionJob TestProduction::job(const QByteArray& extra, const QByteArray& serial)
 {
     const QString path = m_dir->filePath(QStringLiteral("job.ini"));
     WriteAll(path,
         "[Job]\nprogrammer=usbasp\nmcu=ATmega8\nflash=fw.hex\navrdude=" QELTA_FAKE_AVRDUDE "\n" + extra
-            + "[Serial]\nsize=2\nstart=1\n[Lanes]\nlane1=usb:A\nlane2=usb:B\n");
+            + "[Serial]\n" + serial + "[Lanes]\nlane1=usb:A\nlane2=usb:B\n");
     return TProductionJob::Load(path, m_dir->path() + QLatin1Char('/'));
 }
 
@@ -234,17 +252,187 @@ void TestProduction::detectWaitsForEachChipAndItsRemoval()
     QCOMPARE(seen.last(), TProduction::lsDone);
 }
 
-void TestProduction::avrdudeMissingEndsTheBatch()
+// Whatever would make every chip fail, or hand out a number twice, refuses the batch in start():
+// the message names the job file and the key, no avrdude is started and the state stays as it was.
+void TestProduction::aBatchThatCannotRunTouchesNoChip_data()
 {
-    TProductionJob j = job();
-    j.options.avrdude = m_dir->filePath(QStringLiteral("no-avrdude"));
+    QTest::addColumn<QByteArray>("avrdude"); // the job's avrdude=; empty: the fake one
+    QTest::addColumn<QByteArray>("state"); // the state file before; empty: none
+    QTest::addColumn<QByteArray>("log"); // the log's rows after its header
+    QTest::addColumn<QString>("setup"); // readonly: the state file can't be written; full: the disk is full
+    QTest::addColumn<QStringList>("named");
+
+    const QByteArray passed2 = "2026-12-01T10:00:00+08:00,1,2,1E 93 07,pass,3.00,,,,,,,0,\r\n";
+    QTest::newRow("avrdude the job names is not there")
+        << QByteArray("/nonexistent/avrdude") << QByteArray() << QByteArray() << QString()
+        << QStringList { "job.ini", "avrdude=/nonexistent/avrdude" };
+    QTest::newRow("read-only state file") << QByteArray() << QByteArray("next=5\n") << QByteArray()
+                                          << QStringLiteral("readonly") << QStringList { "job.ini", "state", "job.serial" };
+    QTest::newRow("state file on a full disk") << QByteArray() << QByteArray("next=5\n") << QByteArray()
+                                               << QStringLiteral("full") << QStringList { "job.ini", "state", "job.serial" };
+    QTest::newRow("next edited below start") << QByteArray() << QByteArray("next=0\n") << QByteArray() << QString()
+                                             << QStringList { "job.serial", "next=0", "start=1" };
+    QTest::newRow("next edited below a number the log shows passed")
+        << QByteArray() << QByteArray("next=2\n") << passed2 << QString() << QStringList { "job.serial", "next=2", "3" };
+    QTest::newRow("a passed number edited into free")
+        << QByteArray() << QByteArray("next=5\nfree=2\n") << passed2 << QString() << QStringList { "job.serial", "free", "2" };
+}
+
+void TestProduction::aBatchThatCannotRunTouchesNoChip()
+{
+    QFETCH(QByteArray, avrdude);
+    QFETCH(QByteArray, state);
+    QFETCH(QByteArray, log);
+    QFETCH(QString, setup);
+    QFETCH(QStringList, named);
+    const QString statePath = m_dir->filePath(QStringLiteral("job.serial"));
+    if (!state.isEmpty())
+        WriteAll(statePath, state);
+    WriteAll(m_dir->filePath(QStringLiteral("job.csv")), QByteArray("\xEF\xBB\xBF") + TProductionLog::Header + "\r\n" + log);
+    logRuns();
+    const QString path = m_dir->filePath(QStringLiteral("job.ini"));
+    WriteAll(path,
+        "[Job]\nprogrammer=usbasp\nmcu=ATmega8\nflash=fw.hex\navrdude="
+            + (avrdude.isEmpty() ? QByteArray(QELTA_FAKE_AVRDUDE) : avrdude)
+            + "\n[Serial]\nsize=2\nstart=1\n[Lanes]\nlane1=usb:A\nlane2=usb:B\n");
+    const TProductionJob j = TProductionJob::Load(path, m_dir->path() + QLatin1Char('/'));
+    if (setup == QLatin1String("readonly")) {
+        QVERIFY(QFile::setPermissions(statePath, QFile::ReadOwner));
+        if (QFileInfo(statePath).isWritable())
+            QSKIP("this user may write any file");
+    }
+    if (setup == QLatin1String("full") && !TFileSizeLimit::available())
+        QSKIP("no file size limit here");
+
     TProduction production(j);
+    QString message;
+    try {
+        const std::unique_ptr<TFileSizeLimit> full(setup == QLatin1String("full") ? new TFileSizeLimit(16) : nullptr);
+        production.start();
+        QFAIL("the batch started");
+    } catch (const QeltaError& e) {
+        message = e.message();
+    }
+    for (const QString& word : named)
+        QVERIFY2(message.contains(word), qPrintable(message));
+    QVERIFY(!production.isRunning());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("avrdude.log"))));
+    if (!state.isEmpty())
+        QCOMPARE(ReadAll(statePath), state);
+    QFile::setPermissions(statePath, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The batch ends where the numbers end, whether at last= or where they outgrow their bytes: the
+// chips in the adapters pass, no number is handed out beyond, and the next run takes the state.
+void TestProduction::theNumbersRunOutCleanly_data()
+{
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<QByteArray>("before"); // the state file; empty: none
+    QTest::addColumn<QList<quint64>>("passed");
+    QTest::addColumn<QByteArray>("next"); // the state's next after
+
+    QTest::newRow("last") << QByteArray("size=2\nstart=1\nlast=3\n") << QByteArray() << QList<quint64> { 1, 2, 3 }
+                          << QByteArray("next=4\n");
+    QTest::newRow("outgrows one byte mid-batch") << QByteArray("size=1\nstart=250\nstep=3\n") << QByteArray()
+                                                 << QList<quint64> { 250, 253 } << QByteArray("next=256\n");
+    QTest::newRow("outgrows two ASCII digits") << QByteArray("size=2\nformat=ascii\nstart=97\n") << QByteArray()
+                                               << QList<quint64> { 97, 98, 99 } << QByteArray("next=100\n");
+    QTest::newRow("a state an earlier run left with a number too big")
+        << QByteArray("size=1\nstart=250\nstep=3\n") << QByteArray("next=259\nfree=253,256\n")
+        << QList<quint64> { 253 } << QByteArray("next=259\n");
+}
+
+void TestProduction::theNumbersRunOutCleanly()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(QByteArray, before);
+    QFETCH(QList<quint64>, passed);
+    QFETCH(QByteArray, next);
+    if (!before.isEmpty())
+        WriteAll(m_dir->filePath(QStringLiteral("job.serial")), before);
+    for (int run = 0; run < 2; ++run) {
+        TProduction production(job(QByteArray(), serial));
+        QSignalSpy chips(&production, &TProduction::chipFinished);
+        QSignalSpy finished(&production, &TProduction::finished);
+        production.start();
+        QVERIFY(finished.wait(30000));
+        QVERIFY2(production.error().isEmpty(), qPrintable(production.error()));
+        QList<quint64> serials;
+        for (const auto& args : chips) {
+            const TChipResult r = args.at(0).value<TChipResult>();
+            QVERIFY2(r.passed, qPrintable(r.message));
+            serials << *r.serial;
+        }
+        std::sort(serials.begin(), serials.end());
+        QCOMPARE(serials, run == 0 ? passed : QList<quint64>());
+        QVERIFY2(state().contains(QString::fromLatin1(next)) && state().contains(QLatin1String("pending=\n")),
+            qPrintable(state()));
+    }
+}
+
+// A file that can't be written when one lane's chip ends stops the batch, but the chip the other
+// lane is writing finishes (ended mid-write it would be ruined). The log row goes to the disk
+// before the number counts as used: a number whose row is not there stays pending, and the next
+// run keeps it as skipped, so no chip that passed is missing from the record.
+void TestProduction::aFaultOnOneLaneLetsTheOthersFinish_data()
+{
+    QTest::addColumn<QString>("fault"); // log: the log can't grow; state: the state's folder is gone
+    QTest::addColumn<QList<QByteArray>>("rows"); // lane, serial, signature and result of each row, in order
+    QTest::addColumn<QByteArray>("state"); // the state file's lines after
+
+    QTest::newRow("the log can't be written")
+        << QStringLiteral("log") << QList<QByteArray> { ",2,2,,pass," }
+        << QByteArray("next=3\nfree=\npending=1\nskipped=\n");
+    QTest::newRow("the state file can't be written")
+        << QStringLiteral("state") << QList<QByteArray> { ",1,1,,pass,", ",2,2,,pass," }
+        << QByteArray("next=3\nfree=\npending=1\nskipped=\n");
+}
+
+void TestProduction::aFaultOnOneLaneLetsTheOthersFinish()
+{
+    QFETCH(QString, fault);
+    QFETCH(QList<QByteArray>, rows);
+    QFETCH(QByteArray, state);
+    if (fault == QLatin1String("log") && !TFileSizeLimit::available())
+        QSKIP("no file size limit here");
+    const QString sub = m_dir->filePath(QStringLiteral("sub"));
+    QVERIFY(QDir().mkpath(sub));
+    const QString statePath = sub + QLatin1String("/job.serial");
+    const QString logPath = m_dir->filePath(QStringLiteral("job.csv"));
+    // Each lane's avrdude says it has begun, then waits for its own word to finish.
+    useScript("touch " + m_dir->filePath(QStringLiteral("begun-%P")).toLocal8Bit() + "\nwaitfor "
+        + m_dir->filePath(QStringLiteral("go-%P")).toLocal8Bit() + "\nexit 0\n");
+    TProduction production(job(QByteArray(), "size=2\nstart=1\nstate=sub/job.serial\n"));
+    QSignalSpy chips(&production, &TProduction::chipFinished);
     QSignalSpy finished(&production, &TProduction::finished);
-    production.start();
-    QVERIFY(finished.wait(10000));
-    QVERIFY(!production.error().isEmpty());
-    QCOMPARE(production.passed() + production.failed(), 0);
-    QVERIFY2(state().contains(QLatin1String("free=1")), qPrintable(state()));
+    production.start(2);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath(QStringLiteral("begun-usb_A")))
+            && QFile::exists(m_dir->filePath(QStringLiteral("begun-usb_B"))),
+        20000);
+
+    {
+        std::unique_ptr<TFileSizeLimit> full;
+        if (fault == QLatin1String("log"))
+            full = std::make_unique<TFileSizeLimit>(QFileInfo(logPath).size() + 8);
+        else
+            QVERIFY(QDir(sub).removeRecursively());
+        WriteAll(m_dir->filePath(QStringLiteral("go-usb_A")), "");
+        QTRY_VERIFY_WITH_TIMEOUT(!production.error().isEmpty(), 20000);
+    }
+    QCOMPARE(chips.size(), 1);
+    QCOMPARE(production.laneStatus(1).state, TProduction::lsProgramming);
+    QVERIFY(QDir().mkpath(sub));
+    WriteAll(m_dir->filePath(QStringLiteral("go-usb_B")), "");
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(chips.size(), 2);
+    QVERIFY(chips.at(1).at(0).value<TChipResult>().passed);
+    const QList<QByteArray> written = logRows();
+    QCOMPARE(written.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY2(written[i].contains(rows[i]), written[i].constData());
+    QByteArray lines = ReadAll(statePath);
+    QCOMPARE(lines.mid(lines.indexOf('\n') + 1), state);
 }
 
 // A pulled cable: chip after chip fails at once. The lane stops after a few rather than filling the
@@ -289,6 +477,84 @@ void TestProduction::aRunThatHangsIsEndedAndFails()
     QVERIFY(!hung.passed);
     QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
     QVERIFY2(state().contains(QLatin1String("free=2")), qPrintable(state()));
+}
+
+// With no pass measured yet the limit comes from the chip's size: a lane that hangs on its very
+// first chip is ended too, and its number goes back.
+void TestProduction::aRunThatHangsBeforeAnyChipPassedIsEnded()
+{
+    useScript("hang\n");
+    TProductionJob oneLane = job();
+    oneLane.lanePorts = QStringList { QStringLiteral("usb:A") };
+    TProduction production(oneLane);
+    // An ATmega8's 8 KiB + 512 bytes at 0.1 ms a byte: under a second, so the floor of 1 s holds.
+    production.setRunTimeLimit(1000, 5, 0.1);
+    QSignalSpy chips(&production, &TProduction::chipFinished);
+    QSignalSpy finished(&production, &TProduction::finished);
+    production.start(1);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(chips.size(), 1);
+    const TChipResult hung = chips.first().at(0).value<TChipResult>();
+    QVERIFY(!hung.passed);
+    QVERIFY2(hung.message.contains(QLatin1String("avrdude")), qPrintable(hung.message));
+    QVERIFY2(state().contains(QLatin1String("free=1")), qPrintable(state()));
+}
+
+// Each kill left a work folder in the system's temporary folder; the next start removes those
+// whose batch is gone, and leaves those of a batch still running.
+void TestProduction::leftWorkFoldersAreClearedAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("lock"); // held, free, none
+    QTest::addColumn<int>("ageHours"); // of its lane folder
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("lock no longer held") << "qelta-production-Tst001" << "free" << 0 << true;
+    QTest::newRow("lock held by a running batch") << "qelta-production-Tst002" << "held" << 0 << false;
+    QTest::newRow("killed before its lock file") << "qelta-production-Tst003" << "none" << 2 << true;
+    QTest::newRow("just made, no lock file yet") << "qelta-production-Tst004" << "none" << 0 << false;
+    QTest::newRow("an earlier version's folder") << "qelta-Tst005" << "none" << 2 << true;
+}
+
+void TestProduction::leftWorkFoldersAreClearedAtTheNextStart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the lock of a running batch is a flock here");
+#else
+    QFETCH(QString, name);
+    QFETCH(QString, lock);
+    QFETCH(int, ageHours);
+    QFETCH(bool, removed);
+    // A temporary folder of the test's own, so that no other program's folders are touched.
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString folder = temp.filePath(name);
+    QVERIFY(QDir().mkpath(folder + QLatin1String("/lane1")));
+    WriteAll(folder + QLatin1String("/lane1/eeprom.hex"), ":00000001FF\r\n");
+    QFile lockFile(folder + QLatin1String("/in-use"));
+    if (lock != QLatin1String("none")) {
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        if (lock == QLatin1String("held"))
+            QCOMPARE(::flock(lockFile.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-3600 * ageHours);
+    for (const QString& dir : { folder, folder + QLatin1String("/lane1") }) {
+        const struct timeval times[2] = { { then.toSecsSinceEpoch(), 0 }, { then.toSecsSinceEpoch(), 0 } };
+        QCOMPARE(::utimes(QFile::encodeName(dir).constData(), times), 0);
+    }
+
+    {
+        TProduction production(job());
+        QSignalSpy finished(&production, &TProduction::finished);
+        production.start(1);
+        QCOMPARE(QFileInfo::exists(folder), !removed);
+        QVERIFY(finished.wait(30000));
+    }
+    qputenv("TMPDIR", oldTemp);
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+#endif
 }
 
 // The Program cases of the table the window runs too (tests/app/tst_operations.cpp): a chip passes

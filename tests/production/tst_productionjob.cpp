@@ -132,6 +132,17 @@ void TestProductionJob::refusesWhatCannotRun_data()
     QTest::newRow("a classic fuse file on a UPDI chip") << updi + "fuses=classic.fuse\n" << "fuses";
     QTest::newRow("another family's fuse file") << updi + "fuses=da.fuse\n" << "AVR DA";
     QTest::newRow("a byte the chip lacks") << updi + "fuses=pdicfg.fuse\n" << "PDICFG";
+    // Every image is read whole when the job loads; avrdude would find a damaged one only after
+    // erasing the first chip.
+    const QByteArray m8 = "[Job]\nmcu=ATmega8\n";
+    QTest::newRow("flash image with a bad checksum") << m8 + "flash=checksum.hex\n" << "checksum.hex";
+    QTest::newRow("the checksum the record should have") << m8 + "flash=checksum.hex\n" << "EE";
+    QTest::newRow("flash image that is plain text") << m8 + "flash=readme.hex\n" << "flash";
+    QTest::newRow("flash image without its end record") << m8 + "flash=cut.hex\n" << "cut.hex";
+    QTest::newRow("flash image larger than the chip's FLASH") << m8 + "flash=big.hex\n" << "8192";
+    QTest::newRow("EEPROM image larger than the chip's EEPROM")
+        << m8 + "flash=fw.hex\neeprom=bigee.hex\n" << "512";
+    QTest::newRow("damaged EEPROM image") << m8 + "flash=fw.hex\neeprom=checksum.hex\n" << "eeprom";
 }
 
 void TestProductionJob::refusesWhatCannotRun()
@@ -139,6 +150,12 @@ void TestProductionJob::refusesWhatCannotRun()
     WriteAll(m_dir->filePath(QStringLiteral("classic.fuse")), "<fuse><lowbyte>225</lowbyte></fuse>");
     WriteAll(m_dir->filePath(QStringLiteral("da.fuse")), "<fuse family=\"AVR DA\"><SYSCFG0>200</SYSCFG0></fuse>");
     WriteAll(m_dir->filePath(QStringLiteral("pdicfg.fuse")), "<fuse family=\"tinyAVR 1\"><PDICFG>0</PDICFG></fuse>");
+    WriteAll(m_dir->filePath(QStringLiteral("checksum.hex")), ":0400000001020304F2\r\n:0400040001020304F3\r\n:00000001FF\r\n");
+    WriteAll(m_dir->filePath(QStringLiteral("readme.hex")), "This is the firmware for the sensor board.\n");
+    WriteAll(m_dir->filePath(QStringLiteral("cut.hex")), ":0400000001020304F2\r\n");
+    // One byte at 0x2000, just past an ATmega8's 8 KiB; one at 0x200, past its 512 bytes of EEPROM.
+    WriteAll(m_dir->filePath(QStringLiteral("big.hex")), ":01200000AA35\r\n:00000001FF\r\n");
+    WriteAll(m_dir->filePath(QStringLiteral("bigee.hex")), ":01020000AA53\r\n:00000001FF\r\n");
     QFETCH(QByteArray, text);
     QFETCH(QString, named);
     const QString path = job(text);

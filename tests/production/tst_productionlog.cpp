@@ -200,6 +200,33 @@ private slots:
                 + TProductionLog::FormatRow(PlainRow(QStringLiteral("run 1"))));
     }
 
+    // A log deleted or moved away during a run is made again with its header before the next
+    // row: the row is not written into a file nobody can find any more.
+    void logGoneMidRun_data()
+    {
+        QTest::addColumn<QString>("movedTo"); // empty: deleted
+        QTest::newRow("deleted") << QString();
+        QTest::newRow("moved away") << QStringLiteral("log-old.csv");
+    }
+
+    void logGoneMidRun()
+    {
+        QFETCH(QString, movedTo);
+        QTemporaryDir folder;
+        const QString path = LogPath(folder);
+        TProductionLog log(path);
+        log.open();
+        log.append(PlainRow(QStringLiteral("first")));
+        if (movedTo.isEmpty())
+            QVERIFY(QFile::remove(path));
+        else
+            QVERIFY(QFile::rename(path, folder.filePath(movedTo)));
+        log.append(PlainRow(QStringLiteral("second")));
+        QCOMPARE(ReadAll(path), FirstRows + TProductionLog::FormatRow(PlainRow(QStringLiteral("second"))));
+        if (!movedTo.isEmpty())
+            QCOMPARE(ReadAll(folder.filePath(movedTo)), FirstRows + TProductionLog::FormatRow(PlainRow(QStringLiteral("first"))));
+    }
+
     // What a power failure may leave at the end of a log, and what open() makes of it.
     void damagedEnd_data()
     {

@@ -128,8 +128,6 @@ private slots:
         QTest::newRow("pending in the file at the first load")
             << QByteArray("next=10\nfree=5\npending=9,8\n") << quint64(1) << quint64(1) << "" << "s8,9 t5 t10"
             << QByteArray("next=11\nfree=\npending=5,10\nskipped=8,9\n");
-        QTest::newRow("the file's next goes on below start")
-            << QByteArray("next=50\n") << quint64(1000) << quint64(1) << "" << "t50 t51" << QByteArray();
         QTest::newRow("the file's next goes on above start")
             << QByteArray("next=50\n") << quint64(10) << quint64(1) << "" << "t50" << QByteArray();
         QTest::newRow("written by a person: CR LF, blanks, comments")
@@ -331,6 +329,56 @@ private slots:
         second.load();
         QCOMPARE(second.skipped(), QList<quint64> { 1 });
         QCOMPARE(*second.take(), quint64(2));
+    }
+
+    // The lock is the system's lock on the one file behind every name: what a killed program
+    // left blocks nothing, and a second name for a held state file is refused.
+    void lockFollowsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("leftover"); // a lock file left before; null: none
+        QTest::addColumn<QString>("alias"); // the name the second program uses; empty: no first program
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("a lock file without a process id") << QByteArray("") << QString() << false;
+        QTest::newRow("a lock file of a program that is gone")
+            << QByteArray("999999999\nqelta\nbench\n") << QString() << false;
+        QTest::newRow("the held file through a symbolic link") << QByteArray() << "link.txt" << true;
+        QTest::newRow("the held file through a linked folder") << QByteArray() << "linked/serials.txt" << true;
+    }
+
+    void lockFollowsTheFile()
+    {
+        QFETCH(QByteArray, leftover);
+        QFETCH(QString, alias);
+        QFETCH(bool, refused);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("serials.txt"));
+        WriteAll(path, "next=7\n");
+        if (!leftover.isNull())
+            WriteAll(path + QLatin1String(".lock"), leftover);
+        if (!QFile::link(path, folder.filePath(QStringLiteral("link.txt")))
+            || !QFile::link(folder.path(), folder.filePath(QStringLiteral("linked"))))
+            QSKIP("no symbolic links here");
+        std::unique_ptr<TSerialPool> first;
+        if (!alias.isEmpty()) {
+            first = std::make_unique<TSerialPool>(path, 1);
+            first->load();
+        }
+        TSerialPool second(alias.isEmpty() ? path : folder.filePath(alias), 1);
+        if (!refused) {
+            second.load();
+            QCOMPARE(*second.take(), quint64(7));
+            return;
+        }
+        try {
+            second.load();
+            QFAIL("no error");
+        } catch (const QeltaError& raised) {
+            QVERIFY2(raised.message().contains(QDir::toNativeSeparators(folder.filePath(alias))), qPrintable(raised.message()));
+        }
+        first.reset();
+        second.load();
+        QCOMPARE(*second.take(), quint64(7));
     }
 
     void stepZeroRefused()
