@@ -14,6 +14,7 @@
 #include "base/SerialPorts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -21,6 +22,19 @@
 #include <limits>
 
 namespace {
+
+// Whether an image is one avrdude reads that is not Intel HEX: an ELF file, or Motorola S-records.
+bool IsElfOrSRecord(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    if (head == QByteArray("\x7F" "ELF", 4))
+        return true;
+    const QByteArray start = head.trimmed();
+    return start.size() >= 2 && start.at(0) == 'S' && start.at(1) >= '0' && start.at(1) <= '9';
+}
 
 constexpr qint64 MaxJobBytes = 256 * 1024;
 
@@ -285,6 +299,9 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
             continue;
         if (!QFileInfo(image.name).isFile())
             throw file.error(job, QLatin1String(image.key), tr("文件“%1”不存在。").arg(image.name));
+        // avrdude also takes ELF and Motorola S-record images; those it checks itself, as before.
+        if (IsElfOrSRecord(image.name))
+            continue;
         TIntelHex hex;
         try {
             hex = TIntelHex::ReadFile(image.name);

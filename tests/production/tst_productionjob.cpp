@@ -21,6 +21,7 @@ private slots:
     void refusesWhatCannotRun();
     void riskyFuseSettingsMustBeNamed();
     void updiChipJob();
+    void elfAndSRecordImagesAreAvrdudes();
     void adaptersAsTheWindowHasThem_data();
     void adaptersAsTheWindowHasThem();
 
@@ -243,6 +244,18 @@ void TestProductionJob::adaptersAsTheWindowHasThem()
     const QStringList line = BuildCommandLine(options, TOperationKind::opErase).arguments;
     QCOMPARE(line.mid(2, arguments.size()), arguments);
     QCOMPARE(line.count("-P") + line.count("-b"), arguments.count("-P") + arguments.count("-b"));
+}
+
+// avrdude reads ELF files and Motorola S-records too; a job that names one still loads, as it
+// did before images were checked, and avrdude checks it.
+void TestProductionJob::elfAndSRecordImagesAreAvrdudes()
+{
+    WriteAll(m_dir->filePath(QStringLiteral("fw.elf")), QByteArray("\x7F" "ELF\x01\x01\x01", 7));
+    WriteAll(m_dir->filePath(QStringLiteral("fw.srec")), "S00F000068656C6C6F202020202000003C\nS9030000FC\n");
+    for (const QByteArray& image : { QByteArray("fw.elf"), QByteArray("fw.srec") }) {
+        const TProductionJob j = TProductionJob::Load(job("[Job]\nmcu=m8\nflash=" + image + "\n"), QString());
+        QVERIFY(j.options.flashText.endsWith(QString::fromLatin1(image)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProductionJob)
