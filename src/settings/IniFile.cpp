@@ -7,6 +7,9 @@
 #include "base/SafeFile.h"
 
 #include <QDir>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,6 +119,7 @@ TIniFile::TIniFile(QString path)
         m_bom = Bom;
         pos = Bom.size();
     }
+    m_utf8 = !m_bom.isEmpty() || LooksLikeUtf8(data);
     bool eolSeen = false;
     while (pos < data.size()) {
         Line line;
@@ -149,7 +153,7 @@ TIniFile::Location TIniFile::locate(const QString& section, const QString& key) 
     bool inMatching = false; // inside any section of that name
     bool inFirst = false; // inside the first section of that name
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const ParsedLine parsed = ParseLine(m_lines.at(i).text, !m_bom.isEmpty());
+        const ParsedLine parsed = ParseLine(m_lines.at(i).text, m_utf8);
         if (parsed.kind == LineKind::Section) {
             inMatching = SameName(parsed.name, section);
             inFirst = inMatching && location.insertAt < 0;
@@ -171,7 +175,7 @@ QList<TIniFile::TEntry> TIniFile::entries() const
 {
     QList<TEntry> result;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const ParsedLine parsed = ParseLine(m_lines.at(i).text, !m_bom.isEmpty());
+        const ParsedLine parsed = ParseLine(m_lines.at(i).text, m_utf8);
         TEntry entry;
         entry.line = int(i) + 1;
         entry.name = parsed.name;
@@ -202,7 +206,7 @@ QString TIniFile::readString(const QString& section, const QString& key, const Q
     const Location location = locate(section, key);
     if (location.keyLine < 0)
         return def;
-    QString value = ParseLine(m_lines.at(location.keyLine).text, !m_bom.isEmpty()).value;
+    QString value = ParseLine(m_lines.at(location.keyLine).text, m_utf8).value;
     if (HasSurroundingQuotes(value))
         value = value.mid(1, value.size() - 2);
     return value;
@@ -245,9 +249,9 @@ void TIniFile::writeString(const QString& section, const QString& key, const QSt
     // A text the local encoding cannot hold (on Windows, a file name outside
     // the ANSI code page) turns the file into UTF-8 with a byte order mark
     // rather than being stored with '?' in its place.
-    if (m_bom.isEmpty() && !(FitsLocal8Bit(value) && FitsLocal8Bit(key) && FitsLocal8Bit(section)))
+    if (!m_utf8 && !(FitsLocal8Bit(value) && FitsLocal8Bit(key) && FitsLocal8Bit(section)))
         convertToUtf8();
-    const bool utf8 = !m_bom.isEmpty();
+    const bool utf8 = m_utf8;
     const QString quoted = quote ? QLatin1String("\"") + value + QLatin1String("\"") : value;
     const QByteArray encoded = utf8 ? quoted.toUtf8() : quoted.toLocal8Bit();
 
@@ -289,6 +293,17 @@ void TIniFile::convertToUtf8()
     for (Line& line : m_lines)
         line.text = QString::fromLocal8Bit(line.text).toUtf8();
     m_bom = Bom;
+    m_utf8 = true;
+}
+
+bool TIniFile::LooksLikeUtf8(const QByteArray& data)
+{
+    if (std::all_of(data.cbegin(), data.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false; // ASCII is the same in either encoding
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(data); // decoding is what finds an error
+    Q_UNUSED(decoded);
+    return !decoder.hasError();
 }
 
 void TIniFile::writeInteger(const QString& section, const QString& key, int value)

@@ -107,6 +107,13 @@ public:
     /** Every line of the file in order, for a reader that checks a whole file (a production job). */
     QList<TEntry> entries() const;
 
+    /**
+     * Whether a settings file without a byte order mark is UTF-8: it holds bytes above 127 and
+     * all of them form valid UTF-8. Such a file (Notepad saves so) is read and written as UTF-8;
+     * any other is in the local 8-bit encoding (the ANSI code page on Windows).
+     */
+    static bool LooksLikeUtf8(const QByteArray& data);
+
 private:
     struct Line {
         QByteArray text; // without the line ending
@@ -124,6 +131,7 @@ private:
 
     QString m_path;
     QByteArray m_bom;
+    bool m_utf8 = false; // a byte order mark, or a file LooksLikeUtf8
     QList<Line> m_lines;
     QByteArray m_eol;
     QByteArray m_saved; // the content as it is on disk, to skip needless writes

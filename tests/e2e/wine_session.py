@@ -153,11 +153,12 @@ class WineSession:
         print("shipped avrdude, Atmel-ICE:", [l for l in text.splitlines() if "no device found" in l][0].strip())
         shutil.copy(self.args.fake_avrdude, os.path.join(self.app, "bin", "avrdude.exe"))
 
-    def write_config(self, language, flash, adapter=""):
+    def write_config(self, language, flash, adapter="", bom=True):
         # UTF-8 with a byte order mark: the program's own form for names outside the ANSI code page.
+        # Without one: as Notepad saves a file written by hand.
         text = f"[System]\r\nprogrammer=1\r\nmcu=5\r\nflash={windows_path(flash)}\r\nlanguage={language}\r\n{adapter}"
         with open(os.path.join(self.app, "config.ini"), "wb") as f:
-            f.write(b"\xef\xbb\xbf" + text.encode("utf-8"))
+            f.write((b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8"))
 
     def start(self):
         env = dict(self.env)
@@ -188,8 +189,8 @@ class WineSession:
             self.screenshot(f"wine-failed-run-{count}.png")
             raise
 
-    def session(self, language, flash, adapter="", arguments=()):
-        self.write_config(language, flash, adapter)
+    def session(self, language, flash, adapter="", arguments=(), bom=True):
+        self.write_config(language, flash, adapter, bom)
         if os.path.exists(self.log_path):
             os.remove(self.log_path)
         process, window = self.start()
@@ -234,7 +235,7 @@ class WineSession:
                 process.kill()
         with open(os.path.join(self.app, "config.ini"), "rb") as f:
             saved = f.read()
-        if not saved.startswith(b"\xef\xbb\xbf") or windows_path(flash).encode("utf-8") not in saved:
+        if saved.startswith(b"\xef\xbb\xbf") != bom or windows_path(flash).encode("utf-8") not in saved:
             raise SessionError(f"config.ini beside qelta.exe lost the FLASH file name: {saved!r}")
 
     def run(self):
@@ -247,6 +248,8 @@ class WineSession:
         self.session("zh", flash)
         self.session("en", flash, "adapter=stk500v1\r\nserialport=COM12\r\n",
                      ("stk500v1", "\\\\.\\COM12", "-b", "19200"))
+        # A config.ini saved by Notepad: UTF-8 without a byte order mark, the Chinese path read as such.
+        self.session("zh", flash, bom=False)
         # No private copy of the FLASH file is left behind.
         leftovers = [n for n in os.listdir(os.path.join(self.app, "bin")) if n.startswith("qelta-avrdude-")]
         if leftovers:

@@ -49,6 +49,8 @@ private slots:
     void replacedFileKeepsItsMode();
     void textOutsideTheLocalEncodingTurnsFileToUtf8();
     void valueStartingWithByteOrderMarkKeepsTheEncoding();
+    void utf8WithoutByteOrderMark_data();
+    void utf8WithoutByteOrderMark();
 
 private:
     QString tempPath(const QString& name) const { return m_dir->filePath(name); }
@@ -547,6 +549,37 @@ void TestIniFile::valueStartingWithByteOrderMarkKeepsTheEncoding()
     }
     QCOMPARE(ReadAll(path), QByteArray("[System]\nport=") + value.toLocal8Bit() + "\n");
     QCOMPARE(TIniFile(path).readString("System", "port", QString()), value);
+}
+
+// Notepad saves UTF-8 without a byte order mark: such a file is UTF-8, and a file in a Windows
+// code page (GBK here), which is no valid UTF-8, stays in the local encoding.
+void TestIniFile::utf8WithoutByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("UTF-8, Chinese path") << QString::fromUtf8("[System]\r\nflash=D:\\固件\\主程序.hex\r\n").toUtf8() << true;
+    QTest::newRow("GBK bytes") << QByteArray("[System]\r\nflash=D:\\\xB9\xCC\xBC\xFE\\a.hex\r\n") << false;
+    QTest::newRow("ASCII") << QByteArray("[System]\r\nflash=C:\\a.hex\r\n") << false;
+    QTest::newRow("UTF-8 cut in the middle of a character") << QByteArray("flash=\xE5\x9B\r\n") << false;
+}
+
+void TestIniFile::utf8WithoutByteOrderMark()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, utf8);
+    QCOMPARE(TIniFile::LooksLikeUtf8(content), utf8);
+    if (!utf8)
+        return;
+    const QString path = tempPath("config.ini");
+    WriteAll(path, content);
+    {
+        TIniFile ini(path);
+        QCOMPARE(ini.readString("System", "flash", QString()), QString::fromUtf8("D:\\固件\\主程序.hex"));
+        // A Chinese value written stays UTF-8, and the file gains no byte order mark.
+        ini.writeString("System", "eeprom", QString::fromUtf8("D:\\固件\\数据.eep"));
+        ini.save();
+    }
+    QCOMPARE(ReadAll(path), content + QString::fromUtf8("eeprom=D:\\固件\\数据.eep\r\n").toUtf8());
 }
 
 // A reader that checks a whole file (a production job) sees each line as readString() reads it.
