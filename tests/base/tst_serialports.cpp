@@ -42,6 +42,9 @@ private slots:
 
 void TestSerialPorts::linuxListing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the pretend /dev is made of symbolic links, which Windows programs do not see as such");
+#endif
     TFakeDev dev;
     dev.device("ttyACM0");
     dev.device("ttyUSB0");

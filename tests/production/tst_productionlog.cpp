@@ -211,6 +211,9 @@ private slots:
 
     void logGoneMidRun()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps a file that is open from being deleted or moved away");
+#endif
         QFETCH(QString, movedTo);
         QTemporaryDir folder;
         const QString path = LogPath(folder);

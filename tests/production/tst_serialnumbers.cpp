@@ -351,6 +351,11 @@ private slots:
         QFETCH(QByteArray, leftover);
         QFETCH(QString, alias);
         QFETCH(bool, refused);
+#ifdef Q_OS_WIN
+        // QFile::link makes a shortcut there: a file of its own, not a second name for the file.
+        if (!alias.isEmpty())
+            QSKIP("no symbolic links through QFile::link on Windows");
+#endif
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("serials.txt"));
         WriteAll(path, "next=7\n");
