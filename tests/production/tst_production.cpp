@@ -395,6 +395,10 @@ void TestProduction::aFaultOnOneLaneLetsTheOthersFinish()
     QFETCH(QByteArray, state);
     if (fault == QLatin1String("log") && !TFileSizeLimit::available())
         QSKIP("no file size limit here");
+#ifdef Q_OS_WIN
+    if (fault == QLatin1String("state"))
+        QSKIP("Windows keeps the folder of a lock file that is held from being removed");
+#endif
     const QString sub = m_dir->filePath(QStringLiteral("sub"));
     QVERIFY(QDir().mkpath(sub));
     const QString statePath = sub + QLatin1String("/job.serial");
