@@ -20,7 +20,7 @@ public:
     /** Gives the list (whose items are the device table, in its order) its family headings. */
     static void Decorate(QComboBox* list);
 
-    /** The heading a device's group is shown under: "经典 AVR（ISP）", "tinyAVR 1（UPDI）". */
+    /** The heading a device's group is shown under, in the window's language: the classic chips together, the others by family and interface. */
     static QString GroupTitle(const TDevice& device);
 
     /**
