@@ -279,6 +279,30 @@
         <source>签名与 %1 相同，按 %1 识别</source>
         <translation>Same signature as %1; detected as %1</translation>
     </message>
+    <message>
+        <source>avrdude 的其他经典 AVR（ISP，熔丝只有原始字节）</source>
+        <translation>Other classic AVRs of avrdude (ISP, raw fuse bytes only)</translation>
+    </message>
+    <message>
+        <source>avrdude 的其他 UPDI 芯片（熔丝只有原始字节）</source>
+        <translation>Other UPDI chips of avrdude (raw fuse bytes only)</translation>
+    </message>
+    <message>
+        <source>avrdude 的其他 TPI 芯片（熔丝只有原始字节）</source>
+        <translation>Other TPI chips of avrdude (raw fuse bytes only)</translation>
+    </message>
+    <message>
+        <source>ATxmega（PDI，熔丝只有原始字节）</source>
+        <translation>ATxmega (PDI, raw fuse bytes only)</translation>
+    </message>
+    <message>
+        <source>只能高压编程的芯片（熔丝只有原始字节）</source>
+        <translation>High-voltage programming only (raw fuse bytes only)</translation>
+    </message>
+    <message>
+        <source>只能高压编程的芯片</source>
+        <translation>High-voltage programming only</translation>
+    </message>
 </context>
 <context>
     <name>TElfFile</name>
@@ -1809,6 +1833,10 @@
         <source>从芯片映像编程(&amp;I)…</source>
         <translation>Program from a Chip &amp;Image…</translation>
     </message>
+    <message>
+        <source>config.ini 里的芯片 %1 是 avrdude 芯片表里的，已选上（熔丝只有原始字节）。</source>
+        <translation>The chip %1 in config.ini is one of avrdude's parts and is selected now (raw fuse bytes only).</translation>
+    </message>
 </context>
 <context>
     <name>TNamedFusePanel</name>
@@ -2555,6 +2583,18 @@ Erase the chip?</translation>
     <message>
         <source>整片芯片已保存到“%1”：%2</source>
         <translation>The whole chip was saved to &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>QELTA 没有 %1 的熔丝资料，说不出这些字节的作用；写错一个字节，芯片可能再也连不上。</source>
+        <translation>QELTA has no facts for the fuses of %1 and cannot tell what these bytes do; one wrong byte can leave the chip unreachable for good.</translation>
+    </message>
+    <message>
+        <source>%1（%2）：芯片上是 %3，要写入 %4。</source>
+        <translation>%1 (%2): the chip holds %3, %4 is to be written.</translation>
+    </message>
+    <message>
+        <source>%1（%2）：要写入 %3，这个字节还没有从芯片读出过。</source>
+        <translation>%1 (%2): %3 is to be written; this byte has not been read from the chip.</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,9 @@ namespace {
 // Devices of one group share a heading: the classic chips all, the others by family.
 bool SameGroup(const TDevice& a, const TDevice& b)
 {
+    // The parts only avrdude knows stand apart, by the way they are reached.
+    if (a.avrdudeOnly || b.avrdudeOnly)
+        return a.avrdudeOnly == b.avrdudeOnly && a.chipInterface == b.chipInterface;
     if (a.chipInterface == TChipInterface::Isp && b.chipInterface == TChipInterface::Isp)
         return true;
     return QLatin1String(a.family) == QLatin1String(b.family);
@@ -97,11 +100,16 @@ void TDeviceList::Fill(QComboBox* list)
     // The table keeps a chip's place (a stored index means the chip it always meant), so the classic
     // chips added later come after the TPI ones there; the list shows each group together, in the order
     // its first chip has in the table, so that a heading stands once above all of its group.
+    // The parts only the installed avrdude knows come after all of them, grouped alike.
+    std::vector<const TDevice*> all;
+    for (const TDevice& device : Devices())
+        all.push_back(&device);
+    all.insert(all.end(), AvrdudeOnlyDevices().begin(), AvrdudeOnlyDevices().end());
     std::vector<const TDevice*> shown;
-    for (const TDevice& device : Devices()) {
+    for (const TDevice* device : all) {
         // After the last chip of its group, or at the end for a group not yet shown.
-        const auto last = std::find_if(shown.rbegin(), shown.rend(), [&](const TDevice* d) { return SameGroup(*d, device); });
-        shown.insert(last == shown.rend() ? shown.end() : last.base(), &device);
+        const auto last = std::find_if(shown.rbegin(), shown.rend(), [&](const TDevice* d) { return SameGroup(*d, *device); });
+        shown.insert(last == shown.rend() ? shown.end() : last.base(), device);
     }
     for (const TDevice* each : shown) {
         const TDevice& device = *each;
@@ -128,6 +136,20 @@ void TDeviceList::Decorate(QComboBox* list)
 
 QString TDeviceList::GroupTitle(const TDevice& device)
 {
+    if (device.avrdudeOnly) {
+        switch (device.chipInterface) {
+        case TChipInterface::Isp:
+            return tr("avrdude 的其他经典 AVR（ISP，熔丝只有原始字节）");
+        case TChipInterface::Updi:
+            return tr("avrdude 的其他 UPDI 芯片（熔丝只有原始字节）");
+        case TChipInterface::Tpi:
+            return tr("avrdude 的其他 TPI 芯片（熔丝只有原始字节）");
+        case TChipInterface::Pdi:
+            return tr("ATxmega（PDI，熔丝只有原始字节）");
+        case TChipInterface::HighVoltage:
+            return tr("只能高压编程的芯片（熔丝只有原始字节）");
+        }
+    }
     switch (device.chipInterface) {
     case TChipInterface::Isp:
         return tr("经典 AVR（ISP）");
@@ -137,6 +159,8 @@ QString TDeviceList::GroupTitle(const TDevice& device)
         return tr("ATtiny4–104（TPI）");
     case TChipInterface::Pdi:
         return tr("%1（PDI）").arg(QLatin1String(device.family));
+    case TChipInterface::HighVoltage:
+        return tr("只能高压编程的芯片");
     }
     return QLatin1String(device.family);
 }

@@ -8,6 +8,7 @@
 #include "app/PortBox.h"
 #include "app/ProductionWindow.h"
 #include "base/Adapters.h"
+#include "base/Devices.h"
 #include "base/Error.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseModel.h"
@@ -165,6 +166,7 @@ void TMainForm::ConnectSession()
     });
     connect(FSession, &TSession::adapterChosen, this, [this] { Guard([this] { ShowAdapter(); }); });
     connect(FSession, &TSession::otherProgrammersKnown, this, [this] { Guard([this] { ChooseOtherProgrammer(); }); });
+    connect(FSession, &TSession::avrdudePartsKnown, this, [this] { Guard([this] { ShowAvrdudeParts(); }); });
     // The chip list follows the adapter (chips it cannot reach are left out), the clock the model.
     connect(&Model(), &TSetupModel::changed, this, [this] { ShowSetup(); });
     ShowSetup();
@@ -333,6 +335,19 @@ void TMainForm::cbMCUChange()
 }
 
 void TMainForm::ShowDevice() { ui.showPart(Model().part()); }
+
+void TMainForm::ShowAvrdudeParts()
+{
+    ui.refillChips(Model().part(), Model().adapter());
+    const QString remembered = FUnknownSettings.part;
+    if (remembered.isEmpty() || !FindDevice(remembered) || Model().part() != FUnknownSettings.partUsed)
+        return;
+    FUnknownSettings.part.clear();
+    ui.showPart(remembered);
+    cbMCUChange();
+    AddOutputLine(tr("config.ini 里的芯片 %1 是 avrdude 芯片表里的，已选上（熔丝只有原始字节）。")
+            .arg(QString::fromUtf8(FindDevice(remembered)->name)));
+}
 
 void TMainForm::LoadPartDescription()
 {

@@ -143,6 +143,11 @@ private:
     void LoadRememberedFuseFile();
     void LoadPartDescription();
     void ShowDevice();
+    /**
+     * avrdude said which parts it knows: the chip list shows them, and a chip config.ini named
+     * that only this avrdude knows is chosen now, unless the user chose another since.
+     */
+    void ShowAvrdudeParts();
     /** Shows the chip list, the clock and the EEPROM controls as the setup holds them. */
     void ShowSetup();
     void ShowAdapter();

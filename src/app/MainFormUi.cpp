@@ -465,6 +465,18 @@ void TMainFormUi::showReachableChips(const QString& adapter)
     TDeviceList::ShowReachableBy(cbMCU, adapter);
 }
 
+void TMainFormUi::refillChips(const QString& part, const QString& adapter)
+{
+    {
+        const QSignalBlocker blocker(cbMCU);
+        cbMCU->clear();
+        TDeviceList::Fill(cbMCU);
+    }
+    chipListShown = false;
+    showReachableChips(adapter);
+    showPart(part);
+}
+
 void TMainFormUi::showClock(int bitClockUs)
 {
     if (cbClock->currentData().toInt() != bitClockUs)

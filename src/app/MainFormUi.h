@@ -83,6 +83,11 @@ public:
     void showEeprom(bool hasEeprom);
     /** Shows in the chip list only the chips the adapter can reach (a new adapter only). */
     void showReachableChips(const QString& adapter);
+    /**
+     * Fills the chip list anew (the parts avrdude knows beyond the table have changed), the chip
+     * chosen kept and the chips the adapter cannot reach left out again.
+     */
+    void refillChips(const QString& part, const QString& adapter);
     /** Selects the programming clock of that period, quietly. */
     void showClock(int bitClockUs);
     /** Selects the chip of that avrdude id in the chip list, quietly; none for a chip not listed. */

@@ -112,7 +112,7 @@ bool IsBootloaderAdapter(const QString& id)
 TChipInterfaces AdapterInterfaces(const QString& id)
 {
     const TAdapter* adapter = FindAdapter(id);
-    return adapter ? adapter->interfaces : (Isp | Updi | Tpi | Pdi);
+    return adapter ? adapter->interfaces : (Isp | Updi | Tpi | Pdi | TChipInterface::HighVoltage);
 }
 
 bool AdapterReaches(const QString& id, TChipInterface chipInterface)

@@ -12,6 +12,7 @@ enum class TChipInterface : unsigned {
     Updi = 0x2, // one wire: tinyAVR 0/1/2, megaAVR 0, AVR Dx and Ex
     Tpi = 0x4, // the reduced-core tinyAVRs: ATtiny4/5/9/10/20/40/102/104
     Pdi = 0x8, // XMEGA
+    HighVoltage = 0x10, // parallel or serial high-voltage programming only (ATtiny11, ATtiny28, ATmega406)
 };
 Q_DECLARE_FLAGS(TChipInterfaces, TChipInterface)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TChipInterfaces)

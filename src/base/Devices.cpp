@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <deque>
 #include <iterator>
 #include <utility>
 
@@ -19,6 +21,36 @@ template <std::size_t... Index>
 std::array<TDevice, DeviceCount> DeviceArray(std::index_sequence<Index...>)
 {
     return { { kDeviceRows[Index]... } };
+}
+
+// A part of the installed avrdude's as a device: the strings a TDevice points into live beside it.
+struct TAvrdudeOnlyEntry {
+    TAvrdudePart part;
+    QByteArray name;
+    QByteArray code;
+    TDevice device {};
+};
+
+// Every entry ever made, so that a TDevice handed out stays good; and those of the avrdude set last.
+std::deque<TAvrdudeOnlyEntry>& AvrdudeOnlyStore()
+{
+    static std::deque<TAvrdudeOnlyEntry> store;
+    return store;
+}
+
+std::vector<const TDevice*>& CurrentAvrdudeOnly()
+{
+    static std::vector<const TDevice*> current;
+    return current;
+}
+
+const TDevice* FindTableDevice(const QString& code)
+{
+    for (const TDevice& device : Devices()) {
+        if (code == QLatin1String(device.code))
+            return &device;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -46,11 +78,52 @@ int DeviceIndexForCode(const QString& code)
     return -1;
 }
 
+const std::vector<const TDevice*>& AvrdudeOnlyDevices() { return CurrentAvrdudeOnly(); }
+
+void SetAvrdudeParts(const std::vector<TAvrdudePart>& parts)
+{
+    std::deque<TAvrdudeOnlyEntry>& store = AvrdudeOnlyStore();
+    std::vector<const TDevice*> current;
+    for (const TAvrdudePart& part : parts) {
+        if (!part.chipInterface || part.id.isEmpty() || FindTableDevice(part.id))
+            continue;
+        const auto same = std::find_if(current.begin(), current.end(),
+            [&](const TDevice* device) { return part.id == QLatin1String(device->code); });
+        if (same != current.end())
+            continue; // avrdude takes the first part of an id
+        auto kept = std::find_if(store.begin(), store.end(), [&](const TAvrdudeOnlyEntry& entry) { return entry.part == part; });
+        if (kept == store.end()) {
+            TAvrdudeOnlyEntry& entry = store.emplace_back();
+            entry.part = part;
+            entry.name = part.desc.toUtf8();
+            entry.code = part.id.toUtf8();
+            entry.device = { entry.name.constData(), entry.code.constData(), "", part.signature, false, "",
+                *part.chipInterface, part.flashBytes, part.eepromBytes, true };
+            kept = std::prev(store.end());
+        }
+        current.push_back(&kept->device);
+    }
+    CurrentAvrdudeOnly() = std::move(current);
+}
+
+const TAvrdudePart* AvrdudePartOf(const TDevice& device)
+{
+    if (!device.avrdudeOnly)
+        return nullptr;
+    for (const TAvrdudeOnlyEntry& entry : AvrdudeOnlyStore()) {
+        if (&entry.device == &device)
+            return &entry.part;
+    }
+    return nullptr;
+}
+
 const TDevice* FindDevice(const QString& code)
 {
-    for (const TDevice& device : Devices()) {
-        if (code == QLatin1String(device.code))
-            return &device;
+    if (const TDevice* device = FindTableDevice(code))
+        return device;
+    for (const TDevice* device : AvrdudeOnlyDevices()) {
+        if (code == QLatin1String(device->code))
+            return device;
     }
     return nullptr;
 }
@@ -61,6 +134,10 @@ const TDevice* DeviceNamed(const QString& name)
         if (name == QLatin1String(device.name))
             return &device;
     }
+    for (const TDevice* device : AvrdudeOnlyDevices()) {
+        if (name == QString::fromUtf8(device->name))
+            return device;
+    }
     return nullptr;
 }
 
@@ -69,6 +146,10 @@ const TDevice* DeviceForSignature(std::uint32_t signature)
     for (const TDevice& device : Devices()) {
         if (device.signature == signature)
             return &device;
+    }
+    for (const TDevice* device : AvrdudeOnlyDevices()) {
+        if (device->signature == signature)
+            return device;
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 
 // The device table and the lookups by avrdude id, name and signature.
 
+#include "base/AvrdudePartTable.h"
 #include "base/ChipInterface.h"
 #include "base/DeviceCount.h"
 
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 /** What the program knows of one device in its device list. */
 struct TDevice {
@@ -24,6 +26,9 @@ struct TDevice {
     TChipInterface chipInterface; // how a programmer reaches it: ISP for the classic chips, UPDI, TPI or PDI
     int flashBytes; // as avrdude's part table gives them
     int eepromBytes; // 0: the chip has no EEPROM
+    // A part only the installed avrdude knows (AvrdudeOnlyDevices()): the program has no facts of
+    // its fuse bits, only avrdude's fuse memories.
+    bool avrdudeOnly = false;
 };
 
 /**
@@ -45,6 +50,23 @@ constexpr int ClassicDeviceCount = 69;
  * writes the rows (DeviceTable.inc) from tools/devices.txt and avrdude's part table.
  */
 const std::array<TDevice, DeviceCount>& Devices();
+
+/**
+ * The parts the installed avrdude knows beyond the table, in avrdude's order: set by
+ * SetAvrdudeParts(), empty before. FindDevice(), DeviceNamed() and DeviceForSignature() find them
+ * after the table's chips. Main thread only, as the whole table.
+ */
+const std::vector<const TDevice*>& AvrdudeOnlyDevices();
+
+/**
+ * Takes what an avrdude said of its parts: those the table has not (by id), apart from the AVR32
+ * parts, become AvrdudeOnlyDevices(). A part given again as it was keeps its TDevice, so that
+ * pointers to it and facts made of it stay good; none is ever freed.
+ */
+void SetAvrdudeParts(const std::vector<TAvrdudePart>& parts);
+
+/** What avrdude said of a part of AvrdudeOnlyDevices(); null for any other device. */
+const TAvrdudePart* AvrdudePartOf(const TDevice& device);
 
 /** The device names in list order, for the device list. */
 QStringList DeviceNames();

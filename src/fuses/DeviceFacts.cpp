@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -40,6 +41,10 @@ const TDeviceFacts* LoadFacts(const TDevice* device)
     // The map's nodes stay where they are, so the facts handed out do too.
     static std::unordered_map<const TDevice*, std::optional<TDeviceFacts>> cache;
     auto entry = cache.find(device);
+    if (entry == cache.end() && device->avrdudeOnly) {
+        const TAvrdudePart* part = AvrdudePartOf(*device);
+        entry = cache.emplace(device, part ? std::optional<TDeviceFacts>(FactsOfAvrdudePart(*part)) : std::nullopt).first;
+    }
     if (entry == cache.end()) {
         QFile file(kFactsFolder + QLatin1Char('/') + QLatin1String(device->name) + QStringLiteral(".json"));
         std::optional<TDeviceFacts> facts = file.open(QIODevice::ReadOnly) ? ReadDeviceFacts(file.readAll()) : std::nullopt;
@@ -325,6 +330,42 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
         facts.blb[n] = LockMode(blb[n]);
     }
     facts.flags = Strings(root.value(QLatin1String("flags")).toObject().value(QLatin1String("bits")));
+    return facts;
+}
+
+TDeviceFacts FactsOfAvrdudePart(const TAvrdudePart& part)
+{
+    TDeviceFacts facts;
+    facts.device = part.desc;
+    facts.avrdude = part.id;
+    facts.signature = part.signature;
+    facts.flashBytes = part.flashBytes;
+    facts.eepromBytes = part.eepromBytes;
+    facts.chipInterface = part.chipInterface.value_or(TChipInterface::Isp);
+    facts.avrdudeOnly = true;
+    for (const TAvrdudeMemory& memory : part.fuses) {
+        if (memory.size != 1)
+            continue;
+        TNamedFuseByte byte;
+        const bool lock = memory.name == QLatin1String("lock") || memory.name == QLatin1String("lockbits");
+        byte.name = lock ? QStringLiteral("LOCK") : (memory.alias.isEmpty() ? memory.name : memory.alias).toUpper();
+        byte.caption = memory.name;
+        byte.memory = memory.name;
+        byte.offset = lock ? 0 : int(facts.namedFuses.size());
+        byte.factory = 0xFF;
+        if (lock && facts.namedIndex.contains(byte.name))
+            continue; // "lock" and "lockbits" both: the first is the lock byte
+        facts.namedIndex.insert(byte.name, int(facts.namedFuses.size()));
+        facts.namedFuses.push_back(byte);
+    }
+    // The lock byte last, as for every chip with named bytes.
+    const auto lock = std::find_if(facts.namedFuses.begin(), facts.namedFuses.end(),
+        [](const TNamedFuseByte& byte) { return byte.name == QLatin1String("LOCK"); });
+    if (lock != facts.namedFuses.end())
+        std::rotate(lock, lock + 1, facts.namedFuses.end());
+    facts.namedIndex.clear();
+    for (int index = 0; index < int(facts.namedFuses.size()); ++index)
+        facts.namedIndex.insert(facts.namedFuses[std::size_t(index)].name, index);
     return facts;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/AvrdudePartTable.h"
 #include "base/ChipInterface.h"
 #include "fuses/FuseModel.h"
 
@@ -139,6 +140,9 @@ struct TDeviceFacts {
     std::vector<TNamedFuseByte> namedFuses;
     int flashPageBytes = 0; // UPDI chips; 0 where the facts do not give it
     int userRowBytes = 0; // the user row (avrdude's "userrow"); 0 where the chip has none
+    // A part only the installed avrdude knows: its named bytes are avrdude's fuse and lock
+    // memories, raw, with no fields, and their factory bytes are not known (0xFF stands in).
+    bool avrdudeOnly = false;
 
     /** True for a chip with named fuse bytes (UPDI, TPI). */
     bool hasNamedFuses() const { return !namedFuses.empty(); }
@@ -171,6 +175,13 @@ const TDeviceFacts* DeviceFactsForDevice(const QString& device);
 
 /** The facts of every device the program was built with, in the device list's order. */
 std::vector<const TDeviceFacts*> AllDeviceFacts();
+
+/**
+ * The facts a part only avrdude knows stands for: its signature and memory sizes, and one named
+ * byte per fuse or lock memory of one byte, named after the memory (its alias where it has one:
+ * "WDTCFG" for fuse0), the lock byte "LOCK".
+ */
+TDeviceFacts FactsOfAvrdudePart(const TAvrdudePart& part);
 
 /**
  * Reads one facts file (the generated JSON); nullopt when it is not one. A file with "namedFuses"

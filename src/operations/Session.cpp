@@ -10,6 +10,7 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseMeaning.h"
+#include "operations/AvrdudeParts.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChipImage.h"
@@ -25,6 +26,37 @@
 #include <iterator>
 #include <utility>
 
+namespace {
+
+QString ByteHex(int value) { return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")); }
+
+// The question before a write to a part only avrdude knows: the program cannot judge the bytes, so
+// each one written is said with what the chip held.
+QStringList AvrdudeOnlyWriteConsequences(
+    const TDeviceFacts& facts, const std::vector<TNamedFuse>& written, const TFuseWriteGuard::TNamedBytes& read)
+{
+    if (written.empty())
+        return {};
+    QStringList consequences { TSession::tr("QELTA 没有 %1 的熔丝资料，说不出这些字节的作用；写错一个字节，芯片可能再也连不上。")
+            .arg(facts.device) };
+    for (const TNamedFuse& fuse : written) {
+        QString name = fuse.memory;
+        for (const TNamedFuseByte& byte : facts.namedFuses) {
+            if (byte.memory == fuse.memory)
+                name = byte.name;
+        }
+        if (read.contains(name))
+            consequences << TSession::tr("%1（%2）：芯片上是 %3，要写入 %4。")
+                                .arg(name, fuse.memory, ByteHex(read.value(name)), ByteHex(fuse.value));
+        else
+            consequences << TSession::tr("%1（%2）：要写入 %3，这个字节还没有从芯片读出过。")
+                                .arg(name, fuse.memory, ByteHex(fuse.value));
+    }
+    return consequences;
+}
+
+} // namespace
+
 TSession::TSession(const TAppPaths& paths, TSessionQuestions* questions, QObject* parent)
     : QObject(parent)
     , m_paths(paths)
@@ -32,8 +64,18 @@ TSession::TSession(const TAppPaths& paths, TSessionQuestions* questions, QObject
     , m_model(new TSetupModel(this))
     , m_operation(new TChipOperation(this))
     , m_versionProbe(new TAvrdudeVersionProbe(AvrdudePath(paths.appDir()), this))
+    , m_partProbe(new TAvrdudePartProbe(this))
     , m_avrdude(AvrdudePath(paths.appDir()))
 {
+    // The version probe asks again whenever the avrdude file changes, and so its parts are asked too.
+    connect(m_versionProbe, &TAvrdudeVersionProbe::probed, this,
+        [this] { m_partProbe->start(m_versionProbe->toolPath()); });
+    connect(m_partProbe, &TAvrdudePartProbe::probed, this, [this] {
+        if (!m_partProbe->parts())
+            return;
+        SetAvrdudeParts(*m_partProbe->parts());
+        emit avrdudePartsKnown();
+    });
 }
 
 TSession::~TSession() = default;
@@ -65,6 +107,26 @@ TCommandOptions TSession::runOptions(TOperationKind kind) const
     // avrdude 8 and later no longer erase before writing the flash unless asked to.
     if (kind == TOperationKind::opProgram)
         options.passChipErase = NeedsChipErase(m_versionProbe->version());
+    return withRawBytesAsRead(options, kind);
+}
+
+TCommandOptions TSession::withRawBytesAsRead(TCommandOptions options, TOperationKind kind) const
+{
+    // A part only avrdude knows: a byte the user left as it was read is not written again, so
+    // that a write never puts a stand-in value into a byte the program knows nothing of.
+    const TDeviceFacts* facts = options.namedFuses.empty() ? nullptr : DeviceFactsForCode(options.part);
+    if (!facts || !facts->avrdudeOnly || (kind != TOperationKind::opFuseWrite && kind != TOperationKind::opProgram))
+        return options;
+    const TFuseWriteGuard::TNamedBytes read = m_fuseGuard.lastNamedRead(options.part);
+    for (TNamedFuse& fuse : options.namedFuses) {
+        const TNamedFuseByte* byte = nullptr;
+        for (const TNamedFuseByte& each : facts->namedFuses) {
+            if (each.memory == fuse.memory)
+                byte = &each;
+        }
+        if (byte && read.contains(byte->name) && read.value(byte->name) == fuse.value)
+            fuse.present = false;
+    }
     return options;
 }
 
@@ -90,7 +152,10 @@ bool TSession::confirmFuseWrite(TOperationKind kind)
     if (options.namedFuses.empty()) {
         consequences = m_fuseGuard.consequences(
             options.part, WrittenFuseBytes(options, kind), VerifiesBeforeLock(options, kind), options.bitClockUs);
-    } else if (const TDeviceFacts* facts = DeviceFactsForCode(options.part)) {
+    } else if (const TDeviceFacts* facts = DeviceFactsForCode(options.part); facts && facts->avrdudeOnly) {
+        consequences = AvrdudeOnlyWriteConsequences(*facts,
+            WrittenNamedFuses(withRawBytesAsRead(options, kind), kind), m_fuseGuard.lastNamedRead(options.part));
+    } else if (facts) {
         consequences
             = m_fuseGuard.namedConsequences(options.part, NamedWrites(*facts, WrittenNamedFuses(options, kind)));
     }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class TAvrdudePartProbe;
 class TAvrdudeProgrammerProbe;
 class TAvrdudeVersionProbe;
 struct TDeviceFacts;
@@ -93,6 +94,12 @@ public:
     TSetupModel& model() const { return *m_model; }
     TChipOperation& operation() const { return *m_operation; }
     TAvrdudeVersionProbe& versionProbe() const { return *m_versionProbe; }
+    /**
+     * Asks avrdude which parts it knows each time the version probe has asked it (at start, and
+     * when the file changed): the parts the device table lacks then join the device list
+     * (SetAvrdudeParts, avrdudePartsKnown()).
+     */
+    TAvrdudePartProbe& partProbe() const { return *m_partProbe; }
     /** Asks avrdude for its programmers (the first start, "another programmer"); null until needed. */
     TAvrdudeProgrammerProbe* programmerProbe() const { return m_programmerProbe; }
     const TAppPaths& paths() const { return m_paths; }
@@ -117,7 +124,9 @@ public:
 
     /**
      * Asks before a run that would write a setting that can lock a serial programmer out of the
-     * chip; true when the run may start (nothing to ask, or the user said yes).
+     * chip; true when the run may start (nothing to ask, or the user said yes). On a part only
+     * avrdude knows every byte the run writes is asked about, since the program cannot tell what
+     * it does; only the bytes that differ from what was last read from the chip are written.
      */
     bool confirmFuseWrite(TOperationKind kind);
     /** Asks before an erase of a chip a run found locked; true when it may start. */
@@ -269,6 +278,8 @@ signals:
     void adapterChosen();
     /** avrdude has listed its programmers after otherProgrammers() was asked for them. */
     void otherProgrammersKnown();
+    /** avrdude said which parts it knows: AvrdudeOnlyDevices() holds the ones the table lacks. */
+    void avrdudePartsKnown();
 
 private:
     void startingProgrammerProbed();
@@ -281,12 +292,14 @@ private:
     void applyNamedFuseReadback(const TFuseReadback& readback);
     void fillSerialPortList(TPortList& list);
     void takeStartingAdapter(const QString& adapter);
+    TCommandOptions withRawBytesAsRead(TCommandOptions options, TOperationKind kind) const;
 
     TAppPaths m_paths;
     TSessionQuestions* m_questions;
     TSetupModel* m_model;
     TChipOperation* m_operation;
     TAvrdudeVersionProbe* m_versionProbe;
+    TAvrdudePartProbe* m_partProbe;
     TAvrdudeProgrammerProbe* m_programmerProbe = nullptr;
     TFuseWriteGuard m_fuseGuard;
     QString m_avrdude;

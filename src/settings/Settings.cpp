@@ -54,7 +54,7 @@ TSettings ReadSettings(const TIniFile& ini)
     settings.port = ini.readInteger(Section, KeyPort, 0);
     settings.mcu = ini.readInteger(Section, KeyMcu, 0);
     const QString part = ini.readString(Section, KeyPart, QString()).trimmed();
-    if (DeviceIndexForCode(part) >= 0)
+    if (FindDevice(part))
         settings.part = part;
     else if (settings.mcu >= 0 && settings.mcu < DeviceCount)
         settings.part = QLatin1String(Devices()[settings.mcu].code);

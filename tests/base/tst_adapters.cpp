@@ -69,7 +69,9 @@ void TestAdapters::interfaces_data()
     QTest::newRow("STK600") << "stk600" << (TChipInterface::Isp | TChipInterface::Tpi | TChipInterface::Pdi);
     QTest::newRow("PICkit 4 in PDI mode") << "pickit4_pdi" << TChipInterfaces(TChipInterface::Pdi);
     QTest::newRow("another programmer may reach anything")
-        << "jtag2pdi" << (TChipInterface::Isp | TChipInterface::Updi | TChipInterface::Tpi | TChipInterface::Pdi);
+        << "jtag2pdi"
+        << (TChipInterface::Isp | TChipInterface::Updi | TChipInterface::Tpi | TChipInterface::Pdi
+               | TChipInterface::HighVoltage);
 }
 
 void TestAdapters::interfaces()

@@ -318,14 +318,14 @@ class Session:
                 raise SessionError("the buttons did not come back; windows now: %s" % self.window_names())
 
     def log_entries(self):
-        """Argument lists of the avrdude runs so far, the version and programmer probes ("-?", "-c ?") left out."""
+        """Argument lists of the avrdude runs so far, the version, programmer and part probes ("-?", "-c ?", "-p */St") left out."""
         entries, current = [], []
         if not os.path.exists(self.log_path):
             return entries
         with open(self.log_path) as f:
             for line in f.read().splitlines():
                 if line == "END":
-                    if current not in (["-?"], ["-c", "?"]):
+                    if current not in (["-?"], ["-c", "?"], ["-p", "*/St"], ["-v", "-p", "?"]):
                         entries.append(current)
                     current = []
                 elif line.startswith("ARG "):

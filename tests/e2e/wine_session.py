@@ -90,8 +90,9 @@ class WineSession:
             return []
 
         def users(runs):
-            # The version probe and the programmer list are the program's own questions, not the user's runs.
-            return [run for run in runs if run[:1] != ["ARG -?"] and run[:2] != ["ARG -c", "ARG ?"]]
+            # The version probe and the programmer and part lists are the program's own questions, not the user's runs.
+            probes = (["ARG -?"], ["ARG -c", "ARG ?"], ["ARG -p", "ARG */St"], ["ARG -v", "ARG -p", "ARG ?"])
+            return [run for run in runs if not any(run[:len(probe)] == list(probe) for probe in probes)]
 
         runs, current = [], []
         with open(self.log_path, "rb") as f:

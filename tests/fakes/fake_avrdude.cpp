@@ -12,6 +12,11 @@
 //   FAKE_AVRDUDE_SCRIPT   file with commands to run instead of the default transcript
 //   FAKE_AVRDUDE_PROGRAMMERS  the programmer ids "-c ?" lists, comma-separated (default
 //                         "pony-stk200,stk200,usbasp": a build with parallel-port support)
+//   FAKE_AVRDUDE_PARTS    file printed to standard output for the developer listing of every part
+//                         ("-p */St", avrdude 7.1 and later), exit code 0; not set, that option
+//                         is refused as avrdude 6.3 refuses it (exit code 1)
+//   FAKE_AVRDUDE_PART_IDS the part ids "-p ?" lists, comma-separated (default "m328p"), after
+//   FAKE_AVRDUDE_CONF     the configuration file "-v" names, in avrdude 6.3's words (not set: none)
 //   FAKE_AVRDUDE_INPUTS   when set, each "-U <mem>:w:<file>:<format>" input file is opened as
 //                         avrdude would open it (the name as the C library gets it): the log gets
 //                         "READ <file> <bytes>", or the run ends with avrdude's "is not readable"
@@ -43,6 +48,7 @@
 //   hang               sleep forever
 // Writes that fail (for instance after the reader went away) are ignored.
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -309,6 +315,43 @@ void PrintProgrammers()
     Write(stderr, list + "\n");
 }
 
+int PrintParts(bool verbose)
+{
+    std::string text;
+    const std::string conf = Env("FAKE_AVRDUDE_CONF");
+    if (verbose && !conf.empty())
+        text += "\navrdude: Version 6.3\n         System wide configuration file is \"" + conf + "\"\n\n";
+    std::string ids = Env("FAKE_AVRDUDE_PART_IDS");
+    if (ids.empty())
+        ids = "m328p";
+    text += "Valid parts are:\n";
+    size_t start = 0;
+    while (start <= ids.size()) {
+        size_t end = ids.find(',', start);
+        if (end == std::string::npos)
+            end = ids.size();
+        const std::string id = ids.substr(start, end - start);
+        if (!id.empty())
+            text += "  " + id + std::string(id.size() < 10 ? 10 - id.size() : 1, ' ') + " = " + id + "\n";
+        start = end + 1;
+    }
+    Write(stderr, text + "\n");
+    return 1;
+}
+
+int PrintPartListing()
+{
+    const std::string path = Env("FAKE_AVRDUDE_PARTS");
+    if (path.empty()) {
+        Write(stderr, "avrdude: AVR Part \"*/St\" not found.\n");
+        return 1;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string listing((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Write(stdout, listing);
+    return 0;
+}
+
 [[noreturn]] void Hang()
 {
     for (;;)
@@ -433,6 +476,10 @@ int main(int argc, char** argv)
             PrintProgrammers();
             return 1;
         }
+        if (args[i] == "-p" && i + 1 < args.size() && args[i + 1] == "*/St")
+            return PrintPartListing();
+        if (args[i] == "-p" && i + 1 < args.size() && args[i + 1] == "?")
+            return PrintParts(std::find(args.begin(), args.end(), "-v") != args.end());
     }
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-U" && i + 1 < args.size())

@@ -86,13 +86,15 @@ QList<QStringList> TWindowTest::loggedRuns(const TAppFolder& folder)
     runs.removeLast();
     runs.removeAll(QStringList { QStringLiteral("-?") });
     runs.removeAll(QStringList { QStringLiteral("-c"), QStringLiteral("?") });
+    runs.removeAll(QStringList { QStringLiteral("-p"), QStringLiteral("*/St") });
+    runs.removeAll(QStringList { QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("?") });
     return runs;
 }
 
 void TWindowTest::resetFakeAvrdude()
 {
     for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_FUSES", "FAKE_AVRDUDE_VERSION", "FAKE_AVRDUDE_LOG",
-             "FAKE_AVRDUDE_PROGRAMMERS",
+             "FAKE_AVRDUDE_PROGRAMMERS", "FAKE_AVRDUDE_PARTS", "FAKE_AVRDUDE_PART_IDS", "FAKE_AVRDUDE_CONF",
              "FAKE_AVRDUDE_SIGNATURE" })
         qunsetenv(name);
 }

@@ -66,7 +66,7 @@ protected:
 
     /**
      * The arguments of each fake avrdude run logged to the folder's avrdude.log
-     * (FAKE_AVRDUDE_LOG), in order; the version probes ("-?") and programmer lists ("-c ?") left out.
+     * (FAKE_AVRDUDE_LOG), in order; the version probes ("-?"), programmer lists ("-c ?") and part lists left out.
      */
     static QList<QStringList> loggedRuns(const TAppFolder& folder);
 
