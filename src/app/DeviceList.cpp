@@ -108,7 +108,8 @@ void TDeviceList::Fill(QComboBox* list)
     std::vector<const TDevice*> shown;
     for (const TDevice* device : all) {
         // After the last chip of its group, or at the end for a group not yet shown.
-        const auto last = std::find_if(shown.rbegin(), shown.rend(), [&](const TDevice* d) { return SameGroup(*d, *device); });
+        const auto last
+            = std::find_if(shown.rbegin(), shown.rend(), [&](const TDevice* d) { return SameGroup(*d, *device); });
         shown.insert(last == shown.rend() ? shown.end() : last.base(), device);
     }
     for (const TDevice* each : shown) {
@@ -117,8 +118,8 @@ void TDeviceList::Fill(QComboBox* list)
         list->addItem(QLatin1String(device.name), part);
         const TDevice* same = DeviceForSignature(device.signature);
         if (same && same != &device)
-            list->setItemData(list->count() - 1, tr("签名与 %1 相同，按 %1 识别").arg(QLatin1String(same->name)),
-                Qt::ToolTipRole);
+            list->setItemData(
+                list->count() - 1, tr("签名与 %1 相同，按 %1 识别").arg(QLatin1String(same->name)), Qt::ToolTipRole);
     }
     list->setCurrentIndex(-1);
     Decorate(list);

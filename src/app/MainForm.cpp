@@ -571,6 +571,8 @@ void TMainForm::LoadSettings()
     const QString source = Paths().settingsSourcePath();
     FSession->setFirstStart(!QFileInfo::exists(source));
     const TIniFile ini(source);
+    // The avrdude first: the parts it knew at the last start are chips config.ini may name.
+    FSession->setAvrdude(AvrdudeProgram(Paths().appDir(), ReadSettings(ini).avrdude));
     const TSettings settings = ReadSettings(ini);
     ApplySettings(settings, Model());
     FUnknownSettings = TUnknownSettings::Find(ini, settings);
@@ -590,7 +592,6 @@ void TMainForm::LoadSettings()
         box->setChecked(Model().option(option));
     ui.showClock(Model().bitClockUs());
     FRememberedFuseFile = settings.fuseFile;
-    FSession->setAvrdude(AvrdudeProgram(Paths().appDir(), settings.avrdude));
 }
 
 void TMainForm::LoadSettingsPort(int portIndex)

@@ -18,7 +18,10 @@ constexpr int ByteRole = Qt::UserRole; // the model's index of the row's byte
 constexpr int FieldRole = Qt::UserRole + 1; // the field's place in its byte's facts; -1: the byte's row
 constexpr int ValueRole = Qt::UserRole + 2; // the value column's number: the field's value, or the byte
 
-QString Hex(unsigned value) { return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+QString Hex(unsigned value)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
 
 bool IsSingleBit(std::uint32_t mask) { return mask != 0 && (mask & (mask - 1)) == 0; }
 
@@ -41,7 +44,8 @@ public:
         if (field && !field->values.empty()) {
             auto* combo = new QComboBox(parent);
             for (const TFuseFieldValue& value : field->values)
-                combo->addItem(TNamedFusePanel::ValueText(*field, value.value), QVariant::fromValue(unsigned(value.value)));
+                combo->addItem(
+                    TNamedFusePanel::ValueText(*field, value.value), QVariant::fromValue(unsigned(value.value)));
             return combo;
         }
         auto* spin = new QSpinBox(parent);
@@ -55,7 +59,8 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const int item = combo->findData(QVariant::fromValue(value));
             if (item < 0) // a value the chip does not name, read from a chip or loaded from a file
-                combo->addItem(TNamedFusePanel::ValueText(*m_panel->fieldOf(itemOf(index)), value), QVariant::fromValue(value));
+                combo->addItem(
+                    TNamedFusePanel::ValueText(*m_panel->fieldOf(itemOf(index)), value), QVariant::fromValue(value));
             combo->setCurrentIndex(item < 0 ? combo->count() - 1 : item);
         } else if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
             spin->setValue(int(value));
@@ -98,8 +103,8 @@ TNamedFusePanel::TNamedFusePanel(TSetupModel* model, QWidget* parent)
     header()->setStretchLastSection(true);
     setItemDelegateForColumn(1, new TValueDelegate(this));
     // One click on a value opens its list; the name column is not edited.
-    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
-        | QAbstractItemView::EditKeyPressed);
+    setEditTriggers(
+        QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         // A flag's box was clicked.
         const TFuseField* field = fieldOf(item);
@@ -200,10 +205,12 @@ void TNamedFusePanel::rebuild()
         QFont bold = font();
         bold.setBold(true);
         top->setFont(0, bold);
-        top->setToolTip(0, byte->caption);
+        top->setToolTip(0,
+            m_facts->avrdudeOnly ? tr("avrdude 的熔丝内存 %1；QELTA 没有这个字节的资料。").arg(byte->memory)
+                                 : byte->caption);
         // A byte made of fields is edited field by field; APPEND, BOOTEND and the like as a number.
-        top->setFlags(byte->fields.empty() ? Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable
-                                           : Qt::ItemIsEnabled);
+        top->setFlags(
+            byte->fields.empty() ? Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
         for (std::size_t n = 0; n < byte->fields.size(); ++n) {
             const TFuseField& field = byte->fields[n];
             auto* child = new QTreeWidgetItem(top, QStringList { field.name, QString() });
@@ -216,6 +223,20 @@ void TNamedFusePanel::rebuild()
         rows << top;
     }
     addTopLevelItems(rows);
+    if (m_facts && m_facts->avrdudeOnly) {
+        // The bytes shown are stand-ins until the chip has been read: say so above them.
+        auto* note = new QTreeWidgetItem(QStringList { tr("没有熔丝资料：只有 avrdude 的原始字节") });
+        note->setToolTip(0,
+            tr("QELTA 没有 %1 的熔丝资料，下面是 avrdude 的熔丝内存，原始字节。先“读出”芯片；"
+               "写入时只写改过的字节，而且先问一声。")
+                .arg(m_facts->device));
+        note->setFlags(Qt::ItemIsEnabled);
+        note->setData(0, ByteRole, -1);
+        insertTopLevelItem(0, note);
+        note->setFirstColumnSpanned(true);
+        note->setForeground(0, palette().brush(QPalette::Disabled, QPalette::WindowText));
+        note->setData(0, Qt::TextAlignmentRole, int(Qt::AlignLeft | Qt::AlignVCenter));
+    }
     expandAll();
     m_showing = false;
     for (int index = 0; index < m_model->fuseByteCount(); ++index)

@@ -82,8 +82,8 @@ struct TPartDraft {
 
     void removeMemory(const QString& name)
     {
-        memories.erase(std::remove_if(memories.begin(), memories.end(),
-                           [&](const TMemory& each) { return each.name == name; }),
+        memories.erase(
+            std::remove_if(memories.begin(), memories.end(), [&](const TMemory& each) { return each.name == name; }),
             memories.end());
     }
 
@@ -347,7 +347,8 @@ std::optional<std::vector<TAvrdudePart>> PartsOfDeveloperTable(const QByteArray&
         }
         TPartDraft& draft = drafts[std::size_t(*found)];
         if (memory)
-            draft.assignMemory(QString::fromUtf8(fields[2]), QString::fromUtf8(fields[3]), QString::fromUtf8(fields[4]));
+            draft.assignMemory(
+                QString::fromUtf8(fields[2]), QString::fromUtf8(fields[3]), QString::fromUtf8(fields[4]));
         else
             draft.assign(QString::fromUtf8(fields[2]), QString::fromUtf8(fields[3]));
     }
@@ -359,6 +360,47 @@ std::optional<std::vector<TAvrdudePart>> PartsOfDeveloperTable(const QByteArray&
             parts.push_back(draft.part());
     }
     return parts;
+}
+
+QByteArray DeveloperTableOf(const std::vector<TAvrdudePart>& parts)
+{
+    QByteArray text;
+    for (const TAvrdudePart& part : parts) {
+        if (!part.chipInterface)
+            continue;
+        const QByteArray desc = part.desc.toUtf8();
+        const auto line = [&](const QByteArray& key, const QByteArray& value) {
+            text += ".pt\t" + desc + '\t' + key + '\t' + value + '\n';
+        };
+        const auto memoryLine = [&](const QString& memory, const QByteArray& key, const QByteArray& value) {
+            text += ".ptmm\t" + desc + '\t' + memory.toUtf8() + '\t' + key + '\t' + value + '\n';
+        };
+        static const char* const kModes[] = { "PM_ISP", "PM_UPDI", "PM_TPI", "PM_PDI", "PM_HVPP" };
+        const int mode = *part.chipInterface == TChipInterface::Isp ? 0
+            : *part.chipInterface == TChipInterface::Updi           ? 1
+            : *part.chipInterface == TChipInterface::Tpi            ? 2
+            : *part.chipInterface == TChipInterface::Pdi            ? 3
+                                                                    : 4;
+        line("desc", '"' + desc + '"');
+        line("id", '"' + part.id.toUtf8() + '"');
+        line("prog_modes", kModes[mode]);
+        line("signature",
+            QStringLiteral("0x%1 0x%2 0x%3")
+                .arg((part.signature >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+                .arg((part.signature >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                .arg(part.signature & 0xFF, 2, 16, QLatin1Char('0'))
+                .toUtf8());
+        if (part.flashBytes > 0)
+            memoryLine(QStringLiteral("flash"), "size", QByteArray::number(part.flashBytes));
+        if (part.eepromBytes > 0)
+            memoryLine(QStringLiteral("eeprom"), "size", QByteArray::number(part.eepromBytes));
+        for (const TAvrdudeMemory& memory : part.fuses) {
+            memoryLine(memory.name, "size", QByteArray::number(memory.size));
+            if (!memory.alias.isEmpty())
+                memoryLine(memory.alias, "alias", memory.name.toUtf8());
+        }
+    }
+    return text;
 }
 
 std::vector<TAvrdudePart> PartsOfConfigFile(const QByteArray& text)

@@ -62,6 +62,12 @@ bool IsFuseMemory(const QString& name);
 std::optional<std::vector<TAvrdudePart>> PartsOfDeveloperTable(const QByteArray& output);
 
 /**
+ * The parts in the lines PartsOfDeveloperTable() reads, as much of them as TAvrdudePart holds:
+ * what the program keeps of an avrdude's parts between starts.
+ */
+QByteArray DeveloperTableOf(const std::vector<TAvrdudePart>& parts);
+
+/**
  * The parts an avrdude.conf defines, each with what it takes from its parent ("part parent
  * \"m328\""), in the file's order. Reads the forms of avrdude 5.x to 8.x (has_pdi/has_tpi or
  * prog_modes); templates without an id and anything that is no part are skipped, and a file

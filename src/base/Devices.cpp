@@ -91,7 +91,8 @@ void SetAvrdudeParts(const std::vector<TAvrdudePart>& parts)
             [&](const TDevice* device) { return part.id == QLatin1String(device->code); });
         if (same != current.end())
             continue; // avrdude takes the first part of an id
-        auto kept = std::find_if(store.begin(), store.end(), [&](const TAvrdudeOnlyEntry& entry) { return entry.part == part; });
+        auto kept = std::find_if(
+            store.begin(), store.end(), [&](const TAvrdudeOnlyEntry& entry) { return entry.part == part; });
         if (kept == store.end()) {
             TAvrdudeOnlyEntry& entry = store.emplace_back();
             entry.part = part;

@@ -43,11 +43,13 @@ const TDeviceFacts* LoadFacts(const TDevice* device)
     auto entry = cache.find(device);
     if (entry == cache.end() && device->avrdudeOnly) {
         const TAvrdudePart* part = AvrdudePartOf(*device);
-        entry = cache.emplace(device, part ? std::optional<TDeviceFacts>(FactsOfAvrdudePart(*part)) : std::nullopt).first;
+        entry
+            = cache.emplace(device, part ? std::optional<TDeviceFacts>(FactsOfAvrdudePart(*part)) : std::nullopt).first;
     }
     if (entry == cache.end()) {
         QFile file(kFactsFolder + QLatin1Char('/') + QLatin1String(device->name) + QStringLiteral(".json"));
-        std::optional<TDeviceFacts> facts = file.open(QIODevice::ReadOnly) ? ReadDeviceFacts(file.readAll()) : std::nullopt;
+        std::optional<TDeviceFacts> facts
+            = file.open(QIODevice::ReadOnly) ? ReadDeviceFacts(file.readAll()) : std::nullopt;
         // The classic chips' files say neither: the device list does.
         if (facts && facts->family.isEmpty())
             facts->family = QLatin1String(device->family);
@@ -244,8 +246,7 @@ std::optional<TDeviceFacts> ReadDeviceFacts(const QByteArray& json)
     facts.signature = root.value(QLatin1String("signature")).toString().toUInt(nullptr, 16);
     facts.flashBytes = root.value(QLatin1String("flash")).toInt();
     facts.eepromBytes = root.value(QLatin1String("eeprom")).toInt();
-    facts.clockOutputPin
-        = root.value(QLatin1String("clockOutput")).toObject().value(QLatin1String("pin")).toString();
+    facts.clockOutputPin = root.value(QLatin1String("clockOutput")).toObject().value(QLatin1String("pin")).toString();
     if (root.contains(QLatin1String("namedFuses"))) {
         // A UPDI or TPI chip: none of the four classic groups, no clock or lock tables.
         if (!ReadNamedFuses(root, facts))
@@ -379,9 +380,6 @@ std::vector<const TDeviceFacts*> AllDeviceFacts()
     return all;
 }
 
-const TDeviceFacts* DeviceFactsForCode(const QString& avrdudeCode)
-{
-    return LoadFacts(FindDevice(avrdudeCode));
-}
+const TDeviceFacts* DeviceFactsForCode(const QString& avrdudeCode) { return LoadFacts(FindDevice(avrdudeCode)); }
 
 const TDeviceFacts* DeviceFactsForDevice(const QString& device) { return LoadFacts(DeviceNamed(device)); }

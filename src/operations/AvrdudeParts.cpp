@@ -42,7 +42,8 @@ std::optional<std::vector<TAvrdudePart>> AvrdudePartsOf(
         for (TAvrdudePart& part : PartsOfConfigFile(*text)) {
             if (!ids->contains(part.id))
                 continue;
-            const auto same = std::find_if(parts.begin(), parts.end(), [&](const TAvrdudePart& p) { return p.id == part.id; });
+            const auto same
+                = std::find_if(parts.begin(), parts.end(), [&](const TAvrdudePart& p) { return p.id == part.id; });
             if (same != parts.end())
                 *same = std::move(part);
             else

@@ -7,6 +7,7 @@
 #include "base/Devices.h"
 #include "base/ElfFile.h"
 #include "base/Error.h"
+#include "base/SafeFile.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseMeaning.h"
@@ -28,7 +29,13 @@
 
 namespace {
 
-QString ByteHex(int value) { return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")); }
+QString ByteHex(int value)
+{
+    return QStringLiteral("0x%1")
+        .arg(value, 2, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QLatin1String("0X"), QLatin1String("0x"));
+}
 
 // The question before a write to a part only avrdude knows: the program cannot judge the bytes, so
 // each one written is said with what the chip held.
@@ -37,20 +44,17 @@ QStringList AvrdudeOnlyWriteConsequences(
 {
     if (written.empty())
         return {};
-    QStringList consequences { TSession::tr("QELTA 没有 %1 的熔丝资料，说不出这些字节的作用；写错一个字节，芯片可能再也连不上。")
-            .arg(facts.device) };
+    QStringList consequences { TSession::tr(
+        "QELTA 没有 %1 的熔丝资料，说不出这些字节的作用；写错一个字节，芯片可能再也连不上。")
+                                   .arg(facts.device) };
     for (const TNamedFuse& fuse : written) {
         QString name = fuse.memory;
         for (const TNamedFuseByte& byte : facts.namedFuses) {
             if (byte.memory == fuse.memory)
                 name = byte.name;
         }
-        if (read.contains(name))
-            consequences << TSession::tr("%1（%2）：芯片上是 %3，要写入 %4。")
-                                .arg(name, fuse.memory, ByteHex(read.value(name)), ByteHex(fuse.value));
-        else
-            consequences << TSession::tr("%1（%2）：要写入 %3，这个字节还没有从芯片读出过。")
-                                .arg(name, fuse.memory, ByteHex(fuse.value));
+        consequences << TSession::tr("%1（%2）：芯片上是 %3，要写入 %4。")
+                            .arg(name, fuse.memory, ByteHex(read.value(name)), ByteHex(fuse.value));
     }
     return consequences;
 }
@@ -68,22 +72,79 @@ TSession::TSession(const TAppPaths& paths, TSessionQuestions* questions, QObject
     , m_avrdude(AvrdudePath(paths.appDir()))
 {
     // The version probe asks again whenever the avrdude file changes, and so its parts are asked too.
-    connect(m_versionProbe, &TAvrdudeVersionProbe::probed, this,
-        [this] { m_partProbe->start(m_versionProbe->toolPath()); });
+    connect(m_versionProbe, &TAvrdudeVersionProbe::probed, this, [this] {
+        m_partsTool = m_versionProbe->toolPath();
+        m_partProbe->start(m_partsTool);
+    });
     connect(m_partProbe, &TAvrdudePartProbe::probed, this, [this] {
         if (!m_partProbe->parts())
             return;
         SetAvrdudeParts(*m_partProbe->parts());
+        keepKnownParts(m_partsTool);
         emit avrdudePartsKnown();
     });
+    loadKnownParts();
+}
+
+namespace {
+
+// What identifies an avrdude file between starts: its path, size and time of change.
+QByteArray ToolStamp(const QString& tool)
+{
+    const QFileInfo info(tool);
+    if (!info.isFile())
+        return {};
+    return "# avrdude\t" + tool.toUtf8() + '\t' + QByteArray::number(info.size()) + '\t'
+        + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+}
+
+constexpr qint64 MaxKnownPartsBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+void TSession::loadKnownParts()
+{
+    const QByteArray stamp = ToolStamp(m_avrdude);
+    if (stamp.isEmpty())
+        return;
+    const TFileRead read = ReadRegularFile(KnownPartsFile(m_paths), MaxKnownPartsBytes);
+    if (read.status != TFileReadStatus::Ok || !read.complete || !read.data.startsWith(stamp))
+        return;
+    if (const std::optional<std::vector<TAvrdudePart>> parts = PartsOfDeveloperTable(read.data))
+        SetAvrdudeParts(*parts);
+}
+
+void TSession::keepKnownParts(const QString& tool) const
+{
+    const QByteArray stamp = ToolStamp(tool);
+    if (stamp.isEmpty())
+        return;
+    std::vector<TAvrdudePart> parts;
+    for (const TDevice* device : AvrdudeOnlyDevices())
+        parts.push_back(*AvrdudePartOf(*device));
+    // Only a help for the next start, which asks avrdude again anyway: a folder that cannot be
+    // written to costs nothing but that.
+    try {
+        m_paths.createDataFolder();
+        WriteFileAtomically(KnownPartsFile(m_paths), stamp + DeveloperTableOf(parts));
+    } catch (const QeltaError&) {
+    }
+}
+
+QString TSession::KnownPartsFile(const TAppPaths& paths)
+{
+    return paths.dataDir() + QStringLiteral("avrdude-parts.txt");
 }
 
 TSession::~TSession() = default;
 
 void TSession::setAvrdude(const QString& avrdude)
 {
+    const bool changed = avrdude != m_avrdude;
     m_avrdude = avrdude;
     m_versionProbe->setToolPath(avrdude);
+    if (changed)
+        loadKnownParts();
 }
 
 TCommandOptions TSession::commandOptions() const
@@ -112,7 +173,7 @@ TCommandOptions TSession::runOptions(TOperationKind kind) const
 
 TCommandOptions TSession::withRawBytesAsRead(TCommandOptions options, TOperationKind kind) const
 {
-    // A part only avrdude knows: a byte the user left as it was read is not written again, so
+    // A part only avrdude knows: only a byte read from the chip and changed since is written, so
     // that a write never puts a stand-in value into a byte the program knows nothing of.
     const TDeviceFacts* facts = options.namedFuses.empty() ? nullptr : DeviceFactsForCode(options.part);
     if (!facts || !facts->avrdudeOnly || (kind != TOperationKind::opFuseWrite && kind != TOperationKind::opProgram))
@@ -124,7 +185,7 @@ TCommandOptions TSession::withRawBytesAsRead(TCommandOptions options, TOperation
             if (each.memory == fuse.memory)
                 byte = &each;
         }
-        if (byte && read.contains(byte->name) && read.value(byte->name) == fuse.value)
+        if (!byte || !read.contains(byte->name) || read.value(byte->name) == fuse.value)
             fuse.present = false;
     }
     return options;
@@ -153,8 +214,8 @@ bool TSession::confirmFuseWrite(TOperationKind kind)
         consequences = m_fuseGuard.consequences(
             options.part, WrittenFuseBytes(options, kind), VerifiesBeforeLock(options, kind), options.bitClockUs);
     } else if (const TDeviceFacts* facts = DeviceFactsForCode(options.part); facts && facts->avrdudeOnly) {
-        consequences = AvrdudeOnlyWriteConsequences(*facts,
-            WrittenNamedFuses(withRawBytesAsRead(options, kind), kind), m_fuseGuard.lastNamedRead(options.part));
+        consequences = AvrdudeOnlyWriteConsequences(*facts, WrittenNamedFuses(withRawBytesAsRead(options, kind), kind),
+            m_fuseGuard.lastNamedRead(options.part));
     } else if (facts) {
         consequences
             = m_fuseGuard.namedConsequences(options.part, NamedWrites(*facts, WrittenNamedFuses(options, kind)));
@@ -179,7 +240,15 @@ bool TSession::start(TOperationKind kind)
         prepareFlashElf();
     if (!confirmFuseWrite(kind))
         return false;
-    m_operation->start(runOptions(kind), kind, m_paths.settingsPath());
+    const TCommandOptions options = runOptions(kind);
+    if (kind == TOperationKind::opFuseWrite && !options.namedFuses.empty()
+        && WrittenNamedFuses(options, kind).empty()) {
+        if (const TDeviceFacts* facts = DeviceFactsForCode(options.part); facts && facts->avrdudeOnly) {
+            emit output(tr("%1 没有要写入的字节：QELTA 只写读出之后改过的字节，请先读出芯片。").arg(facts->device));
+            return false;
+        }
+    }
+    m_operation->start(options, kind, m_paths.settingsPath());
     return true;
 }
 
@@ -247,10 +316,10 @@ bool TSession::startMemoryFiles(const std::vector<TMemoryFile>& files, bool writ
     TCommandOptions options = runOptions(kind);
     if (write) {
         // avrdude verifies each memory right after writing it, and the lock file comes last.
-        const bool verifiesBeforeLock = options.verify
-            && std::any_of(files.begin(), files.end(), [](const TMemoryFile& file) {
-                   return file.memory == QLatin1String("flash") || file.memory == QLatin1String("eeprom");
-               });
+        const bool verifiesBeforeLock
+            = options.verify && std::any_of(files.begin(), files.end(), [](const TMemoryFile& file) {
+                  return file.memory == QLatin1String("flash") || file.memory == QLatin1String("eeprom");
+              });
         const QStringList consequences = named.isEmpty()
             ? m_fuseGuard.consequences(options.part, bytes, verifiesBeforeLock, options.bitClockUs)
             : m_fuseGuard.namedConsequences(options.part, named);
@@ -463,8 +532,8 @@ TPortList TSession::fillPortList()
         if (list.usb && IsUsbSerialNumberPort(remembered))
             list.editText = remembered;
         m_model->setPortText(!list.editText.isEmpty() ? list.editText
-                : list.current >= 0                  ? list.items.first().text
-                                                     : QString());
+                : list.current >= 0                   ? list.items.first().text
+                                                      : QString());
         return list;
     }
     fillSerialPortList(list);
@@ -563,7 +632,8 @@ void TSession::chooseStartingProgrammer()
 
 void TSession::takeStartingAdapter(const QString& adapter)
 {
-    if (m_adapterTouched || m_closing || m_model->adapter() != QLatin1String("pony-stk200") || adapter == m_model->adapter())
+    if (m_adapterTouched || m_closing || m_model->adapter() != QLatin1String("pony-stk200")
+        || adapter == m_model->adapter())
         return;
     m_model->setAdapter(adapter);
     m_model->setBaud(0);

@@ -108,7 +108,13 @@ public:
 
     /** The avrdude every run starts (bin/avrdude, or the one config.ini names). */
     QString avrdude() const { return m_avrdude; }
+    /**
+     * Sets the avrdude; the parts it knew at the last start join the device list at once when it
+     * is the same file still (KnownPartsFile), until it has been asked again.
+     */
     void setAvrdude(const QString& avrdude);
+    /** Where the parts an avrdude knows are kept between starts, with what identifies that avrdude. */
+    static QString KnownPartsFile(const TAppPaths& paths);
     /** Where the port list takes the serial ports from: ListSerialPorts(), unless a test sets another. */
     void setSerialPortSource(std::function<QList<TSerialPort>()> source) { m_serialPorts = std::move(source); }
 
@@ -293,6 +299,8 @@ private:
     void fillSerialPortList(TPortList& list);
     void takeStartingAdapter(const QString& adapter);
     TCommandOptions withRawBytesAsRead(TCommandOptions options, TOperationKind kind) const;
+    void loadKnownParts();
+    void keepKnownParts(const QString& tool) const;
 
     TAppPaths m_paths;
     TSessionQuestions* m_questions;
@@ -300,6 +308,7 @@ private:
     TChipOperation* m_operation;
     TAvrdudeVersionProbe* m_versionProbe;
     TAvrdudePartProbe* m_partProbe;
+    QString m_partsTool; // the avrdude the part probe asks
     TAvrdudeProgrammerProbe* m_programmerProbe = nullptr;
     TFuseWriteGuard m_fuseGuard;
     QString m_avrdude;

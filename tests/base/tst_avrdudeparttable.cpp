@@ -15,6 +15,7 @@ class TestAvrdudePartTable : public QObject {
 private slots:
     void developerListing();
     void developerListingOfNoAvrdude();
+    void keptListingReadsBackAlike();
     void configFile_data();
     void configFile();
     void configFileCutShort();
@@ -125,6 +126,33 @@ void TestAvrdudePartTable::developerListingOfNoAvrdude()
     QVERIFY(!PartsOfDeveloperTable(QByteArray()));
 }
 
+void TestAvrdudePartTable::keptListingReadsBackAlike()
+{
+    TAvrdudePart du;
+    du.id = QStringLiteral("16du28");
+    du.desc = QStringLiteral("AVR16DU28");
+    du.signature = 0x1E9439;
+    du.chipInterface = TChipInterface::Updi;
+    du.flashBytes = 0x4000;
+    du.fuses = { { QStringLiteral("fuse0"), QStringLiteral("wdtcfg"), 1 }, { QStringLiteral("lock"), {}, 4 } };
+    TAvrdudePart old;
+    old.id = QStringLiteral("1200");
+    old.desc = QStringLiteral("AT90S1200");
+    old.signature = 0x1E9001;
+    old.chipInterface = TChipInterface::Isp;
+    old.flashBytes = 1024;
+    old.eepromBytes = 64;
+    old.fuses = { { QStringLiteral("fuse"), {}, 1 }, { QStringLiteral("lock"), {}, 1 } };
+    TAvrdudePart hv = old;
+    hv.id = QStringLiteral("t11");
+    hv.desc = QStringLiteral("ATtiny11");
+    hv.chipInterface = TChipInterface::HighVoltage;
+    const std::vector<TAvrdudePart> parts { du, old, hv };
+    const std::optional<std::vector<TAvrdudePart>> back = PartsOfDeveloperTable(DeveloperTableOf(parts));
+    QVERIFY(back);
+    QVERIFY(*back == parts);
+}
+
 void TestAvrdudePartTable::configFile_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -132,42 +160,48 @@ void TestAvrdudePartTable::configFile_data()
     QTest::addColumn<QString>("expected"); // desc signature interface flash eeprom | fuses
 
     // avrdude 6.3's form: has_pdi, a memory block of nested assignments, a part with a parent.
-    const QByteArray old = "# avrdude.conf\ndefault_programmer = \"usbasp\";\n"
-                           "programmer\n  id    = \"usbasp\";\n  desc  = \"USBasp, http://www.fischl.de/usbasp/\";\n"
-                           "  type  = \"usbasp\";\n  usbpid = 0x05DC, 0x05DF;\n;\n"
-                           "part\n    id               = \"x128a1\";\n    desc             = \"ATxmega128A1\";\n"
-                           "    signature        = 0x1e 0x97 0x4c;\n    has_jtag         = yes;\n    has_pdi          = yes;\n"
-                           "    memory \"eeprom\"\n        size             = 0x800;\n        page_size        = 0x20;\n"
-                           "        read             = \"1 0 1 0  0 0 0 0\", \"x x x x x x x x\";\n    ;\n"
-                           "    memory \"flash\"\n        size             = 0x22000;\n    ;\n"
-                           "    memory \"fuse0\"\n        size             = 1;\n    ;\n"
-                           "    memory \"lock\"\n        size             = 1;\n    ;\n;\n"
-                           "part parent \"x128a1\"\n    id               = \"x128a1d\";\n    desc             = \"ATxmega128A1revD\";\n"
-                           "    signature        = 0x1e 0x97 0x41;\n;\n"
-                           "part\n    id               = \"uc3a0512\";\n    desc             = \"AT32UC3A0512\";\n"
-                           "    signature        = 0xED 0xC0 0x3F;\n    is_avr32         = yes;\n;\n";
-    QTest::newRow("6.3: has_pdi") << old << "x128a1" << "ATxmega128A1 1E974C pdi 139264 2048 | fuse0 lock";
-    QTest::newRow("6.3: a parent's memories") << old << "x128a1d" << "ATxmega128A1revD 1E9741 pdi 139264 2048 | fuse0 lock";
-    QTest::newRow("6.3: AVR32") << old << "uc3a0512" << "AT32UC3A0512 EDC03F none 0 0 | ";
+    const QByteArray old
+        = "# avrdude.conf\ndefault_programmer = \"usbasp\";\n"
+          "programmer\n  id    = \"usbasp\";\n  desc  = \"USBasp, http://www.fischl.de/usbasp/\";\n"
+          "  type  = \"usbasp\";\n  usbpid = 0x05DC, 0x05DF;\n;\n"
+          "part\n    id               = \"x128a1\";\n    desc             = \"ATxmega128A1\";\n"
+          "    signature        = 0x1e 0x97 0x4c;\n    has_jtag         = yes;\n    has_pdi          = yes;\n"
+          "    memory \"eeprom\"\n        size             = 0x800;\n        page_size        = 0x20;\n"
+          "        read             = \"1 0 1 0  0 0 0 0\", \"x x x x x x x x\";\n    ;\n"
+          "    memory \"flash\"\n        size             = 0x22000;\n    ;\n"
+          "    memory \"fuse0\"\n        size             = 1;\n    ;\n"
+          "    memory \"lock\"\n        size             = 1;\n    ;\n;\n"
+          "part parent \"x128a1\"\n    id               = \"x128a1d\";\n    desc             = \"ATxmega128A1revD\";\n"
+          "    signature        = 0x1e 0x97 0x41;\n;\n"
+          "part\n    id               = \"uc3a0512\";\n    desc             = \"AT32UC3A0512\";\n"
+          "    signature        = 0xED 0xC0 0x3F;\n    is_avr32         = yes;\n;\n";
+    QTest::newRow("6.3: has_pdi") << old << "x128a1"
+                                  << "ATxmega128A1 1E974C pdi 139264 2048 | fuse0 lock";
+    QTest::newRow("6.3: a parent's memories") << old << "x128a1d"
+                                              << "ATxmega128A1revD 1E9741 pdi 139264 2048 | fuse0 lock";
+    QTest::newRow("6.3: AVR32") << old << "uc3a0512"
+                                << "AT32UC3A0512 EDC03F none 0 0 | ";
 
     // avrdude 7.1 and 8.x: prog_modes, a template parent, an alias, a memory taken away, a bigger flash.
-    const QByteArray current = "part # .avr8x\n    desc                   = \"AVR8X family common values\";\n"
-                               "    id                     = \".avr8x\";\n    prog_modes             = PM_SPM | PM_UPDI;\n"
-                               "    memory \"fuse0\"\n        size               = 1;\n        offset             = 0x1280;\n    ;\n"
-                               "    memory \"wdtcfg\"\n        alias \"fuse0\";\n    ;\n"
-                               "    memory \"efuse\"\n        size               = 1;\n    ;\n"
-                               "    memory \"lock\"\n        size               = 1;\n    ;\n;\n"
-                               "part parent \".avr8x\" # t3224\n    desc                   = \"ATtiny3224\";\n"
-                               "    id                     = \"t3224\";\n    signature              = 0x1e 0x95 0x28;\n"
-                               "    memory \"efuse\" = NULL;\n"
-                               "    memory \"flash\"\n        size               = 0x8000;\n    ;\n"
-                               "    memory \"eeprom\"\n        size               = 256;\n    ;\n;\n"
-                               "part # t11\n    desc                   = \"ATtiny11\";\n    id                     = \"t11\";\n"
-                               "    prog_modes             = PM_HVSP;\n    signature              = 0x1e 0x90 0x04;\n"
-                               "    memory \"fuse\"\n        size               = 1;\n    ;\n;\n";
-    QTest::newRow("7.x: prog_modes, alias, = NULL")
-        << current << "t3224" << "ATtiny3224 1E9528 updi 32768 256 | fuse0/wdtcfg lock";
-    QTest::newRow("7.x: high voltage only") << current << "t11" << "ATtiny11 1E9004 hv 0 0 | fuse";
+    const QByteArray current
+        = "part # .avr8x\n    desc                   = \"AVR8X family common values\";\n"
+          "    id                     = \".avr8x\";\n    prog_modes             = PM_SPM | PM_UPDI;\n"
+          "    memory \"fuse0\"\n        size               = 1;\n        offset             = 0x1280;\n    ;\n"
+          "    memory \"wdtcfg\"\n        alias \"fuse0\";\n    ;\n"
+          "    memory \"efuse\"\n        size               = 1;\n    ;\n"
+          "    memory \"lock\"\n        size               = 1;\n    ;\n;\n"
+          "part parent \".avr8x\" # t3224\n    desc                   = \"ATtiny3224\";\n"
+          "    id                     = \"t3224\";\n    signature              = 0x1e 0x95 0x28;\n"
+          "    memory \"efuse\" = NULL;\n"
+          "    memory \"flash\"\n        size               = 0x8000;\n    ;\n"
+          "    memory \"eeprom\"\n        size               = 256;\n    ;\n;\n"
+          "part # t11\n    desc                   = \"ATtiny11\";\n    id                     = \"t11\";\n"
+          "    prog_modes             = PM_HVSP;\n    signature              = 0x1e 0x90 0x04;\n"
+          "    memory \"fuse\"\n        size               = 1;\n    ;\n;\n";
+    QTest::newRow("7.x: prog_modes, alias, = NULL") << current << "t3224"
+                                                    << "ATtiny3224 1E9528 updi 32768 256 | fuse0/wdtcfg lock";
+    QTest::newRow("7.x: high voltage only") << current << "t11"
+                                            << "ATtiny11 1E9004 hv 0 0 | fuse";
 }
 
 void TestAvrdudePartTable::configFile()
@@ -179,17 +213,18 @@ void TestAvrdudePartTable::configFile()
     QVERIFY(!PartWithId(parts, QStringLiteral(".avr8x")));
     const TAvrdudePart* part = PartWithId(parts, id);
     QVERIFY(part);
-    const QString got = QStringLiteral("%1 %2 %3 %4 %5 | %6")
-                            .arg(part->desc, QString::number(part->signature, 16).toUpper(),
-                                Interface(part->chipInterface), QString::number(part->flashBytes),
-                                QString::number(part->eepromBytes), Fuses(*part));
+    const QString got
+        = QStringLiteral("%1 %2 %3 %4 %5 | %6")
+              .arg(part->desc, QString::number(part->signature, 16).toUpper(), Interface(part->chipInterface),
+                  QString::number(part->flashBytes), QString::number(part->eepromBytes), Fuses(*part));
     QCOMPARE(got, expected);
 }
 
 void TestAvrdudePartTable::configFileCutShort()
 {
     // A file that stops inside a part keeps the parts before it, and never reads past its end.
-    const QByteArray text = "part\n id = \"t11\";\n desc = \"ATtiny11\";\n;\npart\n id = \"t12\";\n memory \"flash\"\n size = ";
+    const QByteArray text
+        = "part\n id = \"t11\";\n desc = \"ATtiny11\";\n;\npart\n id = \"t12\";\n memory \"flash\"\n size = ";
     const std::vector<TAvrdudePart> parts = PartsOfConfigFile(text);
     QCOMPARE(int(parts.size()), 1);
     QCOMPARE(parts.front().id, QStringLiteral("t11"));
@@ -200,11 +235,12 @@ void TestAvrdudePartTable::configFileCutShort()
 void TestAvrdudePartTable::partListAndConfigFiles()
 {
     // avrdude 6.3's answer to "-v -p ?", cut down.
-    const QByteArray answer = "\navrdude: Version 6.3-20171130\n"
-                              "         System wide configuration file is \"C:\\avrdude\\avrdude.conf\"\n"
-                              "         User configuration file is \"C:\\Users\\me\\avrdude.rc\"\n"
-                              "         User configuration file does not exist or is not a regular file, skipping\n\n"
-                              "\nValid parts are:\n  uc3a0512 = AT32UC3A0512\n  x128a1   = ATxmega128A1\n  t11      = ATtiny11\n\n";
+    const QByteArray answer
+        = "\navrdude: Version 6.3-20171130\n"
+          "         System wide configuration file is \"C:\\avrdude\\avrdude.conf\"\n"
+          "         User configuration file is \"C:\\Users\\me\\avrdude.rc\"\n"
+          "         User configuration file does not exist or is not a regular file, skipping\n\n"
+          "\nValid parts are:\n  uc3a0512 = AT32UC3A0512\n  x128a1   = ATxmega128A1\n  t11      = ATtiny11\n\n";
     QCOMPARE(PartIdsOfList(answer), std::optional<QStringList>({ "uc3a0512", "x128a1", "t11" }));
     QCOMPARE(ConfigFilesOfVerboseOutput(answer), QStringList { "C:\\avrdude\\avrdude.conf" });
     QCOMPARE(ConfigFilesOfVerboseOutput("System wide configuration file is \"/etc/avrdude.conf\"\n"
@@ -254,7 +290,8 @@ void TestAvrdudePartTable::installedAvrdudeReadsAlikeBothWays()
     // Every XMEGA part has the fuse bytes of its family (fuse0, the JTAG user id, where it has JTAG) and a lock byte.
     for (const TAvrdudePart& part : *listed) {
         if (part.chipInterface == TChipInterface::Pdi)
-            QVERIFY2(Fuses(part).contains(QLatin1String("fuse1 fuse2 fuse4 fuse5")) && Fuses(part).endsWith(QLatin1String("lock")),
+            QVERIFY2(Fuses(part).contains(QLatin1String("fuse1 fuse2 fuse4 fuse5"))
+                    && Fuses(part).endsWith(QLatin1String("lock")),
                 qPrintable(part.id + QLatin1Char(' ') + Fuses(part)));
     }
 }

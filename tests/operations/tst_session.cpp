@@ -5,11 +5,13 @@
 
 #include "base/Adapters.h"
 #include "base/AppPaths.h"
+#include "base/Devices.h"
 #include "base/Error.h"
 #include "base/ProgrammingClock.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/ElfImage.h"
 #include "operations/AvrdudeProgrammers.h"
+#include "operations/AvrdudeVersion.h"
 #include "operations/ChipImage.h"
 #include "operations/ChipOperation.h"
 #include "operations/ElfHexFiles.h"
@@ -116,7 +118,7 @@ private slots:
     void init()
     {
         for (const char* name : { "FAKE_AVRDUDE_SCRIPT", "FAKE_AVRDUDE_SIGNATURE", "FAKE_AVRDUDE_PROGRAMMERS",
-                 "FAKE_AVRDUDE_FUSES" })
+                 "FAKE_AVRDUDE_FUSES", "FAKE_AVRDUDE_PARTS", "FAKE_AVRDUDE_PART_IDS", "FAKE_AVRDUDE_CONF" })
             qunsetenv(name);
         m_folder = std::make_unique<TAppFolder>();
         m_questions = TFakeQuestions();
@@ -129,6 +131,88 @@ private slots:
     {
         m_session.reset();
         m_folder.reset();
+        SetAvrdudeParts({});
+    }
+
+    // A part only the installed avrdude knows (avrdude 8.2's AVR16DU28): it joins the device list
+    // once avrdude has been asked, a fuse Read reads its fuse memories, and a Write asks first, No
+    // starting nothing and Yes writing the one byte changed since the read.
+    void partOnlyAvrdudeKnows()
+    {
+        qputenv("FAKE_AVRDUDE_PARTS", QByteArray(QELTA_TEST_DATA_DIR "/avrdude/8.2/part-listing.tsv"));
+        QVERIFY(!FindDevice(QStringLiteral("16du28")));
+        QSignalSpy known(m_session.get(), &TSession::avrdudePartsKnown);
+        m_session->versionProbe().start();
+        QVERIFY(known.wait(20000));
+        const TDevice* du = FindDevice(QStringLiteral("16du28"));
+        QVERIFY(du);
+        QVERIFY(du->avrdudeOnly);
+        QCOMPARE(du->chipInterface, TChipInterface::Updi);
+        QVERIFY(!FindDevice(QStringLiteral("m328p"))->avrdudeOnly);
+
+        m_session->chooseAdapter(QStringLiteral("serialupdi"));
+        QVERIFY(m_session->choosePart(QStringLiteral("16du28")));
+        TSetupModel& model = m_session->model();
+        QStringList bytes;
+        for (int index = 0; index < model.fuseByteCount(); ++index)
+            bytes << model.fuseByteState(index).name + QLatin1Char('=') + model.fuseByteState(index).memory;
+        // The two-byte fusea and the four-byte lock key are not single bytes: left out.
+        QCOMPARE(bytes.join(QLatin1Char(' ')),
+            QStringLiteral("WDTCFG=fuse0 BODCFG=fuse1 OSCCFG=fuse2 SYSCFG0=fuse5 SYSCFG1=fuse6 CODESIZE=fuse7 "
+                           "BOOTSIZE=fuse8"));
+
+        // Before a read there is nothing to write: a stand-in byte is never written.
+        const QStringList said = outputOf([this] { QVERIFY(!m_session->start(TOperationKind::opFuseWrite)); });
+        QVERIFY(m_questions.asked.isEmpty());
+        QCOMPARE(said.size(), 1);
+        QVERIFY(!m_session->operation().isRunning());
+
+        qputenv("FAKE_AVRDUDE_FUSES", "fuse0=0,fuse1=0,fuse2=0,fuse5=200,fuse6=0,fuse7=0,fuse8=0");
+        QVERIFY(run(TOperationKind::opFuseRead));
+        const QString read = m_session->operation().commandLine().display;
+        for (const char* memory : { "fuse0", "fuse1", "fuse2", "fuse5", "fuse6", "fuse7", "fuse8" })
+            QVERIFY2(read.contains(QStringLiteral("-U %1:r:").arg(QLatin1String(memory))), qPrintable(read));
+        m_session->finishRun();
+        const int syscfg0 = model.namedIndex(QStringLiteral("SYSCFG0"));
+        QCOMPARE(model.fuseByte(syscfg0), 200);
+
+        model.setFuseByte(syscfg0, 201);
+        QVERIFY(!run(TOperationKind::opFuseWrite)); // the user says no
+        QCOMPARE(m_questions.asked, QList { TSessionQuestions::sqFuseWrite });
+        QVERIFY2(m_questions.texts.first().contains(QLatin1String("AVR16DU28"))
+                && m_questions.texts.first().contains(QLatin1String("0xC8"))
+                && m_questions.texts.first().contains(QLatin1String("0xC9")),
+            qPrintable(m_questions.texts.first()));
+        QVERIFY(!m_session->operation().isRunning());
+
+        m_questions.answers.enqueue(true);
+        QVERIFY(run(TOperationKind::opFuseWrite));
+        const QString written = m_session->operation().commandLine().display;
+        QVERIFY2(written.contains(QLatin1String("-U fuse5:w:0xC9:m")), qPrintable(written));
+        QVERIFY2(!written.contains(QLatin1String("fuse0:w")), qPrintable(written));
+
+        // The next start knows the part before avrdude is asked again.
+        SetAvrdudeParts({});
+        QVERIFY(!FindDevice(QStringLiteral("16du28")));
+        TSession next(TAppPaths::ForProgramFolder(m_folder->appDir()), &m_questions);
+        QVERIFY(FindDevice(QStringLiteral("16du28")));
+    }
+
+    // An avrdude before 7.1 lists its parts and names its configuration file, which holds them.
+    void partsOfAnOlderAvrdude()
+    {
+        m_folder->write(QStringLiteral("avrdude.conf"),
+            "part\n  id = \"x128a1\";\n  desc = \"ATxmega128A1\";\n  has_pdi = yes;\n"
+            "  signature = 0x1e 0x97 0x4c;\n  memory \"fuse0\"\n    size = 1;\n  ;\n;\n"
+            "part\n  id = \"x64a1\";\n  desc = \"ATxmega64A1\";\n  has_pdi = yes;\n;\n");
+        qputenv("FAKE_AVRDUDE_CONF", m_folder->path(QStringLiteral("avrdude.conf")).toLocal8Bit());
+        qputenv("FAKE_AVRDUDE_PART_IDS", "m328p,x128a1"); // x64a1 is in the file but not listed
+        QSignalSpy known(m_session.get(), &TSession::avrdudePartsKnown);
+        m_session->versionProbe().start();
+        QVERIFY(known.wait(20000));
+        QVERIFY(FindDevice(QStringLiteral("x128a1")));
+        QCOMPARE(FindDevice(QStringLiteral("x128a1"))->chipInterface, TChipInterface::Pdi);
+        QVERIFY(!FindDevice(QStringLiteral("x64a1")));
     }
 
     // "No chip" is resolved once, when the options are made: the command line never sees an empty part.
