@@ -1835,7 +1835,7 @@
     </message>
     <message>
         <source>config.ini 里的芯片 %1 是 avrdude 芯片表里的，已选上（熔丝只有原始字节）。</source>
-        <translation>The chip %1 in config.ini is one of avrdude's parts and is selected now (raw fuse bytes only).</translation>
+        <translation>The chip %1 in config.ini is one of avrdude&apos;s parts and is selected now (raw fuse bytes only).</translation>
     </message>
 </context>
 <context>
@@ -1847,6 +1847,18 @@
     <message>
         <source>不写入</source>
         <translation>not written</translation>
+    </message>
+    <message>
+        <source>avrdude 的熔丝内存 %1；QELTA 没有这个字节的资料。</source>
+        <translation>avrdude's fuse memory %1; QELTA has no facts for this byte.</translation>
+    </message>
+    <message>
+        <source>没有熔丝资料：只有 avrdude 的原始字节</source>
+        <translation>No fuse facts: avrdude's raw bytes only</translation>
+    </message>
+    <message>
+        <source>QELTA 没有 %1 的熔丝资料，下面是 avrdude 的熔丝内存，原始字节。先“读出”芯片；写入时只写改过的字节，而且先问一声。</source>
+        <translation>QELTA has no fuse facts for %1: below are avrdude's fuse memories as raw bytes. Read the chip first (Get); a write writes only the bytes changed since, and asks first.</translation>
     </message>
 </context>
 <context>
@@ -2593,8 +2605,8 @@ Erase the chip?</translation>
         <translation>%1 (%2): the chip holds %3, %4 is to be written.</translation>
     </message>
     <message>
-        <source>%1（%2）：要写入 %3，这个字节还没有从芯片读出过。</source>
-        <translation>%1 (%2): %3 is to be written; this byte has not been read from the chip.</translation>
+        <source>%1 没有要写入的字节：QELTA 只写读出之后改过的字节，请先读出芯片。</source>
+        <translation>Nothing to write to %1: QELTA writes only the bytes changed since they were read from the chip. Read the chip first.</translation>
     </message>
 </context>
 <context>

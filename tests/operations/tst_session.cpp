@@ -10,6 +10,7 @@
 #include "base/ProgrammingClock.h"
 #include "fuses/DeviceFacts.h"
 #include "fuses/ElfImage.h"
+#include "operations/AvrdudeParts.h"
 #include "operations/AvrdudeProgrammers.h"
 #include "operations/AvrdudeVersion.h"
 #include "operations/ChipImage.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QQueue>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -196,6 +198,50 @@ private slots:
         QVERIFY(!FindDevice(QStringLiteral("16du28")));
         TSession next(TAppPaths::ForProgramFolder(m_folder->appDir()), &m_questions);
         QVERIFY(FindDevice(QStringLiteral("16du28")));
+    }
+
+    // Every part the installed avrdude lists, but the AVR32 ones, can be chosen, and its fuse Read
+    // reads every fuse and lock memory of one byte that avrdude's table gives it (by its name or
+    // its alias).
+    void everyInstalledPartReadsItsFuseMemories()
+    {
+        const QString avrdude = QStandardPaths::findExecutable(QStringLiteral("avrdude"));
+        if (avrdude.isEmpty())
+            QSKIP("no avrdude installed");
+        const std::optional<std::vector<TAvrdudePart>> parts = AskAvrdudeParts(avrdude);
+        QVERIFY(parts);
+        SetAvrdudeParts(*parts);
+        int chosen = 0;
+        for (const TAvrdudePart& part : *parts) {
+            if (!part.chipInterface)
+                continue;
+            QVERIFY2(m_session->choosePart(part.id), qPrintable(part.id));
+            const TCommandOptions options = m_session->runOptions(TOperationKind::opFuseRead);
+            const QStringList arguments = BuildCommandLine(options, TOperationKind::opFuseRead).arguments;
+            const TDeviceFacts* facts = DeviceFactsForCode(part.id);
+            for (const TAvrdudeMemory& memory : part.fuses) {
+                const auto reads = [&](const QString& name) {
+                    return !name.isEmpty() && std::any_of(arguments.begin(), arguments.end(), [&](const QString& argument) {
+                        return argument.startsWith(name + QLatin1String(":r:"));
+                    });
+                };
+                // "lockbits" and "lock" are the same byte where avrdude has both.
+                if (memory.size != 1 || (memory.name == QLatin1String("lockbits") && reads(QStringLiteral("lock"))))
+                    continue;
+                // avrdude gives a whole family the same fuse memories; a chip the program knows from
+                // Microchip's data may lack one: tinyAVR 0 has no TCD0CFG (fuse4).
+                const bool lacked = !facts->avrdudeOnly && memory.name.startsWith(QLatin1String("fuse"))
+                    && memory.name.size() == 5
+                    && std::none_of(facts->namedFuses.begin(), facts->namedFuses.end(), [&](const TNamedFuseByte& byte) {
+                           return byte.name != QLatin1String("LOCK")
+                               && byte.offset == QString(memory.name.back()).toInt(nullptr, 16);
+                       });
+                QVERIFY2(reads(memory.name) || reads(memory.alias) || lacked,
+                    qPrintable(part.id + QLatin1Char(' ') + memory.name + QLatin1String(": ") + arguments.join(' ')));
+            }
+            ++chosen;
+        }
+        QVERIFY(chosen >= 314 - 2); // avrdude 7.1: 314 parts, two of them AVR32
     }
 
     // An avrdude before 7.1 lists its parts and names its configuration file, which holds them.
