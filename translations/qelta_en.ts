@@ -1850,15 +1850,15 @@
     </message>
     <message>
         <source>avrdude 的熔丝内存 %1；QELTA 没有这个字节的资料。</source>
-        <translation>avrdude's fuse memory %1; QELTA has no facts for this byte.</translation>
+        <translation>avrdude&apos;s fuse memory %1; QELTA has no facts for this byte.</translation>
     </message>
     <message>
         <source>没有熔丝资料：只有 avrdude 的原始字节</source>
-        <translation>No fuse facts: avrdude's raw bytes only</translation>
+        <translation>No fuse facts: avrdude&apos;s raw bytes only</translation>
     </message>
     <message>
         <source>QELTA 没有 %1 的熔丝资料，下面是 avrdude 的熔丝内存，原始字节。先“读出”芯片；写入时只写改过的字节，而且先问一声。</source>
-        <translation>QELTA has no fuse facts for %1: below are avrdude's fuse memories as raw bytes. Read the chip first (Get); a write writes only the bytes changed since, and asks first.</translation>
+        <translation>QELTA has no fuse facts for %1: below are avrdude&apos;s fuse memories as raw bytes. Read the chip first (Get); a write writes only the bytes changed since, and asks first.</translation>
     </message>
 </context>
 <context>
@@ -2241,6 +2241,10 @@
     <message>
         <source>%1 没有 EEPROM，不能写入文件“%2”。</source>
         <translation>%1 has no EEPROM; the file “%2” cannot be written.</translation>
+    </message>
+    <message>
+        <source>QELTA 没有 %1 的熔丝资料，说不出作业要写的字节有什么作用。</source>
+        <translation>QELTA has no fuse facts for %1 and cannot tell what the bytes the job writes do.</translation>
     </message>
 </context>
 <context>

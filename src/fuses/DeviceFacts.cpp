@@ -344,6 +344,8 @@ TDeviceFacts FactsOfAvrdudePart(const TAvrdudePart& part)
     facts.eepromBytes = part.eepromBytes;
     facts.chipInterface = part.chipInterface.value_or(TChipInterface::Isp);
     facts.avrdudeOnly = true;
+    // A fuse settings file names the family it is for: raw bytes fit only the chip they were saved on.
+    facts.family = part.desc;
     for (const TAvrdudeMemory& memory : part.fuses) {
         if (memory.size != 1)
             continue;

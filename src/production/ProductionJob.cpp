@@ -13,6 +13,7 @@
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseFile.h"
 #include "fuses/FuseWriteGuard.h"
+#include "operations/AvrdudeParts.h"
 #include "operations/SetupModel.h"
 #include "operations/IntelHex.h"
 #include "settings/IniFile.h"
@@ -243,6 +244,23 @@ void ReadAdapter(const TJobFile& file, TSetupModel& setup, TProductionJob& job)
     }
 }
 
+// A chip the device table does not have may be one of the job's avrdude: it is asked then, and
+// waited for (a batch has nothing else to do before it knows its chip).
+void LearnPartsOfAvrdude(const TJobFile& file, const QString& avrdude)
+{
+    const QString mcu = file.text(JobSection, QStringLiteral("mcu"));
+    bool isIndex = false;
+    mcu.toInt(&isIndex);
+    if (mcu.isEmpty() || isIndex || DeviceNamed(mcu) || FindDevice(mcu) || FindDevice(mcu.toLower()))
+        return;
+    for (const TDevice& device : Devices()) {
+        if (mcu.compare(QLatin1String(device.name), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    if (const std::optional<std::vector<TAvrdudePart>> parts = AskAvrdudeParts(avrdude))
+        SetAvrdudeParts(*parts);
+}
+
 // The chip: an index of the device list or its name ("ATmega88") or avrdude's code ("m88"), with
 // the fuse and lock bytes its facts give it, as the window loads them when the chip is chosen.
 void ReadChip(const TJobFile& file, TSetupModel& setup)
@@ -263,6 +281,12 @@ void ReadChip(const TJobFile& file, TSetupModel& setup)
             if (!chip && mcu.compare(QLatin1String(device.name), Qt::CaseInsensitive) == 0)
                 chip = &device;
         }
+        for (const TDevice* device : AvrdudeOnlyDevices()) {
+            if (!chip && mcu.compare(QString::fromUtf8(device->name), Qt::CaseInsensitive) == 0)
+                chip = device;
+        }
+        if (!chip)
+            chip = FindDevice(mcu);
         if (!chip)
             chip = FindDevice(mcu.toLower());
     }
@@ -398,7 +422,11 @@ void CheckRisks(const TJobFile& file, const TSetupModel& setup, TProductionJob& 
     if (!facts)
         return;
     QList<TFuseWriteGuard::TRisk> risks;
-    if (setup.hasNamedFuses()) {
+    // A part only avrdude knows: the program cannot judge any byte, so writing one at all is the risk.
+    if (facts->avrdudeOnly && !WrittenNamedFuses(setup.commandOptions(), TOperationKind::opProgram).empty()) {
+        risks << TFuseWriteGuard::TRisk { QStringLiteral("NOFACTS"),
+            TProductionJob::tr("QELTA 没有 %1 的熔丝资料，说不出作业要写的字节有什么作用。").arg(facts->device) };
+    } else if (setup.hasNamedFuses()) {
         TFuseWriteGuard::TNamedBytes written;
         for (const auto& [name, value] : setup.namedFuseFile().bytes)
             written.insert(name, value);
@@ -583,6 +611,8 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
     const TJobFile file(path);
     TProductionJob result;
     result.path = QFileInfo(path).absoluteFilePath();
+    const QString avrdude = AvrdudeProgram(appDir, file.text(JobSection, QStringLiteral("avrdude"), avrdudeSetting));
+    LearnPartsOfAvrdude(file, avrdude);
     // The job is read into the setup the window would have for its Program run, and the run's
     // options are that setup's, so a job and the window cannot make different command lines.
     TSetupModel setup;
@@ -593,7 +623,7 @@ TProductionJob TProductionJob::Load(const QString& path, const QString& appDir, 
 
     TCommandOptions& o = result.options;
     o.appDir = appDir;
-    o.avrdude = AvrdudeProgram(appDir, file.text(JobSection, QStringLiteral("avrdude"), avrdudeSetting));
+    o.avrdude = avrdude;
     // Where the avrdude came from, for the message when it is not there when the batch starts.
     if (file.value(JobSection, QStringLiteral("avrdude")))
         result.avrdudeMissing

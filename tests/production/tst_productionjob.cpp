@@ -28,6 +28,7 @@ private slots:
     void refusesWhatCannotRun();
     void riskyFuseSettingsMustBeNamed();
     void updiChipJob();
+    void chipOnlyAvrdudeKnows();
     void elfAndSRecordImagesAreAvrdudes();
     void elfFusesWithoutFuseFile_data();
     void elfFusesWithoutFuseFile();
@@ -259,6 +260,32 @@ void TestProductionJob::updiChipJob()
     QCOMPARE(written, (QStringList { "osccfg=125", "syscfg0=242", "lock=197" }));
     QCOMPARE(j.serial.memory, TSerialMemory::UserRow);
     QVERIFY(!j.options.eeprom); // the number goes to the user row alone
+}
+
+// A chip only the job's avrdude knows (avrdude 8.2's AVR16DU28) is asked of that avrdude; its
+// raw bytes are written only when the job allows it by name, since nothing can judge them.
+void TestProductionJob::chipOnlyAvrdudeKnows()
+{
+    qputenv("FAKE_AVRDUDE_PARTS", QByteArray(QELTA_TEST_DATA_DIR "/avrdude/8.2/part-listing.tsv"));
+    WriteAll(m_dir->filePath(QStringLiteral("du.fuse")), "<fuse family=\"AVR16DU28\"><SYSCFG0>200</SYSCFG0></fuse>");
+    const QByteArray head = "[Job]\nmcu=AVR16DU28\nprogrammer=serialupdi\nport=/dev/ttyUSB0\nflash=fw.hex\navrdude="
+        + QByteArray(QELTA_FAKE_AVRDUDE) + "\n";
+    const TProductionJob plain = TProductionJob::Load(job(head), QString());
+    QCOMPARE(plain.options.part, QStringLiteral("16du28"));
+    QVERIFY(WrittenNamedFuses(plain.options, TOperationKind::opProgram).empty());
+    try {
+        TProductionJob::Load(job(head + "fuses=du.fuse\n"), QString());
+        QFAIL("raw bytes were taken unnamed");
+    } catch (const QeltaError& e) {
+        QVERIFY2(e.message().contains(QLatin1String("allow_risky=NOFACTS")), qPrintable(e.message()));
+    }
+    const TProductionJob j = TProductionJob::Load(job(head + "fuses=du.fuse\nallow_risky=nofacts\n"), QString());
+    QStringList written;
+    for (const TNamedFuse& fuse : WrittenNamedFuses(j.options, TOperationKind::opProgram))
+        written << QStringLiteral("%1=%2").arg(fuse.memory).arg(fuse.value);
+    QCOMPARE(written, QStringList { "fuse5=200" });
+    qunsetenv("FAKE_AVRDUDE_PARTS");
+    SetAvrdudeParts({});
 }
 
 // A job names adapters as config.ini does, and its lanes get the same "-P" and "-b" as the window.
