@@ -6,8 +6,8 @@
 //   qelta_bench_startup [--runs N] [--warmup N] [--app BUILD_DIR [--language zh|en] [--port-gone]] PROGRAM
 //
 // With --app, each run starts a copy of PROGRAM placed in a throw-away application folder made
-// from BUILD_DIR: bin/ (avrdude and the driver scripts), part/ (the part descriptions) and a
-// config.ini selecting USBasp and ATmega88. The program's window is built, its part description
+// from BUILD_DIR: bin/ (avrdude, the driver scripts and the avrdude parts an earlier start kept),
+// part/ (the part descriptions) and a config.ini selecting USBasp and ATmega88. The program's window is built, its part description
 // loaded and its labels set before it is shown, so its first paint shows the ready window.
 // --language adds that "language" key to the config.ini (en: the window is built with the
 // embedded English translation loaded). --port-gone makes the config.ini remember a serial adapter
@@ -109,6 +109,10 @@ public:
         const fs::path avrdude = buildDir / "bin" / "avrdude";
         if (fs::exists(avrdude, ignored))
             fs::create_symlink(fs::canonical(avrdude), m_root / "bin" / "avrdude", ignored);
+        // The parts that avrdude knows beyond the program's table, as an earlier start kept them:
+        // the device list is then as full at start as a user's.
+        if (fs::exists(buildDir / "bin" / "avrdude-parts.txt", ignored))
+            fs::copy_file(buildDir / "bin" / "avrdude-parts.txt", m_root / "bin" / "avrdude-parts.txt", ignored);
         std::ofstream config(m_root / "config.ini");
         config << "[System]\nprogrammer=1\nport=0\nmcu=5\nflash=\neeprom=\n";
         if (!language.empty())

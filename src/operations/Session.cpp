@@ -88,13 +88,14 @@ TSession::TSession(const TAppPaths& paths, TSessionQuestions* questions, QObject
 
 namespace {
 
-// What identifies an avrdude file between starts: its path, size and time of change.
+// What identifies an avrdude file between starts: its real path (bin/avrdude may be a link to
+// it), size and time of change.
 QByteArray ToolStamp(const QString& tool)
 {
     const QFileInfo info(tool);
     if (!info.isFile())
         return {};
-    return "# avrdude\t" + tool.toUtf8() + '\t' + QByteArray::number(info.size()) + '\t'
+    return "# avrdude\t" + info.canonicalFilePath().toUtf8() + '\t' + QByteArray::number(info.size()) + '\t'
         + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
 }
 
