@@ -449,9 +449,11 @@ std::optional<QStringList> PartIdsOfList(const QByteArray& output)
 
 QStringList ConfigFilesOfVerboseOutput(const QByteArray& output)
 {
-    // "System wide configuration file is "/etc/avrdude.conf"" (6.3, quoted; 7.x and 8.x without
-    // quotes) and "User configuration file is …", followed by a line saying so where it does not exist.
-    static const QRegularExpression file(QStringLiteral("(?:System wide|User) configuration file is (.+)$"));
+    // "System wide configuration file is "/etc/avrdude.conf"" (6.3, quoted; 7.x without quotes;
+    // 8.x "system wide …") and "User configuration file is …", followed by a line saying so where it
+    // does not exist (8.x: "user configuration file … does not exist", which names no file "is").
+    static const QRegularExpression file(
+        QStringLiteral("(?:system wide|user) configuration file is (.+)$"), QRegularExpression::CaseInsensitiveOption);
     const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
     QStringList files;
     for (int n = 0; n < lines.size(); ++n) {

@@ -25,31 +25,31 @@ QStringList DeveloperListingArguments()
 
 QStringList PartListArguments() { return { QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("?") }; }
 
-std::optional<std::vector<TAvrdudePart>> AvrdudePartsOf(
-    const QByteArray& listing, const QByteArray& partList, const TConfigFileReader& readFile)
+std::optional<std::vector<TAvrdudePart>> AvrdudePartsOf(const QByteArray& partList, const TConfigFileReader& readFile)
 {
-    if (std::optional<std::vector<TAvrdudePart>> parts = PartsOfDeveloperTable(listing))
-        return parts;
     const std::optional<QStringList> ids = PartIdsOfList(partList);
     if (!ids)
         return std::nullopt;
-    // A part of the user's file replaces the system's of the same id, as avrdude reads them.
+    bool read = false;
     std::vector<TAvrdudePart> parts;
     for (const QString& file : ConfigFilesOfVerboseOutput(partList)) {
         const std::optional<QByteArray> text = readFile ? readFile(file) : std::nullopt;
         if (!text)
             continue;
+        read = true;
         for (TAvrdudePart& part : PartsOfConfigFile(*text)) {
             if (!ids->contains(part.id))
                 continue;
-            const auto same
-                = std::find_if(parts.begin(), parts.end(), [&](const TAvrdudePart& p) { return p.id == part.id; });
+            const auto same = std::find_if(parts.begin(), parts.end(), [&](const TAvrdudePart& p) { return p.id == part.id; });
             if (same != parts.end())
                 *same = std::move(part);
             else
                 parts.push_back(std::move(part));
         }
     }
+    // A file this program cannot make sense of is as good as none: avrdude's own listing is asked then.
+    if (!read || parts.empty())
+        return std::nullopt;
     return parts;
 }
 
@@ -66,9 +66,8 @@ TAvrdudePartProbe::~TAvrdudePartProbe() = default;
 void TAvrdudePartProbe::start(const QString& toolPath)
 {
     m_toolPath = toolPath;
-    m_askingList = false;
-    m_listing.clear();
-    m_question->ask(toolPath, DeveloperListingArguments());
+    m_askingListing = false;
+    m_question->ask(toolPath, PartListArguments());
 }
 
 bool TAvrdudePartProbe::isProbing() const { return m_question->isAsking(); }
@@ -80,18 +79,19 @@ void TAvrdudePartProbe::answered(bool ended, const QByteArray& output)
         emit probed();
         return;
     }
-    if (!m_askingList) {
-        if (std::optional<std::vector<TAvrdudePart>> parts = PartsOfDeveloperTable(output)) {
-            m_parts = std::move(parts);
-            emit probed();
-            return;
-        }
-        m_askingList = true;
-        m_question->ask(m_toolPath, PartListArguments());
+    if (m_askingListing) {
+        m_parts = PartsOfDeveloperTable(output);
+        emit probed();
         return;
     }
-    m_parts = AvrdudePartsOf({}, output, m_readFile);
-    emit probed();
+    m_parts = AvrdudePartsOf(output, m_readFile);
+    if (m_parts || !PartIdsOfList(output)) {
+        // Parts found, or no avrdude that lists any: nothing more to ask.
+        emit probed();
+        return;
+    }
+    m_askingListing = true;
+    m_question->ask(m_toolPath, DeveloperListingArguments());
 }
 
 namespace {
@@ -124,11 +124,13 @@ std::optional<QByteArray> RunAndWait(const QString& toolPath, const QStringList&
 
 std::optional<std::vector<TAvrdudePart>> AskAvrdudeParts(const QString& toolPath)
 {
-    const std::optional<QByteArray> listing = RunAndWait(toolPath, DeveloperListingArguments());
-    if (!listing)
-        return std::nullopt;
-    if (std::optional<std::vector<TAvrdudePart>> parts = PartsOfDeveloperTable(*listing))
-        return parts;
     const std::optional<QByteArray> list = RunAndWait(toolPath, PartListArguments());
-    return list ? AvrdudePartsOf({}, *list, ReadAvrdudeConfigFile) : std::nullopt;
+    if (!list)
+        return std::nullopt;
+    if (std::optional<std::vector<TAvrdudePart>> parts = AvrdudePartsOf(*list, ReadAvrdudeConfigFile))
+        return parts;
+    if (!PartIdsOfList(*list))
+        return std::nullopt;
+    const std::optional<QByteArray> listing = RunAndWait(toolPath, DeveloperListingArguments());
+    return listing ? PartsOfDeveloperTable(*listing) : std::nullopt;
 }

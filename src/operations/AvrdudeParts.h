@@ -24,28 +24,36 @@ std::optional<QByteArray> ReadAvrdudeConfigFile(const QString& path);
 /** The most of a configuration file read; avrdude 8.2's is about 1.3 MiB. */
 constexpr qint64 MaxConfigFileBytes = 16 * 1024 * 1024;
 
-/** The two questions of a probe: the developer listing first, the list and the files where that fails. */
-QStringList DeveloperListingArguments();
-QStringList PartListArguments();
-
 /**
- * The parts an avrdude knows, from what it answered: its developer listing (avrdude 7.1 and later)
- * where that holds parts; else the configuration files its verbose "-p ?" answer names, read with
- * readFile, of which the parts its list names are taken. nullopt when neither says anything.
+ * The two questions of a probe: the part list with the configuration files it came from ("-v -p
+ * ?", every avrdude), and where those files cannot be read or hold no part, the developer listing of every part
+ * (avrdude 7.1 and later). The list comes first because it is short: the listing is about 1 MiB,
+ * which a Windows console program under Wine takes most of a minute to write.
  */
-std::optional<std::vector<TAvrdudePart>> AvrdudePartsOf(
-    const QByteArray& listing, const QByteArray& partList, const TConfigFileReader& readFile);
+QStringList PartListArguments();
+QStringList DeveloperListingArguments();
 
 /**
- * Asks an avrdude in the background which parts it knows (AvrdudePartsOf): one run for avrdude
- * 7.1 and later, two for older ones. Never waits on the tool.
+ * The parts an avrdude's verbose "-p ?" answer lists, as the configuration files it names define
+ * them (read with readFile; a later file's part replaces an earlier one's of the same id, as
+ * avrdude reads them). nullopt when the answer holds no part list, or no file it names can be
+ * read or holds a part.
+ */
+std::optional<std::vector<TAvrdudePart>> AvrdudePartsOf(const QByteArray& partList, const TConfigFileReader& readFile);
+
+/**
+ * Asks an avrdude in the background which parts it knows: the part list and its configuration
+ * files, else the developer listing. Never waits on the tool.
  */
 class TAvrdudePartProbe : public QObject {
     Q_OBJECT
 
 public:
-    /** A run that has not ended by then is killed and its answer is not used. */
-    static constexpr int TimeLimitMs = 5000;
+    /**
+     * A run that has not ended by then is killed and its answer is not used. Generous: nothing
+     * waits for it but the chips it adds, and the listing is slow under Wine.
+     */
+    static constexpr int TimeLimitMs = 30000;
     /** Most output kept; avrdude 8.2's listing is about 1.4 MiB. */
     static constexpr qsizetype MaxOutputBytes = 16 * 1024 * 1024;
 
@@ -71,8 +79,7 @@ private:
     TToolQuestion* m_question;
     TConfigFileReader m_readFile;
     QString m_toolPath;
-    bool m_askingList = false;
-    QByteArray m_listing;
+    bool m_askingListing = false;
     std::optional<std::vector<TAvrdudePart>> m_parts;
 };
 

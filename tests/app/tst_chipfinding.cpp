@@ -3,10 +3,14 @@
 #include "app/MainForm.h"
 #include "app/NamedFusePanel.h"
 #include "app/OutputConsole.h"
+#include "base/Devices.h"
 #include "fuses/FuseModel.h"
+#include "operations/AvrdudeParts.h"
+#include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
 #include "operations/ChipOperation.h"
 #include "operations/RunFollowUp.h"
+#include "operations/Session.h"
 #include "operations/SetupModel.h"
 #include "support/PretendProgrammer.h"
 #include "support/PretendUpdiChip.h"
@@ -253,6 +257,15 @@ private slots:
         auto form = makeForm(folder);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // The parts the installed avrdude knows beyond the table join the list once it has answered.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Session().versionProbe().isProbing() && !form->Session().partProbe().isProbing()
+                && !form->Session().versionProbe().isStartPending(),
+            20000);
+        QStringList expected { "ATmega328", "ATmega328P", "ATmega328PB" };
+        for (const TDevice* device : AvrdudeOnlyDevices()) {
+            if (QString::fromUtf8(device->name).contains(QLatin1String("328")))
+                expected << QString::fromUtf8(device->name);
+        }
         auto* mcu = Widget<QComboBox>(*form, "cbMCU");
         mcu->lineEdit()->clear();
         QTest::keyClicks(mcu->lineEdit(), QStringLiteral("328"));
@@ -260,7 +273,7 @@ private slots:
         QStringList shown;
         for (int row = 0; completer->setCurrentRow(row); ++row)
             shown << completer->currentCompletion();
-        QCOMPARE(shown, (QStringList { "ATmega328", "ATmega328P", "ATmega328PB" }));
+        QCOMPARE(shown, expected);
 
         // Picking one selects it as a click in the list does; text naming no chip goes back.
         completer->popup()->setCurrentIndex(completer->completionModel()->index(1, 0));
