@@ -222,7 +222,7 @@ private slots:
             return;
         }
         QCOMPARE(model.namedFuseFile().bytes,
-            (QList<QPair<QString, std::uint8_t>> { { QStringLiteral("SYSCFG0"), 0xF7 }, { QStringLiteral("LOCK"), 0xC5 } }));
+            (QList<QPair<QString, std::uint32_t>> { { QStringLiteral("SYSCFG0"), 0xF7 }, { QStringLiteral("LOCK"), 0xC5 } }));
         QVERIFY(!model.bytePresent(model.namedIndex(QStringLiteral("OSCCFG"))));
         QVERIFY(model.commandOptions().namedFuses[2].present == false);
     }
