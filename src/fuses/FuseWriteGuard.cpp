@@ -228,9 +228,9 @@ QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::NamedRisks(
         const std::uint32_t written = toWrite.value(lock->name);
         if (TLockKey::Locks(*lock, written))
             risks.append({ QStringLiteral("LOCK"),
-                tr("锁定密钥将设为 %1（%2）：芯片被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；"
+                tr("锁定密钥将设为 %1（不锁定是 %2）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；"
                    "只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。")
-                    .arg(TLockKey::Hex(written), TLockKey::Words(*lock->findField(QStringLiteral("KEY")), written)) });
+                    .arg(TLockKey::Hex(written), TLockKey::Hex(TLockKey::Open(*lock))) });
     } else if (lock && toWrite.contains(lock->name)) {
         const std::uint32_t written = toWrite.value(lock->name);
         const bool wasRead = lastRead.contains(lock->name) && lastRead.value(lock->name) == written;
