@@ -79,10 +79,12 @@ std::uint32_t ElementKey(const QString& path, const QString& element, const QStr
     static const QRegularExpression number(QStringLiteral("^(?:0[xX][0-9A-Fa-f]{1,8}|[0-9]{1,10})$"));
     bool ok = false;
     const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-    const std::uint32_t value = number.match(text).hasMatch() ? (hex ? text.mid(2) : text).toUInt(&ok, hex ? 16 : 10) : 0;
+    const std::uint32_t value
+        = number.match(text).hasMatch() ? (hex ? text.mid(2) : text).toUInt(&ok, hex ? 16 : 10) : 0;
     if (!ok)
-        throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”中 %2 的值“%3”不是 0 到 4294967295 之间的整数")
-                             .arg(QDir::toNativeSeparators(path), element, text));
+        throw QeltaError(
+            QCoreApplication::translate("FuseFile", "“%1”中 %2 的值“%3”不是 0 到 4294967295 之间的整数")
+                .arg(QDir::toNativeSeparators(path), element, text));
     return value;
 }
 
@@ -117,8 +119,8 @@ TNamedFuseFile ReadNamedFuseFile(const QString& path)
             if (byte.first == name)
                 throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”中 %2 出现了两次").arg(shownPath, name));
         }
-        result.bytes.append(
-            { name, name == LockElement ? ElementKey(path, name, element.text()) : ElementByte(path, name, element.text()) });
+        const QString text = element.text();
+        result.bytes.append({ name, name == LockElement ? ElementKey(path, name, text) : ElementByte(path, name, text) });
     }
     return result;
 }
@@ -137,7 +139,8 @@ void CheckNamedFuseFileFits(const TNamedFuseFile& file, const TDeviceFacts* fact
             throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”中的 %2 不是 %3 的熔丝字节")
                                  .arg(shownPath, byte.first, facts->device));
         if (named->size < 4 && byte.second >> (8 * named->size) != 0)
-            throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”中 %2 的值 %3 不是 0 到 255 之间的整数：%4 的 %2 是一个字节")
+            throw QeltaError(QCoreApplication::translate(
+                "FuseFile", "“%1”中 %2 的值 %3 不是 0 到 255 之间的整数：%4 的 %2 是一个字节")
                                  .arg(shownPath, byte.first)
                                  .arg(byte.second)
                                  .arg(facts->device));

@@ -535,7 +535,8 @@ QString TFuseMeaning::NamedLine(const TNamedFuseByte& byte, std::uint32_t value)
 {
     // The lock key of the AVR Dx and Ex is one value of four bytes: locked or not.
     if (TLockKey::IsKey(byte))
-        return tr("%1 = %2：%3").arg(byte.name, TLockKey::Hex(value), TLockKey::Words(*byte.findField(QStringLiteral("KEY")), value));
+        return tr("%1 = %2：%3")
+            .arg(byte.name, TLockKey::Hex(value), TLockKey::Words(*byte.findField(QStringLiteral("KEY")), value));
     QStringList fields;
     for (const TFuseField& field : byte.fields)
         fields << NamedFieldText(field, value);

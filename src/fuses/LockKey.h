@@ -10,7 +10,7 @@ struct TFuseField;
 struct TNamedFuseByte;
 
 /**
- * The lock key of the AVR Dx and Ex (LOCK.KEY): four bytes, the first at the lowest address, of
+ * The lock key of the AVR Dx and Ex (LOCK.KEY): four bytes, its lowest at the lowest address, of
  * which one value leaves the chip open. avr-libc names two: NOLOCK (0x5CC5C55C, the factory's)
  * and RWLOCK (0xA33A3AA3). The datasheets' section "LOCK - Memory Sections Access Protection"
  * (AVR DA, DB, DD, EA) locks the chip on "a non-valid key", so every key but NOLOCK locks it: UPDI can
