@@ -111,6 +111,26 @@ std::optional<TFileRead> ReadReadbackFile(const QString& path)
     return file;
 }
 
+// The first line of a read-back file as one byte: 255 for anything else.
+int ByteOfRead(const TFileRead& file, bool* isNumber)
+{
+    const QByteArray& head = file.data;
+    qsizetype end = 0;
+    while (end < head.size() && head.at(end) != '\n' && head.at(end) != '\r')
+        ++end;
+    if (end > maxReadbackBytes)
+        return unreadableValue;
+
+    // The file holds ASCII digits; Latin-1 keeps any other byte as one
+    // character so the integer reader rejects it. A number that is no byte
+    // (256, -1) is as unusable as one that is no number.
+    int value = unreadableValue;
+    const bool number = TryStrToInt(QString::fromLatin1(head.constData(), end), value) && value >= 0 && value <= 255;
+    if (isNumber)
+        *isNumber = number && file.complete && IsAvrdudeDecimalByte(head);
+    return number ? value : unreadableValue;
+}
+
 } // namespace
 
 std::optional<std::uint32_t> ReadbackFileBytes(const QString& path, int& bytes, bool* isNumber)
@@ -137,7 +157,7 @@ std::optional<std::uint32_t> ReadbackFileBytes(const QString& path, int& bytes, 
     const QList<QByteArray> pieces = line.split(',');
     if (pieces.size() == 1) {
         bytes = 1;
-        return std::uint32_t(*ReadbackFileValue(path, isNumber));
+        return std::uint32_t(ByteOfRead(*file, isNumber));
     }
     bool exact = file->complete && pieces.size() <= 4 && (rest.isEmpty() || rest == "\n" || rest == "\r\n");
     std::uint32_t value = 0;
@@ -162,22 +182,7 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
     const std::optional<TFileRead> file = ReadReadbackFile(path);
     if (!file)
         return std::nullopt;
-
-    const QByteArray& head = file->data;
-    qsizetype end = 0;
-    while (end < head.size() && head.at(end) != '\n' && head.at(end) != '\r')
-        ++end;
-    if (end > maxReadbackBytes)
-        return unreadableValue;
-
-    // The file holds ASCII digits; Latin-1 keeps any other byte as one
-    // character so the integer reader rejects it. A number that is no byte
-    // (256, -1) is as unusable as one that is no number.
-    int value = unreadableValue;
-    const bool number = TryStrToInt(QString::fromLatin1(head.constData(), end), value) && value >= 0 && value <= 255;
-    if (isNumber)
-        *isNumber = number && file->complete && IsAvrdudeDecimalByte(head);
-    return number ? value : unreadableValue;
+    return ByteOfRead(*file, isNumber);
 }
 
 bool IsAvrdudeDecimalByte(const QByteArray& content)
