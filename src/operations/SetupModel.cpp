@@ -388,7 +388,7 @@ bool TSetupModel::takeElfFlash(const QString& path)
             values[std::size_t(index)] = value;
     }
     for (std::size_t index = 0; index < values.size(); ++index) {
-        // The ELF's lock bits are one byte: the lock key stays as the chip has it, unwritten.
+        // An ELF brings no lock key (CheckElfForChip refuses one): the key stays as the chip has it, unwritten.
         if (!values[index] && m_bytes[index].size > 1) {
             setNamedValue(int(index), m_bytes[index].chipKey);
             continue;
