@@ -64,6 +64,14 @@
         <source>“%1”中的 %2 不是 %3 的熔丝字节</source>
         <translation>%2 in “%1” is not a fuse byte of the %3</translation>
     </message>
+    <message>
+        <source>“%1”中 %2 的值“%3”不是 0 到 4294967295 之间的整数</source>
+        <translation>In &quot;%1&quot;, %2 holds &quot;%3&quot;, which is not a whole number from 0 to 4294967295</translation>
+    </message>
+    <message>
+        <source>“%1”中 %2 的值 %3 不是 0 到 255 之间的整数：%4 的 %2 是一个字节</source>
+        <translation>In &quot;%1&quot;, %2 holds %3, which is not a whole number from 0 to 255: the %2 of the %4 is one byte</translation>
+    </message>
 </context>
 <context>
     <name>FuseReadback</name>
@@ -1361,6 +1369,10 @@
         <comment>Compare Default Output Value 0</comment>
         <translation>compare output %1 defaults to 0</translation>
     </message>
+    <message>
+        <source>%1 = %2：%3</source>
+        <translation>%1 = %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>TFuseWriteGuard</name>
@@ -1480,6 +1492,10 @@
         <source>欠压检测电平将设为 %1：电源电压低于它时芯片一直处于复位状态，例如 3.3 V 供电的电路里芯片不会运行。需要 5 V 供电才能再改回来。</source>
         <translation>The brown-out level will be set to %1: below that supply voltage the chip stays in reset, so on a 3.3 V supply, for example, it does not run. Setting it back needs a 5 V supply.</translation>
     </message>
+    <message>
+        <source>锁定密钥将设为 %1（不锁定是 %2）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。</source>
+        <translation>The lock key will be set to %1 (unlocked is %2): the chip will be locked, and a programmer can then neither read nor write its flash, EEPROM and fuses; only a chip erase unlocks it, and a chip erase erases everything in flash and EEPROM.</translation>
+    </message>
 </context>
 <context>
     <name>TIniFile</name>
@@ -1589,6 +1605,21 @@
     <message>
         <source>写入的字节超出 4 GiB 地址范围</source>
         <translation>The bytes written go beyond the 4 GiB address range</translation>
+    </message>
+</context>
+<context>
+    <name>TLockKey</name>
+    <message>
+        <source>未锁定</source>
+        <translation>unlocked</translation>
+    </message>
+    <message>
+        <source>已锁定（读写都不允许）</source>
+        <translation>locked (no reading or writing)</translation>
+    </message>
+    <message>
+        <source>不是已知的密钥（%1）：芯片已锁定</source>
+        <translation>not a known key (%1): the chip is locked</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 
 #include "fuses/DeviceFacts.h"
 #include "fuses/FuseMeaning.h"
+#include "fuses/LockKey.h"
 #include "operations/CommandLine.h"
 #include "operations/SetupModel.h"
 
@@ -153,6 +154,8 @@ bool TNamedFusePanel::editField(const QString& byte, const QString& field, unsig
 
 QString TNamedFusePanel::ValueText(const TFuseField& field, unsigned value)
 {
+    if (TLockKey::IsKeyField(field))
+        return TLockKey::Words(field, value);
     // Microchip's common words in the window's language, its value name beside ("关闭（DIS）").
     if (const TFuseFieldValue* named = field.findValue(value))
         return TFuseMeaning::ValueWords(*named);
@@ -185,8 +188,8 @@ void TNamedFusePanel::edited(QTreeWidgetItem* item, unsigned value)
     if (index < 0)
         return;
     const TFuseField* field = fieldOf(item);
-    const unsigned byte = unsigned(m_model->fuseByte(index));
-    m_model->setFuseByte(index, int((field ? field->withValue(byte, value) : value) & 0xFFU));
+    const std::uint32_t byte = m_model->namedValue(index);
+    m_model->setNamedValue(index, field ? field->withValue(byte, value) : value);
 }
 
 void TNamedFusePanel::rebuild()
@@ -208,6 +211,13 @@ void TNamedFusePanel::rebuild()
         top->setToolTip(0,
             m_facts->avrdudeOnly ? tr("avrdude 的熔丝内存 %1；QELTA 没有这个字节的资料。").arg(byte->memory)
                                  : byte->caption);
+        if (TLockKey::IsKey(*byte)) {
+            // The lock key is one row: locked or not, chosen from the keys the chip names.
+            top->setData(0, FieldRole, 0);
+            top->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable);
+            rows << top;
+            continue;
+        }
         // A byte made of fields is edited field by field; APPEND, BOOTEND and the like as a number.
         top->setFlags(
             byte->fields.empty() ? Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
@@ -252,17 +262,23 @@ void TNamedFusePanel::showByte(int index)
     if (!top)
         return;
     m_showing = true;
-    const unsigned byte = unsigned(m_model->fuseByte(index));
+    const std::uint32_t byte = m_model->namedValue(index);
+    top->setDisabled(!state.present);
+    if (fieldOf(top)) { // the lock key, one row
+        showRow(top, byte);
+        top->setToolTip(1, TLockKey::Hex(byte));
+        m_showing = false;
+        return;
+    }
     // A byte a loaded fuse settings file leaves out is neither written nor changed here.
     top->setText(1, state.present ? Hex(byte) : tr("不写入"));
     top->setData(1, ValueRole, byte);
-    top->setDisabled(!state.present);
     for (int child = 0; child < top->childCount(); ++child)
         showRow(top->child(child), byte);
     m_showing = false;
 }
 
-void TNamedFusePanel::showRow(QTreeWidgetItem* item, unsigned byte)
+void TNamedFusePanel::showRow(QTreeWidgetItem* item, std::uint32_t byte)
 {
     const TFuseField* field = fieldOf(item);
     if (!field)

@@ -3,6 +3,7 @@
 
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <optional>
 
 class TSetupModel;
@@ -11,7 +12,8 @@ struct TFuseField;
 
 /**
  * The fuse bytes of a UPDI or TPI chip (OSCCFG, SYSCFG0 … LOCK): a row per byte with its name
- * and value in hex, under it a row per field with its value in words. A field of several bits
+ * and value in hex, under it a row per field with its value in words; the four-byte lock key of
+ * the AVR Dx and Ex is one row, locked or not, chosen from a list. A field of several bits
  * is edited with a list of the values the chip names, a single bit with a box, a byte or field
  * without named values as a number. A view of the setup model: an edit sets the model's byte,
  * and the model's changes set the rows. Empty for a classic chip, whose bytes the four bit
@@ -41,7 +43,7 @@ public:
 
     /** The row of a model index of this panel's tree. */
     QTreeWidgetItem* itemOf(const QModelIndex& index) const { return itemFromIndex(index); }
-    /** The field a row edits, null for a byte's own row (or no row of this panel). */
+    /** The field a row edits (the lock key's row: its KEY), null for a byte's own row (or no row of this panel). */
     const TFuseField* fieldOf(const QTreeWidgetItem* item) const;
     /** The model's index of the byte a row belongs to, -1 for none. */
     int byteIndexOf(const QTreeWidgetItem* item) const;
@@ -51,7 +53,7 @@ public:
 private:
     void rebuild();
     void showByte(int index);
-    void showRow(QTreeWidgetItem* item, unsigned byte);
+    void showRow(QTreeWidgetItem* item, std::uint32_t byte);
 
     TSetupModel* m_model;
     const TDeviceFacts* m_facts = nullptr;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 // The line is written by hand rather than through QDomDocument or
 // QXmlStreamWriter: the file must stay byte for byte the one-line form other
@@ -71,6 +72,24 @@ std::uint8_t ElementByte(const QString& path, const QString& element, const QStr
     return static_cast<std::uint8_t>(value);
 }
 
+// A LOCK element's value: a lock byte, or the four-byte lock key of the AVR Dx and Ex, in
+// decimal as written here or in hex after "0x"; the byte's size is the chip's to check.
+std::uint32_t ElementKey(const QString& path, const QString& element, const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^(?:0[xX][0-9A-Fa-f]{1,8}|[0-9]{1,10})$"));
+    bool ok = false;
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const std::uint32_t value
+        = number.match(text).hasMatch() ? (hex ? text.mid(2) : text).toUInt(&ok, hex ? 16 : 10) : 0;
+    if (!ok)
+        throw QeltaError(
+            QCoreApplication::translate("FuseFile", "“%1”中 %2 的值“%3”不是 0 到 4294967295 之间的整数")
+                .arg(QDir::toNativeSeparators(path), element, text));
+    return value;
+}
+
+const QString LockElement = QStringLiteral("LOCK");
+
 } // namespace
 
 QString MakeNamedFuseFileText(const TNamedFuseFile& file)
@@ -100,7 +119,8 @@ TNamedFuseFile ReadNamedFuseFile(const QString& path)
             if (byte.first == name)
                 throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”中 %2 出现了两次").arg(shownPath, name));
         }
-        result.bytes.append({ name, ElementByte(path, name, element.text()) });
+        const QString text = element.text();
+        result.bytes.append({ name, name == LockElement ? ElementKey(path, name, text) : ElementByte(path, name, text) });
     }
     return result;
 }
@@ -115,10 +135,15 @@ void CheckNamedFuseFileFits(const TNamedFuseFile& file, const TDeviceFacts* fact
                              .arg(shownPath, file.family, facts->device, facts->family));
     for (const auto& byte : file.bytes) {
         const TNamedFuseByte* named = facts->namedByte(byte.first);
-        // The AVR Dx and Ex lock key is four bytes; the program writes and reads single bytes.
-        if (!named || named->size != 1)
+        if (!named)
             throw QeltaError(QCoreApplication::translate("FuseFile", "“%1”中的 %2 不是 %3 的熔丝字节")
                                  .arg(shownPath, byte.first, facts->device));
+        if (named->size < 4 && byte.second >> (8 * named->size) != 0)
+            throw QeltaError(QCoreApplication::translate(
+                "FuseFile", "“%1”中 %2 的值 %3 不是 0 到 255 之间的整数：%4 的 %2 是一个字节")
+                                 .arg(shownPath, byte.first)
+                                 .arg(byte.second)
+                                 .arg(facts->device));
     }
 }
 

@@ -58,26 +58,30 @@ QString FuseFileBaseName(const QString& path);
 /** A UPDI or TPI chip's fuse settings: the chip family they were saved for and the named bytes. */
 struct TNamedFuseFile {
     QString family; // "tinyAVR 1", "AVR DA"
-    QList<QPair<QString, std::uint8_t>> bytes; // ("SYSCFG0", 0xF6), in the file's order
+    // ("SYSCFG0", 0xF6), in the file's order; the AVR Dx and Ex lock key whole ("LOCK", 0x5CC5C55C)
+    QList<QPair<QString, std::uint32_t>> bytes;
 };
 
 /**
  * The one line of a named chip's fuse settings file: "<fuse family=\"tinyAVR 1\">", then one
  * element per byte named as the chip names it ("<SYSCFG0>246</SYSCFG0>"), in decimal, then
- * "</fuse>". The family attribute tells it from a classic file, which has none.
+ * "</fuse>"; the four-byte lock key of the AVR Dx and Ex is one number too ("<LOCK>1556464988</LOCK>").
+ * The family attribute tells it from a classic file, which has none.
  */
 QString MakeNamedFuseFileText(const TNamedFuseFile& file);
 
 /**
  * Reads a named chip's fuse settings file; every value is checked before anything is returned.
  * Throws QeltaError as ReadFuseFileElements does, and for a classic file (no family), an
- * element that is not a byte name, a name given twice or a value that is no byte.
+ * element that is not a byte name, a name given twice or a value that is no byte (LOCK: no
+ * number of 32 bits, as it may be a lock key; CheckNamedFuseFileFits holds it to its chip's size).
  */
 TNamedFuseFile ReadNamedFuseFile(const QString& path);
 
 /**
  * Whether a named chip's fuse settings file may be applied to this chip: it was saved for the
- * chip's family and names only bytes the chip has that the program writes (the one-byte ones).
+ * chip's family, names only bytes the chip has and holds values that fit them (a one-byte LOCK
+ * no lock key). An older file without the lock key fits as well: the key is then not written.
  * facts is the chip's, or nullptr for a chip without named bytes. Throws QeltaError naming
  * shownPath otherwise. Every reader of such files for a chosen chip (the window, a production
  * job) asks this before it applies anything.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuses/FuseMeaning.h"
 
+#include "fuses/LockKey.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -529,8 +531,12 @@ QString TFuseMeaning::NamedFieldText(const TFuseField& field, std::uint32_t byte
     return field.name + QLatin1Char(' ') + QString::number(value);
 }
 
-QString TFuseMeaning::NamedLine(const TNamedFuseByte& byte, std::uint8_t value)
+QString TFuseMeaning::NamedLine(const TNamedFuseByte& byte, std::uint32_t value)
 {
+    // The lock key of the AVR Dx and Ex is one value of four bytes: locked or not.
+    if (TLockKey::IsKey(byte))
+        return tr("%1 = %2：%3")
+            .arg(byte.name, TLockKey::Hex(value), TLockKey::Words(*byte.findField(QStringLiteral("KEY")), value));
     QStringList fields;
     for (const TFuseField& field : byte.fields)
         fields << NamedFieldText(field, value);
@@ -540,7 +546,7 @@ QString TFuseMeaning::NamedLine(const TNamedFuseByte& byte, std::uint8_t value)
     return tr("%1 = 0x%2：%3").arg(byte.name, hex, fields.join(tr("，")));
 }
 
-QString TFuseMeaning::NamedLine(const QString& device, const TNamedFuseByte& byte, std::uint8_t value)
+QString TFuseMeaning::NamedLine(const QString& device, const TNamedFuseByte& byte, std::uint32_t value)
 {
     return tr("%1 %2").arg(device, NamedLine(byte, value));
 }

@@ -27,11 +27,12 @@ public:
     static QString Line(const TDeviceFacts& facts, int group, const TFuseBytes& bytes);
     /**
      * A UPDI or TPI chip's named byte in words, one console line: its name and value, then each
-     * field with the value's caption ("OSCCFG = 0x7E: FREQSEL 20 MHz, OSCLOCK off").
+     * field with the value's caption ("OSCCFG = 0x7E: FREQSEL 20 MHz, OSCLOCK off"); the lock key
+     * of the AVR Dx and Ex as locked or not ("LOCK = 0x5CC5C55C: unlocked").
      */
-    static QString NamedLine(const TNamedFuseByte& byte, std::uint8_t value);
+    static QString NamedLine(const TNamedFuseByte& byte, std::uint32_t value);
     /** The same line naming the chip first, as a classic chip's line does ("ATtiny1614 OSCCFG = 0x7E: ..."). */
-    static QString NamedLine(const QString& device, const TNamedFuseByte& byte, std::uint8_t value);
+    static QString NamedLine(const QString& device, const TNamedFuseByte& byte, std::uint32_t value);
     /**
      * A named value in the window's language: Microchip's common words translated with its value name
      * beside ("关闭（DIS）", "8 个周期，8 ms（8CLK）"); other captions ("20 MHz") as Microchip writes them.

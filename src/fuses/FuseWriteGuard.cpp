@@ -5,6 +5,7 @@
 
 #include "fuses/FuseMeaning.h"
 #include "fuses/FuseModel.h"
+#include "fuses/LockKey.h"
 
 #include "base/ProgrammingClock.h"
 
@@ -122,7 +123,7 @@ void TFuseWriteGuard::recordRead(const QString& avrdudeCode, int group, std::uin
     m_read[group] = value;
 }
 
-void TFuseWriteGuard::recordNamedRead(const QString& avrdudeCode, const QString& byte, std::uint8_t value)
+void TFuseWriteGuard::recordNamedRead(const QString& avrdudeCode, const QString& byte, std::uint32_t value)
 {
     if (avrdudeCode != m_device) {
         m_device = avrdudeCode;
@@ -220,10 +221,20 @@ QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::NamedRisks(
                     .arg(ValueWords(*crc->field, crc->written)) });
     }
 
-    if (const TNamedFuseByte* lock = facts.namedByte(QStringLiteral("LOCK")); lock && toWrite.contains(lock->name)) {
-        const std::uint8_t written = toWrite.value(lock->name);
+    const TNamedFuseByte* lock = facts.namedByte(QStringLiteral("LOCK"));
+    if (lock && TLockKey::IsKey(*lock) && toWrite.contains(lock->name)) {
+        // A locked chip answers UPDI with nothing valid, its key included: a read showing a
+        // locking key spares nothing.
+        const std::uint32_t written = toWrite.value(lock->name);
+        if (TLockKey::Locks(*lock, written))
+            risks.append({ QStringLiteral("LOCK"),
+                tr("锁定密钥将设为 %1（不锁定是 %2）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；"
+                   "只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。")
+                    .arg(TLockKey::Hex(written), TLockKey::Hex(TLockKey::Open(*lock))) });
+    } else if (lock && toWrite.contains(lock->name)) {
+        const std::uint32_t written = toWrite.value(lock->name);
         const bool wasRead = lastRead.contains(lock->name) && lastRead.value(lock->name) == written;
-        if (written != std::uint8_t(lock->factory) && !wasRead)
+        if (written != lock->factory && !wasRead)
             risks.append({ QStringLiteral("LOCK"),
                 tr("加密字节将设为 %1（不加密是 %2）：之后闪存和 EEPROM 无法读出也无法写入，"
                    "只有整片擦除（会擦掉闪存和 EEPROM 的全部内容）才能解除。")

@@ -57,10 +57,10 @@ public:
     static QStringList Consequences(const TDeviceFacts& facts, const TFuseBytes& toWrite, const TFuseBytes& lastRead,
         bool verifiesBeforeLock, std::optional<int> bitClockUs = std::nullopt);
 
-    /** A UPDI or TPI chip's named bytes by name ("SYSCFG0", "LOCK"). */
-    using TNamedBytes = QHash<QString, std::uint8_t>;
+    /** A UPDI or TPI chip's named bytes by name ("SYSCFG0", "LOCK"); the AVR Dx and Ex lock key whole. */
+    using TNamedBytes = QHash<QString, std::uint32_t>;
     /** Remembers a named byte read from the chip, as recordRead() does a classic one. */
-    void recordNamedRead(const QString& avrdudeCode, const QString& byte, std::uint8_t value);
+    void recordNamedRead(const QString& avrdudeCode, const QString& byte, std::uint32_t value);
     /** The named bytes last read from the chip as this device; none when it was read as another. */
     TNamedBytes lastNamedRead(const QString& avrdudeCode) const;
     /** The consequences to ask about before writing these named bytes as this device; empty for none. */
@@ -68,7 +68,9 @@ public:
     /**
      * The risks of writing a UPDI or TPI chip's named bytes: "UPDIPIN" (the UPDI pin made a GPIO
      * or reset pin where it shares that pin), "CRCSRC" (a CRC check of a flash that may hold no
-     * CRC), "LOCK" (the lock byte locking the memories), "RSTDISBL" (TPI: the reset pin turned
+     * CRC), "LOCK" (the lock byte locking the memories, or the lock key of the AVR Dx and Ex set to
+     * any key but the open one: asked about even when the last read showed it, since a locked
+     * chip's key cannot be read), "RSTDISBL" (TPI: the reset pin turned
      * into an I/O pin) and "BODLEVEL" (the brown-out detector on at a level above a 3.3 V supply,
      * whether the level or the detector's ACTIVE mode makes it so). A setting is
      * asked about when it differs from the factory's and from what was last read; the UPDI pin

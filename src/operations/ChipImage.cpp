@@ -228,13 +228,18 @@ TFuseBytes TChipImage::fuseBytes() const
     return bytes;
 }
 
-QHash<QString, std::uint8_t> TChipImage::namedFuseBytes() const
+TFuseWriteGuard::TNamedBytes TChipImage::namedFuseBytes() const
 {
-    QHash<QString, std::uint8_t> bytes;
+    TFuseWriteGuard::TNamedBytes bytes;
     for (const TNamedFuseByte& named : m_named) {
         const QByteArray byte = memory(named.memory);
-        if (byte.size() == 1)
-            bytes.insert(named.name, std::uint8_t(byte.at(0)));
+        if (byte.size() != named.size || byte.size() > 4)
+            continue;
+        // The lock key of the AVR Dx and Ex whole, its first byte lowest.
+        std::uint32_t value = 0;
+        for (qsizetype n = 0; n < byte.size(); ++n)
+            value |= std::uint32_t(quint8(byte.at(n))) << (8 * n);
+        bytes.insert(named.name, value);
     }
     return bytes;
 }

@@ -5,6 +5,7 @@
 // ELF, split into one file per memory for avrdude and joined again after a read.
 
 #include "fuses/DeviceFacts.h"
+#include "fuses/FuseWriteGuard.h"
 #include "operations/CommandLine.h"
 #include "operations/IntelHex.h"
 
@@ -90,8 +91,8 @@ public:
      * classic chip's by group (low, high, extended, lock), left open where the image has none.
      */
     TFuseBytes fuseBytes() const;
-    /** A UPDI or TPI chip's named bytes the image holds, by name ("SYSCFG0", "LOCK"). */
-    QHash<QString, std::uint8_t> namedFuseBytes() const;
+    /** A UPDI or TPI chip's named bytes the image holds, by name ("SYSCFG0", "LOCK": a lock key whole). */
+    TFuseWriteGuard::TNamedBytes namedFuseBytes() const;
 
     /**
      * Writes every writable memory the image holds into its own Intel HEX file in folder (the

@@ -69,7 +69,7 @@ bool EepromNamed(const TCommandOptions& options) { return options.eeprom && !opt
 void AddFuseWrites(TCommandBuilder& builder, const TCommandOptions& options, TOperationKind kind)
 {
     for (const TNamedFuse& fuse : WrittenNamedFuses(options, kind))
-        builder.option("-U", fuse.memory + QStringLiteral(":w:") + ByteText(fuse.value) + QStringLiteral(":m"));
+        builder.option("-U", fuse.memory + QStringLiteral(":w:") + NamedFuseValueText(fuse) + QStringLiteral(":m"));
     const auto bytes = WrittenFuseBytes(options, kind);
     for (int group = 0; group < FuseGroupCount; ++group) {
         if (!bytes[group])
@@ -238,13 +238,23 @@ std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const T
 
 QString NamedFuseReadbackFile(const QString& memory) { return QStringLiteral("fuse-%1.hex").arg(memory); }
 
+QString NamedFuseValueText(const TNamedFuse& fuse)
+{
+    if (fuse.size <= 1)
+        return ByteText(int(fuse.value & 0xFFU));
+    QStringList bytes;
+    for (int n = 0; n < fuse.size && n < 4; ++n)
+        bytes << ByteText(int((fuse.value >> (8 * n)) & 0xFFU));
+    return bytes.join(QLatin1Char(','));
+}
+
 std::vector<TNamedFuse> WrittenNamedFuses(const TCommandOptions& options, TOperationKind kind)
 {
     std::vector<TNamedFuse> written;
     for (const TNamedFuse& fuse : options.namedFuses) {
         const bool wanted = kind == TOperationKind::opFuseWrite
             || (kind == TOperationKind::opProgram && (fuse.lock ? options.lock : options.fuse));
-        if (wanted && fuse.present)
+        if (wanted && fuse.present && !fuse.unchanged)
             written.push_back(fuse);
     }
     return written;

@@ -22,13 +22,18 @@ constexpr const char* SignatureFileName = "signature.hex";
  */
 struct TNamedFuse {
     QString memory; // "osccfg", "syscfg0", "fuse", "lock", "lockbits"
-    std::uint8_t value = 0xFF;
+    std::uint32_t value = 0xFF; // the AVR Dx and Ex lock key: all four bytes, the first lowest
     bool present = true; // written and read; a loaded fuse settings file may leave one out
     bool lock = false; // the lock byte
+    int size = 1; // bytes: 4 for the lock key
+    // The lock key as the chip is known to hold it (as it left the factory, or as read): read, but
+    // not written, since writing the key is worth a question and writing the same one does nothing.
+    bool unchanged = false;
 
     bool operator==(const TNamedFuse& other) const
     {
-        return memory == other.memory && value == other.value && present == other.present && lock == other.lock;
+        return memory == other.memory && value == other.value && present == other.present && lock == other.lock
+            && size == other.size && unchanged == other.unchanged;
     }
 };
 
@@ -179,8 +184,15 @@ std::array<std::optional<std::uint8_t>, FuseGroupCount> WrittenFuseBytes(const T
 QString NamedFuseReadbackFile(const QString& memory);
 
 /**
+ * A named byte's value as avrdude's immediate mode takes it: "0xF6"; a lock key byte by byte,
+ * lowest address first, "0x5C,0xC5,0xC5,0x5C" (avrdude 7 reads one byte per number).
+ */
+QString NamedFuseValueText(const TNamedFuse& fuse);
+
+/**
  * The named bytes a run of this kind writes: the present ones a fuse write writes, or that
- * Program writes with the fuse box (the lock byte: the lock box) ticked.
+ * Program writes with the fuse box (the lock byte: the lock box) ticked; an unchanged lock key
+ * is left out.
  */
 std::vector<TNamedFuse> WrittenNamedFuses(const TCommandOptions& options, TOperationKind kind);
 

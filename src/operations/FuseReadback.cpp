@@ -57,11 +57,27 @@ TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell, con
     };
     for (int group = 0; group < FuseGroupCount; ++group)
         take(dataDir + QLatin1String(FuseGroups()[group].readbackFile), result.values[group], result.fromChip[group]);
-    result.namedValues.resize(std::size_t(namedMemories.size()));
-    result.namedFromChip.resize(std::size_t(namedMemories.size()));
-    for (qsizetype i = 0; i < namedMemories.size(); ++i)
-        take(dataDir + NamedFuseReadbackFile(namedMemories.at(i)), result.namedValues[std::size_t(i)],
-            result.namedFromChip[std::size_t(i)]);
+    const std::size_t named = std::size_t(namedMemories.size());
+    result.namedValues.resize(named);
+    result.namedFromChip.resize(named);
+    result.namedBytes.resize(named);
+    for (std::size_t i = 0; i < named; ++i) {
+        const QString path = dataDir + NamedFuseReadbackFile(namedMemories.at(qsizetype(i)));
+        try {
+            bool isNumber = false;
+            result.namedValues[i] = ReadbackFileBytes(path, result.namedBytes[i], &isNumber);
+            if (!result.namedValues[i])
+                continue;
+            if (runEndedWell && isNumber)
+                result.namedFromChip[i] = result.namedValues[i];
+            QFile file(path);
+            if (!file.remove() && result.firstError.isEmpty())
+                result.firstError = CannotDeleteFileMessage(path, file.errorString());
+        } catch (const QeltaError& error) {
+            if (result.firstError.isEmpty())
+                result.firstError = error.message();
+        }
+    }
     return result;
 }
 
@@ -71,12 +87,14 @@ void TFuseReadback::discardValues()
     fromChip = {};
     std::fill(namedValues.begin(), namedValues.end(), std::nullopt);
     std::fill(namedFromChip.begin(), namedFromChip.end(), std::nullopt);
+    std::fill(namedBytes.begin(), namedBytes.end(), 0);
 }
 
-std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
+namespace {
+
+// A read-back file's start, nullopt when there is none; throws when it cannot be read.
+std::optional<TFileRead> ReadReadbackFile(const QString& path)
 {
-    if (isNumber)
-        *isNumber = false;
     // One byte beyond the limit tells a first line that fills the whole
     // window (and so may go on) from one that ends inside it.
     const TFileRead file = ReadRegularFile(path, maxReadbackBytes + 1);
@@ -90,7 +108,12 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
     case TFileReadStatus::Ok:
         break;
     }
+    return file;
+}
 
+// The first line of a read-back file as one byte: 255 for anything else.
+int ByteOfRead(const TFileRead& file, bool* isNumber)
+{
     const QByteArray& head = file.data;
     qsizetype end = 0;
     while (end < head.size() && head.at(end) != '\n' && head.at(end) != '\r')
@@ -106,6 +129,60 @@ std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
     if (isNumber)
         *isNumber = number && file.complete && IsAvrdudeDecimalByte(head);
     return number ? value : unreadableValue;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ReadbackFileBytes(const QString& path, int& bytes, bool* isNumber)
+{
+    bytes = 0;
+    if (isNumber)
+        *isNumber = false;
+    const std::optional<TFileRead> file = ReadReadbackFile(path);
+    if (!file)
+        return std::nullopt;
+    QByteArray line = file->data;
+    const qsizetype end = line.indexOf('\n');
+    QByteArray rest;
+    if (end >= 0) {
+        rest = line.mid(end);
+        line.truncate(end);
+    }
+    if (line.endsWith('\r')) {
+        line.chop(1);
+        rest.prepend('\r');
+    }
+    // One byte is read as ReadbackFileValue reads it (a stray "+225" included); several as a
+    // list of bytes, each as avrdude writes one.
+    const QList<QByteArray> pieces = line.split(',');
+    if (pieces.size() == 1) {
+        bytes = 1;
+        return std::uint32_t(ByteOfRead(*file, isNumber));
+    }
+    bool exact = file->complete && pieces.size() <= 4 && (rest.isEmpty() || rest == "\n" || rest == "\r\n");
+    std::uint32_t value = 0;
+    for (qsizetype n = 0; n < pieces.size() && exact; ++n) {
+        exact = IsAvrdudeDecimalByte(pieces.at(n));
+        value |= std::uint32_t(pieces.at(n).toUInt()) << (8 * n);
+    }
+    if (!exact) {
+        bytes = 1;
+        return unreadableValue;
+    }
+    bytes = int(pieces.size());
+    if (isNumber)
+        *isNumber = true;
+    return value;
+}
+
+std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber)
+{
+    if (isNumber)
+        *isNumber = false;
+    const std::optional<TFileRead> file = ReadReadbackFile(path);
+    if (!file)
+        return std::nullopt;
+    return ByteOfRead(*file, isNumber);
 }
 
 bool IsAvrdudeDecimalByte(const QByteArray& content)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,17 @@ QString ReadbackFilePath(const TAppPaths& paths, int group);
  * ReadRegularFile) or cannot be read.
  */
 std::optional<int> ReadbackFileValue(const QString& path, bool* isNumber = nullptr);
+
+/**
+ * The value of a named memory's read-back file, which holds as many bytes as the memory has, as
+ * avrdude's "d" format writes them: "92,197,197,92", the lowest address first. nullopt when the
+ * file does not exist; otherwise the bytes of its first line as one number, the first lowest,
+ * and in bytes how many that line holds. A line that is no such list of one to four bytes reads
+ * as one byte, 255, as ReadbackFileValue has it. isNumber, when given, tells whether the whole
+ * file is such a list exactly as avrdude writes it (each byte as IsAvrdudeDecimalByte has it).
+ * Throws as ReadbackFileValue does.
+ */
+std::optional<std::uint32_t> ReadbackFileBytes(const QString& path, int& bytes, bool* isNumber = nullptr);
 
 /**
  * Whether a read-back file's whole content is one byte as avrdude's "d" format writes it:
@@ -66,9 +78,14 @@ struct TFuseReadback {
     std::array<std::optional<int>, FuseGroupCount> values;
     /** The bytes that count as read from the chip: a run that ended well, a file avrdude wrote. */
     TFuseBytes fromChip;
-    /** The same for each named fuse byte, in the order of the memories asked for. */
-    std::vector<std::optional<int>> namedValues;
-    std::vector<std::optional<std::uint8_t>> namedFromChip;
+    /**
+     * The same for each named fuse byte, in the order of the memories asked for, as
+     * ReadbackFileBytes reads them (the lock key of the AVR Dx and Ex whole), and how many bytes
+     * each file held (0: no file).
+     */
+    std::vector<std::optional<std::uint32_t>> namedValues;
+    std::vector<std::optional<std::uint32_t>> namedFromChip;
+    std::vector<int> namedBytes;
     /** The first file that could not be read or deleted; empty when none. */
     QString firstError;
 

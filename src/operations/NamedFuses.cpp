@@ -20,8 +20,16 @@ std::vector<TNamedReadback> NamedReadback(
 {
     std::vector<TNamedReadback> bytes;
     for (std::size_t i = 0; i < asked.size() && i < readback.namedValues.size(); ++i) {
-        if (const TNamedFuseByte* byte = ByteOfMemory(facts, asked[i].memory))
-            bytes.push_back({ byte->name, readback.namedValues[i], readback.namedFromChip[i] });
+        const TNamedFuseByte* byte = ByteOfMemory(facts, asked[i].memory);
+        if (!byte)
+            continue;
+        TNamedReadback read { byte->name, readback.namedValues[i], readback.namedFromChip[i] };
+        const int held = i < readback.namedBytes.size() ? readback.namedBytes[i] : 1;
+        if (read.value && held != byte->size) {
+            read.value = byte->size == 1 ? std::optional<std::uint32_t>(0xFF) : std::nullopt;
+            read.fromChip.reset();
+        }
+        bytes.push_back(read);
     }
     return bytes;
 }

@@ -505,7 +505,7 @@ void TSession::applyNamedFuseReadback(const TFuseReadback& readback)
         for (const TNamedReadback& byte : NamedReadback(*facts, m_operation->options().namedFuses, readback)) {
             const int index = m_model->namedIndex(byte.name);
             if (byte.value && sameChip && index >= 0)
-                m_model->setFuseByte(index, *byte.value);
+                m_model->takeNamedRead(index, *byte.value, byte.fromChip.has_value());
             if (!byte.fromChip)
                 continue;
             m_fuseGuard.recordNamedRead(part, byte.name, *byte.fromChip);

@@ -6,6 +6,7 @@
 #include "base/Devices.h"
 #include "base/Error.h"
 #include "fuses/ElfImage.h"
+#include "fuses/LockKey.h"
 #include "fuses/PartDescription.h"
 
 #include <QDir>
@@ -47,6 +48,12 @@ TFuseByteState NamedByteState(const TNamedFuseByte& facts)
     byte.memory = facts.memory;
     byte.name = facts.name;
     byte.lock = facts.name == QLatin1String("LOCK");
+    if (TLockKey::IsKey(facts)) {
+        // One value, not bits: the panel shows it locked or not.
+        byte.size = facts.size;
+        byte.keyValue = byte.chipKey = facts.factory;
+        return byte;
+    }
     for (int n = 0; n < FuseBitCount; ++n) {
         TFuseBitState& bit = byte.bits[std::size_t(n)];
         bit.programmed = ((facts.factory >> n) & 1U) == 0;
@@ -146,6 +153,32 @@ void TSetupModel::setFuseByte(int index, int value)
         emit fuseChanged(index);
 }
 
+std::uint32_t TSetupModel::namedValue(int index) const
+{
+    const TFuseByteState& byte = fuseByteState(index);
+    return byte.size > 1 ? byte.keyValue : std::uint32_t(fuseByte(index));
+}
+
+void TSetupModel::setNamedValue(int index, std::uint32_t value)
+{
+    TFuseByteState& byte = m_bytes.at(std::size_t(index));
+    if (byte.size <= 1) {
+        setFuseByte(index, int(value & 0xFFU));
+        return;
+    }
+    if (byte.keyValue == value)
+        return;
+    byte.keyValue = value;
+    emit fuseChanged(index);
+}
+
+void TSetupModel::takeNamedRead(int index, std::uint32_t value, bool fromChip)
+{
+    if (fromChip)
+        m_bytes.at(std::size_t(index)).chipKey = value;
+    setNamedValue(index, value);
+}
+
 void TSetupModel::setBitProgrammed(int index, int bit, bool programmed)
 {
     TFuseBitState& state = m_bytes.at(std::size_t(index)).bits.at(std::size_t(bit));
@@ -183,8 +216,7 @@ bool TSetupModel::loadFuseDefaults()
         m_named = true;
         m_bytes.clear();
         for (const TNamedFuseByte& byte : facts->namedFuses) {
-            // The AVR Dx and Ex lock key is four bytes; the program writes and reads single bytes.
-            if (byte.size == 1)
+            if (byte.size == 1 || TLockKey::IsKey(byte))
                 m_bytes.push_back(NamedByteState(byte));
         }
         emit fuseLayoutChanged();
@@ -252,7 +284,8 @@ TCommandOptions TSetupModel::commandOptions() const
         options.groupPresent.fill(false);
         for (int index = 0; index < fuseByteCount(); ++index) {
             const TFuseByteState& byte = fuseByteState(index);
-            options.namedFuses.push_back({ byte.memory, std::uint8_t(fuseByte(index)), byte.present, byte.lock });
+            options.namedFuses.push_back({ byte.memory, namedValue(index), byte.present, byte.lock, byte.size,
+                byte.size > 1 && byte.keyValue == byte.chipKey });
         }
     } else {
         for (int group = 0; group < FuseGroupCount && group < fuseByteCount(); ++group) {
@@ -296,7 +329,7 @@ TNamedFuseFile TSetupModel::namedFuseFile() const
     file.family = facts ? facts->family : QString();
     for (int index = 0; m_named && index < fuseByteCount(); ++index) {
         if (bytePresent(index))
-            file.bytes.append({ fuseByteState(index).name, std::uint8_t(fuseByte(index)) });
+            file.bytes.append({ fuseByteState(index).name, namedValue(index) });
     }
     return file;
 }
@@ -304,15 +337,20 @@ TNamedFuseFile TSetupModel::namedFuseFile() const
 void TSetupModel::applyNamedFuseFile(const TNamedFuseFile& file, const QString& shownPath)
 {
     CheckNamedFuseFileFits(file, m_named ? DeviceFactsForCode(m_part) : nullptr, shownPath);
-    std::vector<std::optional<std::uint8_t>> values(m_bytes.size());
+    std::vector<std::optional<std::uint32_t>> values(m_bytes.size());
     for (const auto& [name, value] : file.bytes) {
         if (const int index = namedIndex(name); index >= 0) // the check above found each among the chip's
             values[std::size_t(index)] = value;
     }
     for (std::size_t index = 0; index < values.size(); ++index) {
+        // A file saved before the lock key was kept leaves the key as it is, unwritten.
+        if (!values[index] && m_bytes[index].size > 1) {
+            setNamedValue(int(index), m_bytes[index].chipKey);
+            continue;
+        }
         setBytePresent(int(index), values[index].has_value());
         if (values[index])
-            setFuseByte(int(index), *values[index]);
+            setNamedValue(int(index), *values[index]);
     }
 }
 
@@ -343,16 +381,21 @@ bool TSetupModel::takeElfFlash(const QString& path)
         }
         return true;
     }
-    std::vector<std::optional<std::uint8_t>> values(m_bytes.size());
+    std::vector<std::optional<std::uint32_t>> values(m_bytes.size());
     for (const auto& [name, value] : bytes.named) {
         const int index = namedIndex(name);
         if (index >= 0)
             values[std::size_t(index)] = value;
     }
     for (std::size_t index = 0; index < values.size(); ++index) {
+        // An ELF brings no lock key (CheckElfForChip refuses one): the key stays as the chip has it, unwritten.
+        if (!values[index] && m_bytes[index].size > 1) {
+            setNamedValue(int(index), m_bytes[index].chipKey);
+            continue;
+        }
         setBytePresent(int(index), values[index].has_value());
         if (values[index])
-            setFuseByte(int(index), *values[index]);
+            setNamedValue(int(index), *values[index]);
     }
     return true;
 }

@@ -51,6 +51,12 @@ struct TFuseByteState {
     bool present = true;
     bool lock = false; // the lock byte
     std::array<TFuseBitState, FuseBitCount> bits;
+    // The lock key of the AVR Dx and Ex is four bytes, one value rather than bits: its value, and
+    // the one the chip is known to hold (the factory's, or the one last read from it), which a
+    // write leaves alone.
+    int size = 1;
+    std::uint32_t keyValue = 0;
+    std::uint32_t chipKey = 0;
 };
 
 /**
@@ -120,6 +126,15 @@ public:
     int fuseByte(int index) const;
     /** Sets a byte's bits from a value's low eight bits; absent bits stay unprogrammed. */
     void setFuseByte(int index, int value);
+    /** A named byte's value: fuseByte(), or the lock key of the AVR Dx and Ex whole. */
+    std::uint32_t namedValue(int index) const;
+    /** Sets a named byte's value, a byte's low eight bits or the lock key whole. */
+    void setNamedValue(int index, std::uint32_t value);
+    /**
+     * Takes a named byte a read brought back; fromChip: it counts as read from the chip, and a
+     * lock key the same is then not written again (TNamedFuse::unchanged).
+     */
+    void takeNamedRead(int index, std::uint32_t value, bool fromChip);
     void setBitProgrammed(int index, int bit, bool programmed);
     /** Whether a byte is written and saved (a loaded fuse settings file may add or drop one). */
     void setBytePresent(int index, bool present);

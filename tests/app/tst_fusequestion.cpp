@@ -379,6 +379,8 @@ private slots:
     // says what the write switches on, in the window's language, before anything runs.
     void namedWriteAsksFirst_data()
     {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QByteArray>("read"); // what the fake avrdude's read brings back
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("byte");
         QTest::addColumn<QString>("field"); // empty: the whole byte
@@ -386,21 +388,35 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::addColumn<QString>("writes");
 
+        const QByteArray tiny("wdtcfg=0,bodcfg=224,osccfg=126,tcd0cfg=0,syscfg0=246,syscfg1=7,append=0,bootend=0,lock=197");
+        // The AVR DA's lock key, four bytes as avrdude writes them ("92,197,197,92").
+        const QByteArray da("wdtcfg=0,bodcfg=0,osccfg=0,syscfg0=192,syscfg1=0,codesize=0,bootsize=0,lock=92/197/197/92");
         // BODCFG read as 0xE0: LVL 4.2 V, the detector off; ACTIVE Enabled turns it on.
         QTest::newRow("brown-out detector switched on at 4.2 V")
-            << false << "BODCFG"
+            << "ATtiny1614" << tiny << false << "BODCFG"
             << "ACTIVE" << 1u << "• 欠压检测电平将设为 4.2 V：电源电压低于它时芯片一直处于复位状态"
             << "bodcfg:w:0xE4:m";
         QTest::newRow("lock byte, in English")
-            << true << "LOCK"
+            << "ATtiny1614" << tiny << true << "LOCK"
             << "" << 0x3Au
             << "• The lock byte will be set to 0x3A (unlocked is 0xC5): flash and EEPROM can then be neither read "
                "nor written"
             << "lock:w:0x3A:m";
+        QTest::newRow("AVR DA lock key locked")
+            << "AVR128DA28" << da << false << "LOCK" << "" << 0xA33A3AA3u
+            << "• 锁定密钥将设为 0xA33A3AA3（不锁定是 0x5CC5C55C）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；"
+               "只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。"
+            << "lock:w:0xA3,0x3A,0x3A,0xA3:m";
+        QTest::newRow("AVR DA lock key locked, in English")
+            << "AVR128DA28" << da << true << "LOCK" << "" << 0xA33A3AA3u
+            << "• The lock key will be set to 0xA33A3AA3 (unlocked is 0x5CC5C55C): the chip will be locked"
+            << "lock:w:0xA3,0x3A,0x3A,0xA3:m";
     }
 
     void namedWriteAsksFirst()
     {
+        QFETCH(QString, device);
+        QFETCH(QByteArray, read);
         QFETCH(bool, english);
         QFETCH(QString, byte);
         QFETCH(QString, field);
@@ -409,10 +425,9 @@ private slots:
         QFETCH(QString, writes);
         const TTranslation translation(english ? TLanguage::English : TLanguage::Chinese);
         TAppFolder folder;
-        qputenv("FAKE_AVRDUDE_FUSES",
-            "wdtcfg=0,bodcfg=224,osccfg=126,tcd0cfg=0,syscfg0=246,syscfg1=7,append=0,bootend=0,lock=197");
+        qputenv("FAKE_AVRDUDE_FUSES", read);
         auto form = makeForm(folder);
-        chooseDevice(*form, QStringLiteral("ATtiny1614"));
+        chooseDevice(*form, device);
         Widget<QToolButton>(*form, "sbnRead")->click();
         waitForEnd(*form);
         QVERIFY(form->NamedFuses()->editField(byte, field, value));

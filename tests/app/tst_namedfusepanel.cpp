@@ -110,6 +110,56 @@ private slots:
         QCOMPARE(panel.valueText(byte, field), onWords);
         QCOMPARE(row->toolTip(1), onWords);
     }
+
+    // The AVR Dx and Ex lock key is one row in words, chosen from a list: locked or unlocked,
+    // and any other key (read from a chip, loaded from a file) said to lock the chip, with its value.
+    void lockKeyIsOneRow_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<uint>("key");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("AVR DA unlocked") << "avr128da28" << 0x5CC5C55Cu << "未锁定";
+        QTest::newRow("AVR DA locked") << "avr128da28" << 0xA33A3AA3u << "已锁定（读写都不允许）";
+        QTest::newRow("AVR DA another key") << "avr128da28" << 0x12345678u << "不是已知的密钥（0x12345678）：芯片已锁定";
+        QTest::newRow("AVR EA locked") << "avr16ea28" << 0xA33A3AA3u << "已锁定（读写都不允许）";
+    }
+    void lockKeyIsOneRow()
+    {
+        QFETCH(QString, part);
+        QFETCH(uint, key);
+        QFETCH(QString, words);
+        TSetupModel model;
+        model.setPart(part);
+        model.loadFuseDefaults();
+        TNamedFusePanel panel(&model);
+        panel.resize(340, 400);
+        QTreeWidgetItem* row = panel.row("LOCK");
+        QVERIFY(row);
+        QCOMPARE(row->childCount(), 0);
+        QCOMPARE(panel.valueText("LOCK"), QStringLiteral("未锁定"));
+        const int lock = model.namedIndex("LOCK");
+        model.setNamedValue(lock, key);
+        QCOMPARE(panel.valueText("LOCK"), words);
+        QCOMPARE(row->toolTip(1), QStringLiteral("0x") + QStringLiteral("%1").arg(key, 8, 16, QLatin1Char('0')).toUpper());
+
+        // The list holds the two keys the chip names, and the one shown where it names it not.
+        panel.editItem(row, 1);
+        auto* combo = panel.findChild<QComboBox*>();
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), words);
+        QStringList items;
+        for (int n = 0; n < combo->count(); ++n)
+            items << combo->itemText(n);
+        QCOMPARE(items.mid(0, 2), (QStringList { "未锁定", "已锁定（读写都不允许）" }));
+        QCOMPARE(combo->count(), words.startsWith(QStringLiteral("不是")) ? 3 : 2);
+        combo->setCurrentIndex(0);
+        emit panel.itemDelegateForColumn(1)->commitData(combo);
+        emit panel.itemDelegateForColumn(1)->closeEditor(combo);
+        QCOMPARE(model.namedValue(lock), std::uint32_t(0x5CC5C55C));
+        QVERIFY(panel.editField("LOCK", QString(), 0xA33A3AA3u));
+        QCOMPARE(model.namedValue(lock), std::uint32_t(0xA33A3AA3));
+        QCOMPARE(panel.valueText("LOCK"), QStringLiteral("已锁定（读写都不允许）"));
+    }
 };
 
 QTEST_MAIN(TestNamedFusePanel)

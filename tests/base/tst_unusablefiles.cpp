@@ -26,7 +26,7 @@ namespace {
 enum TKind { Fifo, FifoLink, DeviceNode, DeviceLink, Directory, Vanished, DanglingLink, DeepNesting, DeepUnderCap };
 
 // The readers of outside files, each giving its own result for a file it cannot use.
-enum TReader { PartDescription, FuseSettings, Readback, Settings, ElfFlash };
+enum TReader { PartDescription, FuseSettings, Readback, NamedReadback, Settings, ElfFlash };
 
 QString Outcome(TReader reader, const QString& path)
 {
@@ -39,6 +39,11 @@ QString Outcome(TReader reader, const QString& path)
             return QStringLiteral("read");
         case Readback: {
             const std::optional<int> value = ReadbackFileValue(path);
+            return value ? QString::number(*value) : QStringLiteral("none");
+        }
+        case NamedReadback: {
+            int bytes = 0;
+            const std::optional<std::uint32_t> value = ReadbackFileBytes(path, bytes);
             return value ? QString::number(*value) : QStringLiteral("none");
         }
         case Settings: {
@@ -93,6 +98,8 @@ void TestUnusableFiles::everyReaderRefusesAtOnce_data()
         // A read-back file that is not a file is reported and kept; a missing one is no value;
         // text that is no number is 255.
         { Readback, "read-back file", "error", "none", "255" },
+        // The same for a named memory's, which may hold several bytes (the AVR Dx and Ex lock key).
+        { NamedReadback, "named memory's read-back file", "error", "none", "255" },
         // The settings file: reported when it is not a file, defaults when missing or no INI.
         { Settings, "config.ini", "error", "defaults", "defaults" },
         // An ELF named as the FLASH image that can't be used is an error box.

@@ -6,7 +6,8 @@
 //                         in one write, so that runs at the same time never mix their lines
 //   FAKE_AVRDUDE_VERSION  version shown by "-?" (default 7.1)
 //   FAKE_AVRDUDE_FUSES    values for "-U <mem>:r:<file>:d" reads, e.g. "lfuse=225,hfuse=217,efuse=1,lock=63";
-//                         a memory not listed leaves no file, the value "empty" an empty one
+//                         a memory not listed leaves no file, the value "empty" an empty one; a "/"
+//                         stands for the "," between the bytes of a longer memory ("lock=92/197/197/92")
 //   FAKE_AVRDUDE_SIGNATURE six hex digits served to "-U signature:r:<file>:h" as avrdude writes them
 //                         ("1e950f" -> "0x1e,0x95,0xf"); not set, no file is left
 //   FAKE_AVRDUDE_SCRIPT   file with commands to run instead of the default transcript
@@ -207,7 +208,8 @@ void ServeMemoryRead(const std::string& spec)
         file.erase(last);
     }
     if (format == "d") {
-        const std::string value = FuseValue(Env("FAKE_AVRDUDE_FUSES"), mem);
+        std::string value = FuseValue(Env("FAKE_AVRDUDE_FUSES"), mem);
+        std::replace(value.begin(), value.end(), '/', ',');
         if (value == "empty")
             WriteFile(file, "");
         else if (!value.empty())

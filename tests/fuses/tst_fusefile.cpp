@@ -3,6 +3,7 @@
 #include "support/TestFiles.h"
 
 #include "base/Error.h"
+#include "fuses/DeviceFacts.h"
 #include "fuses/FuseModel.h"
 
 #include <QtTest>
@@ -39,6 +40,8 @@ private slots:
     void namedRoundTrip();
     void namedAndClassicFilesRefuseEachOther_data();
     void namedAndClassicFilesRefuseEachOther();
+    void lockKeyValues_data();
+    void lockKeyValues();
 
 private:
     QString write(const QByteArray& content);
@@ -350,6 +353,50 @@ void TestFuseFile::namedAndClassicFilesRefuseEachOther()
         QFAIL("no error raised");
     } catch (const QeltaError& error) {
         QVERIFY2(error.message().contains(says), qPrintable(error.message()));
+    }
+}
+
+void TestFuseFile::lockKeyValues_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("device"); // the chip it is applied to
+    QTest::addColumn<QByteArray>("lock"); // the LOCK element's text
+    QTest::addColumn<qint64>("value"); // -1: refused
+    QTest::addColumn<QString>("says");
+
+    // The AVR Dx and Ex lock key is four bytes: one number of 32 bits, decimal as written, or hex.
+    QTest::newRow("AVR DA key, decimal") << "AVR DA" << "AVR128DA28" << QByteArray("2738502307") << qint64(0xA33A3AA3) << "";
+    QTest::newRow("AVR DA key, hex") << "AVR DA" << "AVR128DA28" << QByteArray("0x5CC5C55C") << qint64(0x5CC5C55C) << "";
+    QTest::newRow("AVR DA key, the largest") << "AVR DA" << "AVR128DA28" << QByteArray("4294967295") << qint64(0xFFFFFFFF) << "";
+    QTest::newRow("AVR DA key beyond 32 bits") << "AVR DA" << "AVR128DA28" << QByteArray("4294967296") << qint64(-1)
+                                               << "LOCK 的值“4294967296”不是 0 到 4294967295 之间的整数";
+    QTest::newRow("AVR DA key with a sign") << "AVR DA" << "AVR128DA28" << QByteArray("-1") << qint64(-1)
+                                            << "LOCK 的值“-1”不是 0 到 4294967295 之间的整数";
+    QTest::newRow("AVR DA key with a blank") << "AVR DA" << "AVR128DA28" << QByteArray(" 1") << qint64(-1)
+                                             << "LOCK 的值“ 1”不是 0 到 4294967295 之间的整数";
+    // A lock byte is one byte still, however the file got there.
+    QTest::newRow("tinyAVR lock byte") << "tinyAVR 1" << "ATtiny1614" << QByteArray("197") << qint64(197) << "";
+    QTest::newRow("tinyAVR lock byte too large") << "tinyAVR 1" << "ATtiny1614" << QByteArray("2738502307") << qint64(-1)
+                                                 << "LOCK 的值 2738502307 不是 0 到 255 之间的整数：ATtiny1614 的 LOCK 是一个字节";
+}
+
+void TestFuseFile::lockKeyValues()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, device);
+    QFETCH(QByteArray, lock);
+    QFETCH(qint64, value);
+    QFETCH(QString, says);
+    const QString path = write("<fuse family=\"" + family.toLatin1() + "\"><LOCK>" + lock + "</LOCK></fuse>");
+    try {
+        const TNamedFuseFile file = ReadNamedFuseFile(path);
+        CheckNamedFuseFileFits(file, DeviceFactsForDevice(device), path);
+        QVERIFY2(value >= 0, "taken");
+        QCOMPARE(file.bytes, (QList<QPair<QString, std::uint32_t>> { { QStringLiteral("LOCK"), std::uint32_t(value) } }));
+        // Written back as the program writes it, the value is the same.
+        QVERIFY(MakeNamedFuseFileText(file).contains(QStringLiteral("<LOCK>%1</LOCK>").arg(value)));
+    } catch (const QeltaError& error) {
+        QVERIFY2(value < 0 && error.message().contains(says), qPrintable(error.message()));
     }
 }
 

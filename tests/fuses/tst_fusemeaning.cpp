@@ -735,23 +735,29 @@ void TestFuseMeaning::namedLineNamesTheChip_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("byte");
-    QTest::addColumn<int>("value");
+    QTest::addColumn<uint>("value");
     QTest::addColumn<QString>("line");
-    QTest::newRow("UPDI") << "ATtiny1614" << "OSCCFG" << 0x7D
+    QTest::newRow("UPDI") << "ATtiny1614" << "OSCCFG" << 0x7Du
                           << "ATtiny1614 OSCCFG = 0x7D：FREQSEL 16 MHz，OSCLOCK 振荡器校准未锁定";
-    QTest::newRow("TPI") << "ATtiny10" << "CONFIG" << 0xFF
+    QTest::newRow("TPI") << "ATtiny10" << "CONFIG" << 0xFFu
                          << "ATtiny10 CONFIG = 0xFF：RSTDISBL RESET 引脚用于复位，WDTON 看门狗由程序控制，CKOUT 不输出系统时钟";
+    // The AVR Dx and Ex lock key whole, locked or not.
+    QTest::newRow("AVR DA key unlocked") << "AVR128DA28" << "LOCK" << 0x5CC5C55Cu << "AVR128DA28 LOCK = 0x5CC5C55C：未锁定";
+    QTest::newRow("AVR DA key locked") << "AVR128DA28" << "LOCK" << 0xA33A3AA3u
+                                       << "AVR128DA28 LOCK = 0xA33A3AA3：已锁定（读写都不允许）";
+    QTest::newRow("AVR EA key of no name") << "AVR16EA28" << "LOCK" << 0x000000FFu
+                                           << "AVR16EA28 LOCK = 0x000000FF：不是已知的密钥（0x000000FF）：芯片已锁定";
 }
 
 void TestFuseMeaning::namedLineNamesTheChip()
 {
     QFETCH(QString, device);
     QFETCH(QString, byte);
-    QFETCH(int, value);
+    QFETCH(uint, value);
     QFETCH(QString, line);
     const TDeviceFacts* facts = DeviceFactsForDevice(device);
     QVERIFY(facts && facts->namedByte(byte));
-    QCOMPARE(TFuseMeaning::NamedLine(facts->device, *facts->namedByte(byte), std::uint8_t(value)), line);
+    QCOMPARE(TFuseMeaning::NamedLine(facts->device, *facts->namedByte(byte), std::uint32_t(value)), line);
 }
 
 // The common words of the named values are said in the window's language, Microchip's value name beside;

@@ -19,6 +19,7 @@ private slots:
     void namedRisks();
     void namedReadsCountPerDevice();
     void lockSentenceNamesBothBytes();
+    void lockKeySentenceSaysWhatUndoesIt();
 };
 
 namespace {
@@ -389,6 +390,19 @@ void TestFuseWriteGuard::namedRisks_data()
         << "ATtiny1614" << TNamed { { "BODCFG", 0xE1 } } << TNamed { { "BODCFG", 0xE0 } } << QStringList {};
     QTest::newRow("brown-out at 4.2 V switched off, read on")
         << "ATtiny1614" << TNamed { { "BODCFG", 0xE0 } } << TNamed { { "BODCFG", 0xE4 } } << QStringList {};
+    // The AVR Dx and Ex lock key: every key but NOLOCK (0x5CC5C55C) locks, and a key read from
+    // the chip spares nothing, as a locked chip's key cannot be read.
+    QTest::newRow("AVR DA key unlocked") << "AVR128DA28" << TNamed { { "LOCK", 0x5CC5C55C } } << TNamed {}
+                                         << QStringList {};
+    QTest::newRow("AVR DA key RWLOCK") << "AVR128DA28" << TNamed { { "LOCK", 0xA33A3AA3 } } << TNamed {}
+                                       << QStringList { "LOCK" };
+    QTest::newRow("AVR DA key of no name") << "AVR128DA28" << TNamed { { "LOCK", 0x5CC5C55D } } << TNamed {}
+                                           << QStringList { "LOCK" };
+    QTest::newRow("AVR DA key RWLOCK, as read")
+        << "AVR128DA28" << TNamed { { "LOCK", 0xA33A3AA3 } } << TNamed { { "LOCK", 0xA33A3AA3 } }
+        << QStringList { "LOCK" };
+    QTest::newRow("AVR EA key RWLOCK") << "AVR16EA28" << TNamed { { "LOCK", 0xA33A3AA3 } } << TNamed {}
+                                       << QStringList { "LOCK" };
     QTest::newRow("everything at once, in order")
         << "ATtiny1614" << TNamed { { "SYSCFG0", 0x32 }, { "LOCK", 0x3A }, { "BODCFG", 0xE4 } } << TNamed {}
         << QStringList { "UPDIPIN", "CRCSRC", "LOCK", "BODLEVEL" };
@@ -430,6 +444,18 @@ void TestFuseWriteGuard::lockSentenceNamesBothBytes()
     QCOMPARE(risks.size(), 1);
     QVERIFY2(risks[0].sentence.startsWith(QStringLiteral("加密字节将设为 0x3A（不加密是 0xC5）：之后闪存和 EEPROM")),
         qPrintable(risks[0].sentence));
+}
+
+// The key's question says the chip locks and that only a chip erase, taking flash and EEPROM,
+// opens it; the key is named as the datasheet writes it.
+void TestFuseWriteGuard::lockKeySentenceSaysWhatUndoesIt()
+{
+    const QList<TFuseWriteGuard::TRisk> risks
+        = TFuseWriteGuard::NamedRisks(*DeviceFactsForDevice("AVR128DA28"), { { "LOCK", 0xA33A3AA3 } }, {});
+    QCOMPARE(risks.size(), 1);
+    QCOMPARE(risks[0].sentence,
+        QStringLiteral("锁定密钥将设为 0xA33A3AA3（不锁定是 0x5CC5C55C）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；"
+                       "只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。"));
 }
 
 QTEST_GUILESS_MAIN(TestFuseWriteGuard)

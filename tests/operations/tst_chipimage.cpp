@@ -154,6 +154,14 @@ private slots:
         for (const TFuseWriteGuard::TRisk& risk : TFuseWriteGuard::NamedRisks(t1614, named.namedFuseBytes(), {}))
             namedIds << risk.id;
         QVERIFY2(namedIds.contains(QStringLiteral("UPDIPIN")), qPrintable(namedIds.join(' ')));
+
+        // The AVR Dx and Ex lock key whole, its first byte lowest: a locking one is asked about.
+        const TDeviceFacts& da = *DeviceFactsForCode(QStringLiteral("avr128da28"));
+        const TChipImage key = TChipImage::Parse(
+            ImageText({ { 0x830000, "\x01\x02\x03\x04" }, { 0x840000, QByteArray("\x1e\x97\x0a", 3) } }), da,
+            QStringLiteral("chip.hex"));
+        QCOMPARE(key.namedFuseBytes(), (TFuseWriteGuard::TNamedBytes { { QStringLiteral("LOCK"), 0x04030201 } }));
+        QCOMPARE(TFuseWriteGuard::NamedRisks(da, key.namedFuseBytes(), {}).value(0).id, QStringLiteral("LOCK"));
     }
 
     // A good ATmega328P programmed from the compiler's ELF, read whole into one file, written to a

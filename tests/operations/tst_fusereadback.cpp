@@ -36,6 +36,8 @@ private slots:
     void leftoversAreRemovedBeforeARead();
     void namedBytesAreCollectedInTheirOrder();
     void namedBytesByTheirNames();
+    void lockKeyFiles_data();
+    void lockKeyFiles();
 };
 
 void TestFuseReadback::readsFirstLine_data()
@@ -237,6 +239,53 @@ void TestFuseReadback::namedBytesByTheirNames()
     QVERIFY(!bytes[1].fromChip);
     const TFuseWriteGuard::TNamedBytes writes = NamedWrites(*facts, asked);
     QCOMPARE(writes, (TFuseWriteGuard::TNamedBytes { { "OSCCFG", 0x7E }, { "LOCK", 0xC5 } }));
+}
+
+void TestFuseReadback::lockKeyFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<std::optional<std::uint32_t>>("key"); // what the panel takes
+    QTest::addColumn<bool>("fromChip");
+
+    using TKey = std::optional<std::uint32_t>;
+    // avrdude's "d" for a memory of four bytes, the lowest address first (avrdude 7.1 against the
+    // pretend AVR128DA48 of tests/data/avrdude: "92,197,197,92").
+    QTest::newRow("unlocked, as avrdude writes it") << QByteArray("92,197,197,92\n") << TKey(0x5CC5C55C) << true;
+    QTest::newRow("CR LF") << QByteArray("163,58,58,163\r\n") << TKey(0xA33A3AA3) << true;
+    QTest::newRow("bytes in order, lowest first") << QByteArray("1,2,3,4\n") << TKey(0x04030201) << true;
+    // Anything else is no key: the panel keeps the one it has, and nothing counts as read.
+    QTest::newRow("three bytes") << QByteArray("92,197,197\n") << TKey() << false;
+    QTest::newRow("one byte") << QByteArray("92\n") << TKey() << false;
+    QTest::newRow("five bytes") << QByteArray("92,197,197,92,1\n") << TKey() << false;
+    QTest::newRow("a blank") << QByteArray("92, 197,197,92\n") << TKey() << false;
+    QTest::newRow("hex") << QByteArray("0x5c,0xc5,0xc5,0x5c\n") << TKey() << false;
+    QTest::newRow("a byte too large") << QByteArray("92,197,256,92\n") << TKey() << false;
+    QTest::newRow("a second line") << QByteArray("92,197,197,92\n1\n") << TKey() << false;
+    QTest::newRow("empty") << QByteArray() << TKey() << false;
+}
+
+// The AVR Dx and Ex lock key comes back whole from the four bytes of its file, or not at all.
+void TestFuseReadback::lockKeyFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(std::optional<std::uint32_t>, key);
+    QFETCH(bool, fromChip);
+    const TDeviceFacts* facts = DeviceFactsForCode(QStringLiteral("avr128da28"));
+    QVERIFY(facts);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString data = dir.path() + QLatin1Char('/');
+    const std::vector<TNamedFuse> asked { { "syscfg0", 0xC0, true, false }, { "lock", 0x5CC5C55C, true, true, 4 } };
+    QVERIFY(WriteFile(data + "fuse-syscfg0.hex", "200\n"));
+    QVERIFY(WriteFile(data + "fuse-lock.hex", contents));
+
+    const std::vector<TNamedReadback> bytes
+        = NamedReadback(*facts, asked, CollectFuseReadback(data, true, { "syscfg0", "lock" }));
+    QCOMPARE(int(bytes.size()), 2);
+    QCOMPARE(bytes[0].fromChip, std::optional<std::uint32_t>(200));
+    QCOMPARE(bytes[1].name, QStringLiteral("LOCK"));
+    QCOMPARE(bytes[1].value, key);
+    QCOMPARE(bytes[1].fromChip.has_value(), fromChip);
 }
 
 QTEST_GUILESS_MAIN(TestFuseReadback)

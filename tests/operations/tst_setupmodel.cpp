@@ -4,8 +4,13 @@
 #include "base/Error.h"
 #include "fuses/FuseWriteGuard.h"
 #include "operations/ElfHexFiles.h"
+#include "operations/FuseReadback.h"
 #include "operations/IntelHex.h"
+#include "operations/NamedFuses.h"
+#include "support/AppFolder.h"
 #include "support/AvrGcc.h"
+#include "support/PretendProgrammer.h"
+#include "support/PretendUpdiChip.h"
 #include "support/TestFiles.h"
 
 #include <QProcess>
@@ -40,6 +45,19 @@ QString Firmware(const QTemporaryDir& dir, const QString& name, const QString& m
 }
 
 const QStringList kNoStartFiles { QStringLiteral("-nostartfiles"), QStringLiteral("-nostdlib") };
+
+// Runs avrdude as a command line says; its exit code, its words in output.
+int Run(const TCommandLine& line, QString* output)
+{
+    QProcess avrdude;
+    avrdude.setProcessChannelMode(QProcess::MergedChannels);
+    avrdude.start(line.program, line.arguments);
+    // Bounds a run that never ends; not a measurement.
+    if (!avrdude.waitForFinished(120000))
+        return -1;
+    *output = QString::fromUtf8(avrdude.readAll());
+    return avrdude.exitStatus() == QProcess::NormalExit ? avrdude.exitCode() : -1;
+}
 
 } // namespace
 
@@ -222,7 +240,7 @@ private slots:
             return;
         }
         QCOMPARE(model.namedFuseFile().bytes,
-            (QList<QPair<QString, std::uint8_t>> { { QStringLiteral("SYSCFG0"), 0xF7 }, { QStringLiteral("LOCK"), 0xC5 } }));
+            (QList<QPair<QString, std::uint32_t>> { { QStringLiteral("SYSCFG0"), 0xF7 }, { QStringLiteral("LOCK"), 0xC5 } }));
         QVERIFY(!model.bytePresent(model.namedIndex(QStringLiteral("OSCCFG"))));
         QVERIFY(model.commandOptions().namedFuses[2].present == false);
     }
@@ -486,6 +504,149 @@ private slots:
         QCOMPARE(int(options.namedFuses.size()), 2);
         QCOMPARE(options.namedFuses[0], (TNamedFuse { "fuse", 0xFF, true, false }));
         QCOMPARE(options.namedFuses[1], (TNamedFuse { "lockbits", 0xFF, true, true }));
+    }
+
+    // The AVR Dx and Ex lock key is one named byte of four: always read, written only when it is
+    // not the key the chip is known to hold (the factory's, or one read from the chip), and then
+    // as avrdude takes four bytes, the lowest first.
+    void lockKeyWrittenWhenChanged_data()
+    {
+        QTest::addColumn<qint64>("read"); // the key a read brought back; -1 for none
+        QTest::addColumn<bool>("fromChip"); // and it counts as read from the chip
+        QTest::addColumn<qint64>("chosen"); // then the key chosen; -1 to leave it
+        QTest::addColumn<QString>("write"); // the fuse write's "-U lock:w:" value; empty for none
+
+        QTest::newRow("the factory's key") << qint64(-1) << false << qint64(-1) << "";
+        QTest::newRow("locked chosen") << qint64(-1) << false << qint64(0xA33A3AA3) << "0xA3,0x3A,0x3A,0xA3";
+        QTest::newRow("an unknown key chosen") << qint64(-1) << false << qint64(0x01020304) << "0x04,0x03,0x02,0x01";
+        QTest::newRow("unlocked read, left") << qint64(0x5CC5C55C) << true << qint64(-1) << "";
+        QTest::newRow("unlocked read, locked chosen")
+            << qint64(0x5CC5C55C) << true << qint64(0xA33A3AA3) << "0xA3,0x3A,0x3A,0xA3";
+        QTest::newRow("an unknown key read, left") << qint64(0x11223344) << true << qint64(-1) << "";
+        QTest::newRow("an unknown key read, unlocked chosen")
+            << qint64(0x11223344) << true << qint64(0x5CC5C55C) << "0x5C,0xC5,0xC5,0x5C";
+        // A read that failed shows its key, but the chip may hold another: written as shown.
+        QTest::newRow("a key not from the chip") << qint64(0x11223344) << false << qint64(-1) << "0x44,0x33,0x22,0x11";
+    }
+    void lockKeyWrittenWhenChanged()
+    {
+        QFETCH(qint64, read);
+        QFETCH(bool, fromChip);
+        QFETCH(qint64, chosen);
+        QFETCH(QString, write);
+        TSetupModel model;
+        model.setPart(QStringLiteral("avr128da28"));
+        model.setAdapter(QStringLiteral("serialupdi"));
+        QVERIFY(model.loadFuseDefaults());
+        const int lock = model.namedIndex(QStringLiteral("LOCK"));
+        QCOMPARE(lock, model.fuseByteCount() - 1);
+        QVERIFY(model.fuseByteState(lock).lock);
+        QCOMPARE(model.namedValue(lock), std::uint32_t(0x5CC5C55C));
+        if (read >= 0)
+            model.takeNamedRead(lock, std::uint32_t(read), fromChip);
+        if (chosen >= 0)
+            model.setNamedValue(lock, std::uint32_t(chosen));
+        QCOMPARE(model.namedValue(lock), std::uint32_t(chosen >= 0 ? chosen : read >= 0 ? read : 0x5CC5C55C));
+
+        QStringList writes;
+        for (const QString& argument : BuildCommandLine(model.commandOptions(), TOperationKind::opFuseWrite).arguments) {
+            if (argument.startsWith(QStringLiteral("lock:w:")))
+                writes << argument;
+        }
+        QCOMPARE(writes, write.isEmpty() ? QStringList() : QStringList { QStringLiteral("lock:w:") + write + QStringLiteral(":m") });
+        // The other bytes are written all the same, and a read reads the key.
+        QVERIFY(BuildCommandLine(model.commandOptions(), TOperationKind::opFuseWrite).display.contains(QStringLiteral("syscfg0:w:")));
+        bool readsKey = false;
+        for (const TCommandLine::TFile& file : BuildCommandLine(model.commandOptions(), TOperationKind::opRead).files)
+            readsKey |= file.prefix == QStringLiteral("lock:r:");
+        QVERIFY(readsKey);
+    }
+
+    // A fuse settings file keeps the key whole and gives it back; a file saved before the key was
+    // kept loads as well and leaves the key as the chip holds it, unwritten.
+    void lockKeyInFuseFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TSetupModel saved;
+        saved.setPart(QStringLiteral("avr128da28"));
+        QVERIFY(saved.loadFuseDefaults());
+        const int lock = saved.namedIndex(QStringLiteral("LOCK"));
+        saved.setNamedValue(lock, 0xA33A3AA3);
+        const QString path = dir.filePath(QStringLiteral("locked.fuse"));
+        WriteFuseFile(path, saved.fuseFileText());
+        QVERIFY2(saved.fuseFileText().endsWith(QStringLiteral("<LOCK>2738502307</LOCK></fuse>")), qPrintable(saved.fuseFileText()));
+
+        TSetupModel loaded;
+        loaded.setPart(QStringLiteral("avr128da28"));
+        QVERIFY(loaded.loadFuseDefaults());
+        loaded.applyNamedFuseFile(ReadNamedFuseFile(path), path);
+        QCOMPARE(loaded.namedValue(lock), std::uint32_t(0xA33A3AA3));
+        QVERIFY(loaded.bytePresent(lock));
+        QVERIFY(!loaded.commandOptions().namedFuses.back().unchanged);
+
+        const QString older = dir.filePath(QStringLiteral("older.fuse"));
+        WriteFuseFile(older, QStringLiteral("<fuse family=\"AVR DA\"><SYSCFG0>201</SYSCFG0></fuse>"));
+        loaded.applyNamedFuseFile(ReadNamedFuseFile(older), older);
+        QCOMPARE(loaded.namedValue(loaded.namedIndex(QStringLiteral("SYSCFG0"))), std::uint32_t(201));
+        QVERIFY(!loaded.bytePresent(loaded.namedIndex(QStringLiteral("OSCCFG"))));
+        QCOMPARE(loaded.namedValue(lock), std::uint32_t(0x5CC5C55C));
+        QVERIFY(loaded.bytePresent(lock));
+        QVERIFY(loaded.commandOptions().namedFuses.back().unchanged);
+    }
+
+    // The real avrdude against a pretend AVR128DA48 behind SerialUPDI: a fuse read brings the
+    // key back from its four bytes, the key chosen then is written as four bytes, and the chip
+    // is locked: the next read finds nothing.
+    void lockKeyThroughSerialUpdi()
+    {
+        TPretendUpdiChip chip(QStringLiteral("avr128da48"));
+        if (!chip.isReady())
+            QSKIP(qPrintable(chip.problem()));
+        TAppFolder folder;
+        TSetupModel model;
+        model.setPart(QStringLiteral("avr128da48"));
+        model.setAdapter(QStringLiteral("serialupdi"));
+        QVERIFY(model.loadFuseDefaults());
+        model.setOption(TRunOption::Flash, false);
+        model.setOption(TRunOption::Eeprom, false);
+        auto options = [&] {
+            TCommandOptions o = model.commandOptions();
+            o.appDir = folder.appDir();
+            o.avrdude = TPretendProgrammer::realAvrdude();
+            o.serialPort = chip.port();
+            o.passSafemodeOff = false;
+            return o;
+        };
+        if (options().avrdude.isEmpty())
+            QSKIP("needs the real avrdude beside the built program");
+        QStringList memories;
+        for (const TNamedFuse& fuse : options().namedFuses)
+            memories << fuse.memory;
+        const int lock = model.namedIndex(QStringLiteral("LOCK"));
+        auto read = [&](QString& output) {
+            model.setNamedValue(lock, 0);
+            const int code = Run(BuildCommandLine(options(), TOperationKind::opRead), &output);
+            for (const TNamedReadback& byte : NamedReadback(*DeviceFactsForCode(QStringLiteral("avr128da48")),
+                     options().namedFuses, CollectFuseReadback(DataFilePath(options(), QString()), code == 0, memories))) {
+                if (byte.value)
+                    model.takeNamedRead(model.namedIndex(byte.name), *byte.value, byte.fromChip.has_value());
+            }
+            return code;
+        };
+
+        QString output;
+        QVERIFY2(read(output) == 0, qPrintable(output));
+        QCOMPARE(model.namedValue(lock), std::uint32_t(0x5CC5C55C));
+        QVERIFY(model.commandOptions().namedFuses.back().unchanged);
+
+        model.setNamedValue(lock, 0xA33A3AA3);
+        QVERIFY2(Run(BuildCommandLine(options(), TOperationKind::opFuseWrite), &output) == 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("4 bytes of lock verified")), qPrintable(output));
+
+        QVERIFY2(read(output) != 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("device is locked")), qPrintable(output));
+        QCOMPARE(model.namedValue(lock), std::uint32_t(0));
     }
 };
 

@@ -29,6 +29,8 @@ private slots:
     void riskyFuseSettingsMustBeNamed();
     void updiChipJob();
     void chipOnlyAvrdudeKnows();
+    void lockKeyOnlyWithAllowRisky_data();
+    void lockKeyOnlyWithAllowRisky();
     void elfAndSRecordImagesAreAvrdudes();
     void elfFusesWithoutFuseFile_data();
     void elfFusesWithoutFuseFile();
@@ -286,6 +288,51 @@ void TestProductionJob::chipOnlyAvrdudeKnows()
     QCOMPARE(written, QStringList { "fuse5=200" });
     qunsetenv("FAKE_AVRDUDE_PARTS");
     SetAvrdudeParts({});
+}
+
+void TestProductionJob::lockKeyOnlyWithAllowRisky_data()
+{
+    QTest::addColumn<QByteArray>("lock"); // the LOCK element of the job's fuse file, if any
+    QTest::addColumn<QByteArray>("allowed");
+    QTest::addColumn<QString>("written"); // the key's "-U lock:w:" on each chip; empty: none; "refused"
+
+    QTest::newRow("unlocked: not written, nothing to allow") << QByteArray("<LOCK>1556464988</LOCK>") << QByteArray()
+                                                           << "";
+    QTest::newRow("a file saved without the key") << QByteArray() << QByteArray() << "";
+    QTest::newRow("locked, not allowed") << QByteArray("<LOCK>2738502307</LOCK>") << QByteArray() << "refused";
+    QTest::newRow("locked, another risk allowed")
+        << QByteArray("<LOCK>2738502307</LOCK>") << QByteArray("allow_risky=UPDIPIN\n") << "refused";
+    QTest::newRow("locked, allowed") << QByteArray("<LOCK>2738502307</LOCK>") << QByteArray("allow_risky=lock\n")
+                                     << "lock:w:0xA3,0x3A,0x3A,0xA3:m";
+    QTest::newRow("a key of no name, allowed") << QByteArray("<LOCK>0x12345678</LOCK>") << QByteArray("allow_risky=LOCK\n")
+                                               << "lock:w:0x78,0x56,0x34,0x12:m";
+}
+
+// The AVR Dx and Ex lock key: a job writes a locking key on each chip only when allow_risky
+// names LOCK, and the open key, as every chip arrives with it, not at all.
+void TestProductionJob::lockKeyOnlyWithAllowRisky()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(QByteArray, allowed);
+    QFETCH(QString, written);
+    WriteAll(m_dir->filePath(QStringLiteral("da.fuse")),
+        "<fuse family=\"AVR DA\"><SYSCFG0>200</SYSCFG0>" + lock + "</fuse>");
+    const QByteArray head = "[Job]\nmcu=AVR128DA28\nprogrammer=serialupdi\nport=/dev/ttyUSB0\nflash=fw.hex\nfuses=da.fuse\n";
+    try {
+        const TProductionJob j = TProductionJob::Load(job(head + allowed), QString());
+        QVERIFY2(written != QStringLiteral("refused"), "a locking key was taken unnamed");
+        QStringList writes;
+        for (const QString& argument : BuildCommandLine(j.options, TOperationKind::opProgram).arguments) {
+            if (argument.startsWith(QStringLiteral("lock:w:")))
+                writes << argument;
+        }
+        QCOMPARE(writes, written.isEmpty() ? QStringList() : QStringList { written });
+        QVERIFY(BuildCommandLine(j.options, TOperationKind::opProgram).display.contains(QStringLiteral("syscfg0:w:0xC8:m")));
+    } catch (const QeltaError& e) {
+        QVERIFY2(written == QStringLiteral("refused"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("allow_risky=LOCK")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("整片擦除")), qPrintable(e.message()));
+    }
 }
 
 // A job names adapters as config.ini does, and its lanes get the same "-P" and "-b" as the window.
