@@ -5,8 +5,10 @@
 #include "base/Devices.h"
 #include "fuses/FuseModel.h"
 #include "operations/AvrdudeProgrammers.h"
+#include "operations/AvrdudeVersion.h"
 #include "operations/ChildProcess.h"
 #include "operations/PortDriverCheck.h"
+#include "operations/Session.h"
 #include "operations/SetupModel.h"
 #include "settings/Language.h"
 #include "support/window/WindowTest.h"
@@ -232,6 +234,34 @@ private slots:
         const QByteArray written = folder.read(QStringLiteral("config.ini"));
         QVERIFY2(written.contains(kept + "\n") || written.contains(kept + "\r\n"), written.constData());
         QVERIFY2(!written.contains(gone + "\n") && !written.contains(gone + "\r\n"), written.constData());
+    }
+
+    // A chip config.ini names that only the installed avrdude knows (avrdude 8.2's AVR16DU28): chosen
+    // once avrdude has said so at the first start, at once at the next, and kept at close.
+    void chipOnlyAvrdudeKnowsIsChosen()
+    {
+        qputenv("FAKE_AVRDUDE_PARTS", QByteArray(QELTA_TEST_DATA_DIR "/avrdude/8.2/part-listing.tsv"));
+        SetAvrdudeParts({});
+        TAppFolder folder;
+        folder.write(QStringLiteral("config.ini"), "[System]\nmcu=0\nprogrammer=0\nadapter=serialupdi\npart=16du28\n");
+        {
+            auto form = makeForm(folder);
+            QSignalSpy known(&form->Session(), &TSession::avrdudePartsKnown);
+            QVERIFY(consoleLines(*form).join('\n').contains(QLatin1String("part=16du28")));
+            form->show();
+            QVERIFY(known.wait(20000));
+            QCOMPARE(form->Model().part(), QStringLiteral("16du28"));
+            QCOMPARE(Widget<QComboBox>(*form, "cbMCU")->currentText(), QStringLiteral("AVR16DU28"));
+            QVERIFY(form->Model().namedIndex(QStringLiteral("SYSCFG0")) >= 0);
+            QVERIFY2(consoleLines(*form).last().contains(QLatin1String("AVR16DU28")), qPrintable(consoleLines(*form).last()));
+            form->close();
+        }
+        QVERIFY(folder.read(QStringLiteral("config.ini")).contains("part=16du28"));
+        SetAvrdudeParts({});
+        auto again = makeForm(folder);
+        QCOMPARE(again->Model().part(), QStringLiteral("16du28"));
+        QVERIFY(!consoleLines(*again).join('\n').contains(QLatin1String("part=16du28")));
+        qunsetenv("FAKE_AVRDUDE_PARTS");
     }
 
     // The port list of a serial adapter: the ports there are each time it opens, the chosen one
