@@ -234,6 +234,9 @@ public:
         return true;
     }
 
+    // "= value ;" after a key; false when the "=" is missing or the text ends first.
+    bool assignment(QString& value) { return next() == QLatin1String("=") && this->value(value); }
+
 private:
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
     static bool IsPunctuation(char c) { return c == '=' || c == ';' || c == ',' || c == '"' || c == '#'; }
@@ -300,20 +303,16 @@ bool ReadBlock(TConfigTokens& tokens, TPartDraft& draft, const QHash<QString, TP
                     key = tokens.next();
                     continue;
                 }
-                if (tokens.next() != QLatin1String("="))
-                    return false;
                 QString value;
-                if (!tokens.value(value))
+                if (!tokens.assignment(value))
                     return false;
                 draft.assignMemory(name, key, value);
                 key = tokens.next();
             }
             continue;
         }
-        if (tokens.next() != QLatin1String("="))
-            return false;
         QString value;
-        if (!tokens.value(value))
+        if (!tokens.assignment(value))
             return false;
         draft.assign(token, value);
     }
@@ -424,17 +423,18 @@ std::vector<TAvrdudePart> PartsOfConfigFile(const QByteArray& text)
         } else {
             // A setting of the file itself: default_programmer = "…";
             QString value;
-            if (tokens.next() != QLatin1String("=") || !tokens.value(value))
+            if (!tokens.assignment(value))
                 break;
         }
     }
     return parts;
 }
 
-std::optional<QStringList> PartIdsOfList(const QByteArray& output)
+std::optional<QStringList> IdsOfAvrdudeList(const QByteArray& output, QLatin1String heading)
 {
+    // avrdude 6.3 to 8.x: "Valid parts are:" / "Valid programmers are:", then one "  id = …" line each.
     const QString text = QString::fromUtf8(output);
-    const qsizetype start = text.indexOf(QLatin1String("Valid parts are:"));
+    const qsizetype start = text.indexOf(heading);
     if (start < 0)
         return std::nullopt;
     static const QRegularExpression entry(QStringLiteral("^\\s+(\\S+)\\s+=(?:\\s|$)"));
@@ -445,6 +445,11 @@ std::optional<QStringList> PartIdsOfList(const QByteArray& output)
             ids << match.captured(1);
     }
     return ids;
+}
+
+std::optional<QStringList> PartIdsOfList(const QByteArray& output)
+{
+    return IdsOfAvrdudeList(output, QLatin1String("Valid parts are:"));
 }
 
 QStringList ConfigFilesOfVerboseOutput(const QByteArray& output)

@@ -75,6 +75,12 @@ QByteArray DeveloperTableOf(const std::vector<TAvrdudePart>& parts);
  */
 std::vector<TAvrdudePart> PartsOfConfigFile(const QByteArray& text);
 
+/**
+ * The ids of one of avrdude's lists ("-p ?", "-c ?") after its heading ("Valid parts are:"), in
+ * the order listed; nullopt when the text holds no such heading.
+ */
+std::optional<QStringList> IdsOfAvrdudeList(const QByteArray& output, QLatin1String heading);
+
 /** The ids of avrdude's "-p ?" list ("  m328p  = ATmega328P"); nullopt when the text holds no part list. */
 std::optional<QStringList> PartIdsOfList(const QByteArray& output);
 

@@ -1,25 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operations/AvrdudeProgrammers.h"
 
+#include "base/AvrdudePartTable.h"
 #include "operations/ToolQuestion.h"
-
-#include <QRegularExpression>
 
 std::optional<QStringList> ProgrammerIdsFromList(const QByteArray& output)
 {
-    // avrdude 6.3 to 8.x: "Valid programmers are:", then one "  id = description" line each.
-    const QString text = QString::fromLatin1(output);
-    const qsizetype start = text.indexOf(QLatin1String("Valid programmers are:"));
-    if (start < 0)
-        return std::nullopt;
-    static const QRegularExpression entry(QStringLiteral("^\\s+(\\S+)\\s+=(?:\\s|$)"));
-    QStringList ids;
-    for (const QString& line : text.mid(start).split(QLatin1Char('\n')).mid(1)) {
-        const QRegularExpressionMatch match = entry.match(line);
-        if (match.hasMatch())
-            ids << match.captured(1);
-    }
-    return ids;
+    return IdsOfAvrdudeList(output, QLatin1String("Valid programmers are:"));
 }
 
 TAvrdudeProgrammerProbe::TAvrdudeProgrammerProbe(QObject* parent)

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -38,15 +39,11 @@ QString ReadbackFilePath(const TAppPaths& paths, int group)
 TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell, const QStringList& namedMemories)
 {
     TFuseReadback result;
-    // One file: its value, whether it counts as read from the chip; the file is deleted after.
-    const auto take = [&](const QString& path, std::optional<int>& value, std::optional<std::uint8_t>& fromChip) {
+    // Reads one file, deleting it once read; the first error is kept.
+    const auto readAndDelete = [&](const QString& path, const std::function<bool()>& read) {
         try {
-            bool isNumber = false;
-            value = ReadbackFileValue(path, &isNumber);
-            if (!value)
+            if (!read())
                 return;
-            if (runEndedWell && isNumber)
-                fromChip = static_cast<std::uint8_t>(*value);
             QFile file(path);
             if (!file.remove() && result.firstError.isEmpty())
                 result.firstError = CannotDeleteFileMessage(path, file.errorString());
@@ -54,6 +51,16 @@ TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell, con
             if (result.firstError.isEmpty())
                 result.firstError = error.message();
         }
+    };
+    // One file: its value, whether it counts as read from the chip.
+    const auto take = [&](const QString& path, std::optional<int>& value, std::optional<std::uint8_t>& fromChip) {
+        readAndDelete(path, [&] {
+            bool isNumber = false;
+            value = ReadbackFileValue(path, &isNumber);
+            if (value && runEndedWell && isNumber)
+                fromChip = static_cast<std::uint8_t>(*value);
+            return value.has_value();
+        });
     };
     for (int group = 0; group < FuseGroupCount; ++group)
         take(dataDir + QLatin1String(FuseGroups()[group].readbackFile), result.values[group], result.fromChip[group]);
@@ -63,20 +70,13 @@ TFuseReadback CollectFuseReadback(const QString& dataDir, bool runEndedWell, con
     result.namedBytes.resize(named);
     for (std::size_t i = 0; i < named; ++i) {
         const QString path = dataDir + NamedFuseReadbackFile(namedMemories.at(qsizetype(i)));
-        try {
+        readAndDelete(path, [&] {
             bool isNumber = false;
             result.namedValues[i] = ReadbackFileBytes(path, result.namedBytes[i], &isNumber);
-            if (!result.namedValues[i])
-                continue;
-            if (runEndedWell && isNumber)
+            if (result.namedValues[i] && runEndedWell && isNumber)
                 result.namedFromChip[i] = result.namedValues[i];
-            QFile file(path);
-            if (!file.remove() && result.firstError.isEmpty())
-                result.firstError = CannotDeleteFileMessage(path, file.errorString());
-        } catch (const QeltaError& error) {
-            if (result.firstError.isEmpty())
-                result.firstError = error.message();
-        }
+            return result.namedValues[i].has_value();
+        });
     }
     return result;
 }

@@ -298,23 +298,29 @@ void PrintTranscript()
     Write(stderr, "\navrdude done.  Thank you.\n\n");
 }
 
-void PrintProgrammers()
+// avrdude's list of ids after its heading: "  id   = what\n" for each comma-separated id.
+std::string IdList(const std::string& heading, const std::string& ids, size_t width, const std::string& what)
 {
-    std::string ids = Env("FAKE_AVRDUDE_PROGRAMMERS");
-    if (ids.empty())
-        ids = "pony-stk200,stk200,usbasp";
-    std::string list = "\nValid programmers are:\n";
+    std::string list = heading;
     size_t start = 0;
     while (start <= ids.size()) {
         size_t end = ids.find(',', start);
         if (end == std::string::npos)
             end = ids.size();
-        std::string id = ids.substr(start, end - start);
+        const std::string id = ids.substr(start, end - start);
         if (!id.empty())
-            list += "  " + id + std::string(id.size() < 18 ? 18 - id.size() : 1, ' ') + " = " + id + " programmer\n";
+            list += "  " + id + std::string(id.size() < width ? width - id.size() : 1, ' ') + " = " + id + what + "\n";
         start = end + 1;
     }
-    Write(stderr, list + "\n");
+    return list + "\n";
+}
+
+void PrintProgrammers()
+{
+    std::string ids = Env("FAKE_AVRDUDE_PROGRAMMERS");
+    if (ids.empty())
+        ids = "pony-stk200,stk200,usbasp";
+    Write(stderr, IdList("\nValid programmers are:\n", ids, 18, " programmer"));
 }
 
 int PrintParts(bool verbose)
@@ -326,18 +332,7 @@ int PrintParts(bool verbose)
     std::string ids = Env("FAKE_AVRDUDE_PART_IDS");
     if (ids.empty())
         ids = "m328p";
-    text += "Valid parts are:\n";
-    size_t start = 0;
-    while (start <= ids.size()) {
-        size_t end = ids.find(',', start);
-        if (end == std::string::npos)
-            end = ids.size();
-        const std::string id = ids.substr(start, end - start);
-        if (!id.empty())
-            text += "  " + id + std::string(id.size() < 10 ? 10 - id.size() : 1, ' ') + " = " + id + "\n";
-        start = end + 1;
-    }
-    Write(stderr, text + "\n");
+    Write(stderr, text + IdList("Valid parts are:\n", ids, 10, ""));
     return 1;
 }
 
