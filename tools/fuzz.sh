@@ -30,7 +30,7 @@ else
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QELTA_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=${QELTA_FUZZ_TARGETS:-"outputlineassembler integertext inifile partdescription fusefile intelhex elffile"}
+targets=${QELTA_FUZZ_TARGETS:-"outputlineassembler integertext inifile partdescription fusefile intelhex elffile avrdudeparts"}
 
 if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
     generator=()
