@@ -252,8 +252,8 @@ def _a_corrections(header):
 def _d_corrections(header):
     fix = {"leaveOut": [DVSDON_LEFT_OUT]}
     if header in ("iox128d3.h", "iox16d4.h", "iox32d4.h", "iox64d3.h"):
-        fix["volts"] = ("the values' names, which iox192d3.h and iox256d3.h of the same family also use as "
-                        "captions (no data sheet at hand settles it)")
+        fix["volts"] = ("the values' names (1.9 V to 3.2 V), as iox192d3.h and iox256d3.h of the same family "
+                        "caption them; the family's newer headers give 1.8 V to 3.0 V")
     if header not in ("iox32d3.h", "iox256d3.h"):
         fix["add"] = [("FUSEBYTE4", "RSTDISBL", "iox32d3.h",
                        f"bit 4 is inside {BITMASK} fuse4 (0x1e); as in iox32d3.h and iox256d3.h of the same family")]
