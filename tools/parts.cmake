@@ -242,20 +242,6 @@ set(QELTA_NAMED_FUSE_DEVICES
     ATtiny40
     ATtiny102
     ATtiny104
-    ATxmega16A4
-    ATxmega32A4
-    ATxmega64A1
-    ATxmega64A3
-    ATxmega64A4
-    ATxmega128A1
-    ATxmega128A1revD
-    ATxmega128A3
-    ATxmega128A4
-    ATxmega192A1
-    ATxmega192A3
-    ATxmega256A1
-    ATxmega256A3
-    ATxmega256A3B
     ATxmega16A4U
     ATxmega32A4U
     ATxmega64A1U
@@ -290,4 +276,18 @@ set(QELTA_NAMED_FUSE_DEVICES
     ATxmega8E5
     ATxmega16E5
     ATxmega32E5
+    ATxmega16A4
+    ATxmega32A4
+    ATxmega64A1
+    ATxmega64A3
+    ATxmega64A4
+    ATxmega128A1
+    ATxmega128A1revD
+    ATxmega128A3
+    ATxmega128A4
+    ATxmega192A1
+    ATxmega192A3
+    ATxmega256A1
+    ATxmega256A3
+    ATxmega256A3B
 )

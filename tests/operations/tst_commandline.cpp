@@ -449,7 +449,7 @@ void TestCommandLine::deviceCodes_data()
     QTest::newRow("ATmega324PB, the last classic chip") << ClassicDeviceCount - 1 << "m324pb";
     QTest::newRow("ATtiny104") << 166 << "t104";
     QTest::newRow("ATtiny828") << 236 << "t828";
-    QTest::newRow("ATxmega32E5, the last") << DeviceCount - 1 << "x32e5";
+    QTest::newRow("ATxmega256A3B, the last") << DeviceCount - 1 << "x256a3b";
     QTest::newRow("beyond the list") << DeviceCount << "m168";
     QTest::newRow("far negative") << -100 << "m168";
 }
