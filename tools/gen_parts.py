@@ -859,8 +859,19 @@ def generate(argv):
                         help="avrdude 8.2's XMEGA factory bytes and bitmasks (default: %(default)s)")
     parser.add_argument("--classic-only", action="store_true",
                         help="write the device table and the classic chips' files only (no download); the list file is left alone")
+    parser.add_argument("--fetch-avr-libc", metavar="DIR",
+                        help=f"only download Debian {AVR_LIBC_SUITE}'s avr-libc {AVR_LIBC_VERSION} into DIR and print its "
+                             "include folder (for --named-include and the tests)")
     args = parser.parse_args(argv)
 
+    if args.fetch_avr_libc:
+        try:
+            include, _ = fetch_avr_libc(args.fetch_avr_libc)
+        except HeaderError as error:
+            print(f"gen_parts.py: {error}", file=sys.stderr)
+            return 1
+        print(include)
+        return 0
     try:
         if args.add:
             header = device_table.add(args.add[0], args.add[1], args.include_dir)
