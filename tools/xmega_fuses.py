@@ -13,8 +13,9 @@ field. Anything that does not hold together raises HeaderError: a field outside 
 bit, a value outside its field or given twice, an enum of the fuse section no field takes, a value whose
 name and caption name different voltages.
 
-The headers carry no factory bytes: they come from avrdude v8.2's part table (tools/avrdude-8.2/), as
-the checks of every field against its bitmask there. Standard library only.
+The headers carry no factory bytes: they come from avrdude v8.2's part table (tools/avrdude-8.2/), and
+every field must lie inside its byte's bitmask there. What the older headers get wrong, and the chips
+without a header, are in CORRECTIONS and STAND_INS below, each with its source. Standard library only.
 """
 
 import pathlib
@@ -35,22 +36,14 @@ FIELD_ENUMS = {
     "BODPD": ["BODPD", "BOD"],
     "BODACT": ["BODACT", "BOD"],
     "WDWP": ["WDWP", "WD"],
-    "WDWPER": ["WDWPER", "WD"],
     "WDP": ["WDP", "WD"],
-    "WDPER": ["WDPER", "WDP", "WD"],
     "SUT": ["SUT"],
-    "STARTUPTIME": ["STARTUPTIME", "SUT"],
     "BODLVL": ["BODLVL"],
-    "BODLEVEL": ["BODLEVEL", "BODLVL"],
-    "FDACT": ["FDACT"],
-    "PORTCFDEN": ["PORTCFDEN"],
-    "FDACTPORTC": ["FDACTPORTC"],
 }
 # Fields that hold a number, not a choice: the JTAG user ID, the E5's fault state of the port pins.
 NUMBER_FIELDS = {"JTAGUSERID", "USERID", "VALUE"}
 # The lock fields' enums: NVM_BLBB_enum in the older headers, FUSE_BLBB_enum in the newer ones.
 LOCK_ENUMS = ["NVM_", "FUSE_"]
-# The lock fields' enums' values are named after the field with the prefix left out (NVM_LB_NOLOCK_gc).
 
 # The enums of the fuse and lock bits; one of these that no field takes stops the generator.
 FUSE_ENUM_NAMES = {name for names in FIELD_ENUMS.values() for name in names}
