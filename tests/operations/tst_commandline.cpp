@@ -485,6 +485,8 @@ void TestCommandLine::detectionPart_data()
     QTest::newRow("UPDI chip, USBasp") << "usbasp" << "t1614" << "m8";
     QTest::newRow("TPI chip, USBasp") << "usbasp" << "t10" << "t10";
     QTest::newRow("TPI chip, Atmel-ICE UPDI") << "atmelice_updi" << "t10" << "t202";
+    QTest::newRow("XMEGA chip, Atmel-ICE PDI") << "atmelice_pdi" << "x128a4u" << "x128a4u";
+    QTest::newRow("ISP chip, Atmel-ICE PDI") << "atmelice_pdi" << "m328p" << "x16a4u";
     QTest::newRow("another avrdude programmer") << "dragon_isp" << "t1614" << "t1614";
 }
 
