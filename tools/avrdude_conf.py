@@ -97,7 +97,8 @@ def read_parts(path="/etc/avrdude.conf"):
                     raise ConfError(f"{path}: part {ident}: memory {name} is an alias of nothing")
                 seen.add(target["alias"])
                 target = entry["memories"][target["alias"]]
-            memories[name] = {key: _number(target[key]) for key in ("size", "offset", "page_size") if key in target}
+            memories[name] = {key: _number(target[key]) for key in ("size", "offset", "page_size", "initval", "bitmask")
+                              if key in target}
             if "alias" in memory:
                 memories[name]["aliasOf"] = memory["alias"]
         signature = values.get("signature")

@@ -62,6 +62,7 @@ import device_files  # noqa: E402
 import device_table  # noqa: E402
 import fuse_facts  # noqa: E402
 import named_fuses  # noqa: E402
+import xmega_fuses  # noqa: E402
 
 def read_devices(conf):
     """The device list (tools/devices.txt joined with avrdude's part table, see device_table.py):
@@ -688,9 +689,26 @@ def correct_named_fields(device, family, named, sources):
         print(f"{device}: {sources['corrections']}")
 
 
-def build_named_facts(device, header, code, signature, family, interface, avr_dir, version, part):
-    """The facts of one UPDI or TPI chip."""
+def build_xmega_facts(device, header, code, signature, family, avr_dir, package, part, extract):
+    """The facts of one XMEGA chip (tools/xmega_fuses.py), checked against avrdude 7.1's part table."""
+    built = xmega_fuses.build(device, code, family, header, avr_dir, package, part, extract)
+    if int(built["signature"], 16) != signature:
+        raise HeaderError(f"{device}: signature {built['signature']}, the device table says 0x{signature:06X}")
+    sources = built["sources"]
+    sources["avrdude"] = (f"checked against avrdude 7.1's part table ({AVRDUDE_CONF}), part {code}: signature, "
+                          "memory sizes, each byte's memory and its size")
+    facts = {key: value for key, value in built.items() if key != "named"}
+    facts["namedFuses"] = [json_byte(byte) for byte in built["named"]]
+    check_with_avrdude(device, code, facts, part)
+    return facts
+
+
+def build_named_facts(device, header, code, signature, family, interface, avr_dir, version, part, extract=None):
+    """The facts of one UPDI, TPI or PDI chip."""
     package = f"avr-libc {version} (Debian 13 package avr-libc)"
+    if interface == "Pdi":
+        return build_xmega_facts(device, header, code, signature, family, avr_dir, package, part,
+                                 extract if extract is not None else xmega_fuses.read_extract())
     sources = {}
     if interface == "Updi":
         stand_in = fuse_facts.UPDI_NO_HEADER.get(device)
@@ -836,11 +854,24 @@ def generate(argv):
                         help="avr-libc 2.2.1's include folder for the UPDI and TPI chips (default: download "
                              f"Debian {AVR_LIBC_SUITE}'s avr-libc {AVR_LIBC_VERSION} into a temporary folder)")
     parser.add_argument("--avrdude-conf", default=AVRDUDE_CONF,
-                        help="avrdude's part table the UPDI and TPI facts are checked against (default: %(default)s)")
+                        help="avrdude's part table the UPDI, TPI and PDI facts are checked against (default: %(default)s)")
+    parser.add_argument("--xmega-extract", default=str(xmega_fuses.EXTRACT_FILE),
+                        help="avrdude 8.2's XMEGA factory bytes and bitmasks (default: %(default)s)")
     parser.add_argument("--classic-only", action="store_true",
                         help="write the device table and the classic chips' files only (no download); the list file is left alone")
+    parser.add_argument("--fetch-avr-libc", metavar="DIR",
+                        help=f"only download Debian {AVR_LIBC_SUITE}'s avr-libc {AVR_LIBC_VERSION} into DIR and print its "
+                             "include folder (for --named-include and the tests)")
     args = parser.parse_args(argv)
 
+    if args.fetch_avr_libc:
+        try:
+            include, _ = fetch_avr_libc(args.fetch_avr_libc)
+        except HeaderError as error:
+            print(f"gen_parts.py: {error}", file=sys.stderr)
+            return 1
+        print(include)
+        return 0
     try:
         if args.add:
             header = device_table.add(args.add[0], args.add[1], args.include_dir)
@@ -900,8 +931,9 @@ def generate(argv):
 
 
 def write_named(args, facts_dir, NAMED_DEVICES):
-    """The facts files of the UPDI and TPI chips."""
+    """The facts files of the UPDI, TPI and PDI chips."""
     parts = avrdude_conf.read_parts(args.avrdude_conf)
+    extract = xmega_fuses.read_extract(args.xmega_extract)
     with tempfile.TemporaryDirectory(prefix="gen_parts-") as work:
         if args.named_include:
             include = pathlib.Path(args.named_include)
@@ -915,16 +947,16 @@ def write_named(args, facts_dir, NAMED_DEVICES):
             if header and not (avr_dir / header).is_file():
                 raise HeaderError(f"{device}: no {header} in {avr_dir}")
             facts = build_named_facts(device, header, code, signature, family, interface, avr_dir, version,
-                                      parts[code])
+                                      parts[code], extract)
             target = facts_dir / f"{device}.json"
             write_facts(target, facts)
             print(f"{target}")
-        modes = {"Updi": "PM_UPDI", "Tpi": "PM_TPI"}
+        modes = {"Updi": "PM_UPDI", "Tpi": "PM_TPI", "Pdi": "PM_PDI"}
         listed = {row[2] for row in NAMED_DEVICES}
         missing = sorted(code for code, part in parts.items() if not code.startswith(".")
                          and any(mode in part["prog_modes"] for mode in modes.values()) and code not in listed)
         if missing:
-            raise HeaderError(f"UPDI or TPI parts of avrdude's table not in the device table: {', '.join(missing)}")
+            raise HeaderError(f"UPDI, TPI or PDI parts of avrdude's table not in the device table: {', '.join(missing)}")
 
 
 if __name__ == "__main__":

@@ -242,4 +242,52 @@ set(QELTA_NAMED_FUSE_DEVICES
     ATtiny40
     ATtiny102
     ATtiny104
+    ATxmega16A4U
+    ATxmega32A4U
+    ATxmega64A1U
+    ATxmega64A3U
+    ATxmega64A4U
+    ATxmega128A1U
+    ATxmega128A3U
+    ATxmega128A4U
+    ATxmega192A3U
+    ATxmega256A3U
+    ATxmega256A3BU
+    ATxmega64B1
+    ATxmega64B3
+    ATxmega128B1
+    ATxmega128B3
+    ATxmega16C4
+    ATxmega32C4
+    ATxmega64C3
+    ATxmega128C3
+    ATxmega192C3
+    ATxmega256C3
+    ATxmega384C3
+    ATxmega16D4
+    ATxmega32D4
+    ATxmega64D3
+    ATxmega64D4
+    ATxmega128D3
+    ATxmega128D4
+    ATxmega192D3
+    ATxmega256D3
+    ATxmega384D3
+    ATxmega8E5
+    ATxmega16E5
+    ATxmega32E5
+    ATxmega16A4
+    ATxmega32A4
+    ATxmega64A1
+    ATxmega64A3
+    ATxmega64A4
+    ATxmega128A1
+    ATxmega128A1revD
+    ATxmega128A3
+    ATxmega128A4
+    ATxmega192A1
+    ATxmega192A3
+    ATxmega256A1
+    ATxmega256A3
+    ATxmega256A3B
 )

@@ -72,6 +72,17 @@ case "$mode" in
         exec "$build/qelta"
         ;;
     test)
+        # avr-libc 2.2.1's headers, for the test that regenerates the UPDI, TPI and XMEGA facts; without
+        # deb.debian.org that test is skipped.
+        libc="$build/avr-libc-2.2.1"
+        if [ ! -f "$libc/include/avr/iox128a3u.h" ]; then
+            rm -rf "$libc.download"
+            if include=$(python3 "$top/tools/gen_parts.py" --fetch-avr-libc "$libc.download"); then
+                rm -rf "$libc" && mkdir -p "$libc" && mv "$include" "$libc/include"
+            fi
+            rm -rf "$libc.download"
+        fi
+        [ -f "$libc/include/avr/iox128a3u.h" ] && export QELTA_AVR_LIBC_221_INCLUDE="$libc/include"
         (cd "$build" && ctest --output-on-failure --parallel 2 --timeout 600)
 
         # Root reads any file whatever its mode, so these two skip the cases

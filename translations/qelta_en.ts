@@ -1373,6 +1373,95 @@
         <source>%1 = %2：%3</source>
         <translation>%1 = %2: %3</translation>
     </message>
+    <message>
+        <source>掉电检测关闭</source>
+        <comment>BOD Disabled</comment>
+        <translation>BOD Disabled</translation>
+    </message>
+    <message>
+        <source>掉电检测持续开启</source>
+        <comment>BOD enabled continuously</comment>
+        <translation>BOD enabled continuously</translation>
+    </message>
+    <message>
+        <source>禁止读写</source>
+        <comment>Read and write not allowed</comment>
+        <translation>Read and write not allowed</translation>
+    </message>
+    <message>
+        <source>禁止读</source>
+        <comment>Read not allowed</comment>
+        <translation>Read not allowed</translation>
+    </message>
+    <message>
+        <source>禁止写</source>
+        <comment>Write not allowed</comment>
+        <translation>Write not allowed</translation>
+    </message>
+    <message>
+        <source>复位后从引导区启动</source>
+        <comment>Boot Loader Reset</comment>
+        <translation>Boot Loader Reset</translation>
+    </message>
+    <message>
+        <source>复位后从应用区启动</source>
+        <comment>Application Reset</comment>
+        <translation>Application Reset</translation>
+    </message>
+    <message>
+        <source>TOSC1/TOSC2 在各自的引脚上</source>
+        <comment>TOSC1 / TOSC2 on separate pins</comment>
+        <translation>TOSC1 / TOSC2 on separate pins</translation>
+    </message>
+    <message>
+        <source>TOSC1/TOSC2 在各自的引脚上</source>
+        <comment>TOSC1/2 on separate pins</comment>
+        <translation>TOSC1/2 on separate pins</translation>
+    </message>
+    <message>
+        <source>TOSC1/TOSC2 与 XTAL1/XTAL2 共用引脚</source>
+        <comment>TOSC1 / TOSC2 shared with XTAL1 / XTAL2</comment>
+        <translation>TOSC1 / TOSC2 shared with XTAL1 / XTAL2</translation>
+    </message>
+    <message>
+        <source>TOSC1/TOSC2 与 XTAL1/XTAL2 共用引脚</source>
+        <comment>TOSC1/2 shared with XTAL</comment>
+        <translation>TOSC1/2 shared with XTAL</translation>
+    </message>
+    <message>
+        <source>看门狗设置已锁定，程序不能关闭或改设看门狗</source>
+        <comment>Watchdog Timer Lock on</comment>
+        <translation>watchdog settings locked: the program cannot stop or change the watchdog</translation>
+    </message>
+    <message>
+        <source>看门狗由程序设置</source>
+        <comment>Watchdog Timer Lock off</comment>
+        <translation>watchdog set by the program</translation>
+    </message>
+    <message>
+        <source>外部复位关闭：拉低 RESET 引脚不再复位芯片</source>
+        <comment>External Reset Disable on</comment>
+        <translation>external reset off: pulling RESET low no longer resets the chip</translation>
+    </message>
+    <message>
+        <source>RESET 引脚用于外部复位</source>
+        <comment>External Reset Disable off</comment>
+        <translation>the RESET pin resets the chip</translation>
+    </message>
+    <message>
+        <source>JTAG 接口开启</source>
+        <comment>JTAG Interface Enable on</comment>
+        <translation>JTAG interface on</translation>
+    </message>
+    <message>
+        <source>JTAG 接口关闭</source>
+        <comment>JTAG Interface Enable off</comment>
+        <translation>JTAG interface off</translation>
+    </message>
+    <message>
+        <source>%1 个周期，3.3 V 时 %2 %3（%4）</source>
+        <translation>%1 cycles, %2 %3 at 3.3 V (%4)</translation>
+    </message>
 </context>
 <context>
     <name>TFuseWriteGuard</name>
@@ -1495,6 +1584,14 @@
     <message>
         <source>锁定密钥将设为 %1（不锁定是 %2）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。</source>
         <translation>The lock key will be set to %1 (unlocked is %2): the chip will be locked, and a programmer can then neither read nor write its flash, EEPROM and fuses; only a chip erase unlocks it, and a chip erase erases everything in flash and EEPROM.</translation>
+    </message>
+    <message>
+        <source>FUSEBYTE4 的 RSTDISBL 将被编程：拉低 RESET 引脚不再复位芯片。PDI 编程器用这个引脚作时钟（PDI_CLK）；电路上的复位按钮和靠外部复位进入引导程序的做法从此失效。</source>
+        <translation>FUSEBYTE4's RSTDISBL will be programmed: pulling RESET low no longer resets the chip. PDI programmers take their clock on this pin (PDI_CLK); a reset button on the board, and entering a bootloader through an external reset, stop working.</translation>
+    </message>
+    <message>
+        <source>FUSEBYTE4 的 WDLOCK 将被编程：看门狗的设置被锁定，程序不能关闭看门狗，也不能改它的超时（XMEGA AU 手册 §11.6）。程序没有按时清看门狗时芯片会一再复位。</source>
+        <translation>FUSEBYTE4's WDLOCK will be programmed: the watchdog's settings are locked, and the program can neither stop the watchdog nor change its timeout (XMEGA AU manual §11.6). A program that does not reset the watchdog in time makes the chip reset again and again.</translation>
     </message>
 </context>
 <context>

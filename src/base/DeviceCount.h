@@ -3,4 +3,4 @@
 #pragma once
 
 /** The number of chips in the device list (rows of DeviceTable.inc). */
-constexpr int DeviceCount = 237;
+constexpr int DeviceCount = 285;

@@ -99,7 +99,7 @@ std::optional<TFuseField> ReadField(const QJsonObject& object, std::uint32_t wid
     return field;
 }
 
-// The named bytes of a UPDI or TPI chip's file into its facts; false when they do not hold together.
+// The named bytes of a UPDI, TPI or PDI (XMEGA) chip's file into its facts; false when they do not hold together.
 bool ReadNamedFuses(const QJsonObject& root, TDeviceFacts& facts)
 {
     const QString chipInterface = root.value(QLatin1String("interface")).toString();
@@ -107,6 +107,8 @@ bool ReadNamedFuses(const QJsonObject& root, TDeviceFacts& facts)
         facts.chipInterface = TChipInterface::Updi;
     else if (chipInterface == QLatin1String("TPI"))
         facts.chipInterface = TChipInterface::Tpi;
+    else if (chipInterface == QLatin1String("PDI"))
+        facts.chipInterface = TChipInterface::Pdi;
     else
         return false;
     facts.family = root.value(QLatin1String("family")).toString();

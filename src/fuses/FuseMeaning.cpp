@@ -159,6 +159,18 @@ const TValueWords kValueWords[] = {
     { "Disable CRC.", QT_TRANSLATE_NOOP3("TFuseMeaning", "不做 CRC 校验", "Disable CRC.") },
     { "EEPROM content is erased during chip erase", QT_TRANSLATE_NOOP3("TFuseMeaning", "芯片擦除时清除 EEPROM", "EEPROM content is erased during chip erase") },
     { "EEPROM content is preserved during chip erase", QT_TRANSLATE_NOOP3("TFuseMeaning", "芯片擦除时保留 EEPROM", "EEPROM content is preserved during chip erase") },
+    // The XMEGA chips' fuse and lock values (avr-libc's iox*.h enums).
+    { "BOD Disabled", QT_TRANSLATE_NOOP3("TFuseMeaning", "掉电检测关闭", "BOD Disabled") },
+    { "BOD enabled continuously", QT_TRANSLATE_NOOP3("TFuseMeaning", "掉电检测持续开启", "BOD enabled continuously") },
+    { "Read and write not allowed", QT_TRANSLATE_NOOP3("TFuseMeaning", "禁止读写", "Read and write not allowed") },
+    { "Read not allowed", QT_TRANSLATE_NOOP3("TFuseMeaning", "禁止读", "Read not allowed") },
+    { "Write not allowed", QT_TRANSLATE_NOOP3("TFuseMeaning", "禁止写", "Write not allowed") },
+    { "Boot Loader Reset", QT_TRANSLATE_NOOP3("TFuseMeaning", "复位后从引导区启动", "Boot Loader Reset") },
+    { "Application Reset", QT_TRANSLATE_NOOP3("TFuseMeaning", "复位后从应用区启动", "Application Reset") },
+    { "TOSC1 / TOSC2 on separate pins", QT_TRANSLATE_NOOP3("TFuseMeaning", "TOSC1/TOSC2 在各自的引脚上", "TOSC1 / TOSC2 on separate pins") },
+    { "TOSC1/2 on separate pins", QT_TRANSLATE_NOOP3("TFuseMeaning", "TOSC1/TOSC2 在各自的引脚上", "TOSC1/2 on separate pins") },
+    { "TOSC1 / TOSC2 shared with XTAL1 / XTAL2", QT_TRANSLATE_NOOP3("TFuseMeaning", "TOSC1/TOSC2 与 XTAL1/XTAL2 共用引脚", "TOSC1 / TOSC2 shared with XTAL1 / XTAL2") },
+    { "TOSC1/2 shared with XTAL", QT_TRANSLATE_NOOP3("TFuseMeaning", "TOSC1/TOSC2 与 XTAL1/XTAL2 共用引脚", "TOSC1/2 shared with XTAL") },
 };
 
 // What a named single bit's state means, by its name and Microchip's caption (a bit of the same name may
@@ -200,6 +212,22 @@ const TFlagWords kFlagWords[] = {
     { "SELFPROGEN", "Self programming enable",
         QT_TRANSLATE_NOOP3("TFuseMeaning", "允许自编程（SPM 指令）", "Self programming enable on"),
         QT_TRANSLATE_NOOP3("TFuseMeaning", "禁止自编程（SPM 指令）", "Self programming enable off") },
+    // The XMEGA fuse bits, on when programmed (0). EESAVE: XMEGA AU manual (8331B) Table 4-8, 0 keeps the
+    // EEPROM through a chip erase. WDLOCK: the same manual §11.6, the watchdog's settings cannot be changed
+    // and it cannot be disabled from software. RSTDISBL: the RESET pin no longer resets the chip; PDI still
+    // clocks through it (PDI_CLK), which the write guard tells before it is written.
+    { "EESAVE", "Preserve EEPROM Through Chip Erase",
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "芯片擦除时保留 EEPROM", "EEPROM content is preserved during chip erase"),
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "芯片擦除时清除 EEPROM", "EEPROM content is erased during chip erase") },
+    { "WDLOCK", "Watchdog Timer Lock",
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "看门狗设置已锁定，程序不能关闭或改设看门狗", "Watchdog Timer Lock on"),
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "看门狗由程序设置", "Watchdog Timer Lock off") },
+    { "RSTDISBL", "External Reset Disable",
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "外部复位关闭：拉低 RESET 引脚不再复位芯片", "External Reset Disable on"),
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "RESET 引脚用于外部复位", "External Reset Disable off") },
+    { "JTAGEN", "JTAG Interface Enable",
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "JTAG 接口开启", "JTAG Interface Enable on"),
+        QT_TRANSLATE_NOOP3("TFuseMeaning", "JTAG 接口关闭", "JTAG Interface Enable off") },
 };
 
 // TCD0CFG of tinyAVR 0/1: "Compare A Output Enable", "Compare A Default Output Value", A to D.
@@ -486,10 +514,13 @@ QString TFuseMeaning::ValueWords(const TFuseFieldValue& value)
             return tr("%1（%2）").arg(QCoreApplication::translate("TFuseMeaning", entry.words.source, entry.words.comment),
                 value.name);
     }
-    // The watchdog periods: "8 cycles (8ms)", "1K cycles (1.0s)".
-    static const QRegularExpression cycles(QStringLiteral("^(\\d+K?) cycles \\(([\\d.]+) ?(ms|s)\\)$"));
-    if (const QRegularExpressionMatch match = cycles.match(value.caption); match.hasMatch())
+    // The watchdog periods: "8 cycles (8ms)", "1K cycles (1.0s)"; on the XMEGA chips "8 cycles (8ms @ 3.3V)".
+    static const QRegularExpression cycles(QStringLiteral("^(\\d+K?) cycles \\(([\\d.]+) ?(ms|s)( @ 3\\.3V)?\\)$"));
+    if (const QRegularExpressionMatch match = cycles.match(value.caption); match.hasMatch()) {
+        if (match.capturedLength(4) > 0)
+            return tr("%1 个周期，3.3 V 时 %2 %3（%4）").arg(match.captured(1), match.captured(2), match.captured(3), value.name);
         return tr("%1 个周期，%2 %3（%4）").arg(match.captured(1), match.captured(2), match.captured(3), value.name);
+    }
     // The brown-out detector's sampling: "1kHz sampling frequency", "Sample frequency is 32 Hz".
     static const QRegularExpression sampling(
         QStringLiteral("^(?:Sampl(?:e|ing) frequency is )?([\\d.]+ ?[kK]?Hz)(?: sampling frequency)?$"));

@@ -250,6 +250,24 @@ QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::NamedRisks(
                    "只有在复位引脚上加 12 V 的编程器才能恢复。") });
     }
 
+    // XMEGA (PDI): FUSEBYTE4's RSTDISBL and WDLOCK, on when programmed (0). The lock bits (LB, BLBAT, BLBA,
+    // BLBB) are the LOCK byte above. RSTDISBL turns the RESET pin's reset off, and PDI takes its clock on that
+    // pin (PDI_CLK, Atmel-ICE user guide, "AVR XMEGA Special Considerations"); WDLOCK: XMEGA AU manual
+    // (8331B) §11.6 "Configuration Protection and Lock": the watchdog's control register cannot be changed
+    // and the watchdog cannot be disabled from software.
+    if (facts.chipInterface == TChipInterface::Pdi) {
+        if (const std::optional<TField> reset = field(QStringLiteral("FUSEBYTE4"), QStringLiteral("RSTDISBL"));
+            reset && reset->written == 0 && changes(*reset))
+            risks.append({ QStringLiteral("RSTDISBL"),
+                tr("FUSEBYTE4 的 RSTDISBL 将被编程：拉低 RESET 引脚不再复位芯片。PDI 编程器用这个引脚作时钟"
+                   "（PDI_CLK）；电路上的复位按钮和靠外部复位进入引导程序的做法从此失效。") });
+        if (const std::optional<TField> watchdog = field(QStringLiteral("FUSEBYTE4"), QStringLiteral("WDLOCK"));
+            watchdog && watchdog->written == 0 && changes(*watchdog))
+            risks.append({ QStringLiteral("WDLOCK"),
+                tr("FUSEBYTE4 的 WDLOCK 将被编程：看门狗的设置被锁定，程序不能关闭看门狗，也不能改它的超时"
+                   "（XMEGA AU 手册 §11.6）。程序没有按时清看门狗时芯片会一再复位。") });
+    }
+
     if (const std::optional<TField> level = field(QStringLiteral("BODCFG"), QStringLiteral("LVL"))) {
         const std::optional<TField> active = field(QStringLiteral("BODCFG"), QStringLiteral("ACTIVE"));
         // "DIS" on the tinyAVR 0/1/2 and megaAVR 0, "DISABLE" on the AVR Dx and Ex.

@@ -302,38 +302,38 @@ void TestAvrdudePartTable::tableTakesOnlyWhatItLacks()
     known.id = QStringLiteral("m328p"); // in the table: the table's row stays
     known.desc = QStringLiteral("Something else");
     known.chipInterface = TChipInterface::Isp;
-    TAvrdudePart xmega;
-    xmega.id = QStringLiteral("x128a1");
-    xmega.desc = QStringLiteral("ATxmega128A1");
-    xmega.signature = 0x1E974C;
-    xmega.chipInterface = TChipInterface::Pdi;
-    xmega.flashBytes = 0x22000;
-    xmega.fuses = { { QStringLiteral("fuse0"), {}, 1 }, { QStringLiteral("lock"), {}, 1 } };
+    TAvrdudePart old;
+    old.id = QStringLiteral("8515");
+    old.desc = QStringLiteral("AT90S8515");
+    old.signature = 0x1E9301;
+    old.chipInterface = TChipInterface::Isp;
+    old.flashBytes = 8192;
+    old.fuses = { { QStringLiteral("fuse"), {}, 1 }, { QStringLiteral("lock"), {}, 1 } };
     TAvrdudePart avr32;
     avr32.id = QStringLiteral("uc3a0512");
-    TAvrdudePart twice = xmega;
+    TAvrdudePart twice = old;
     twice.desc = QStringLiteral("second of the same id");
 
-    SetAvrdudeParts({ known, xmega, avr32, twice });
+    SetAvrdudeParts({ known, old, avr32, twice });
     QCOMPARE(int(AvrdudeOnlyDevices().size()), 1);
-    const TDevice* found = FindDevice(QStringLiteral("x128a1"));
+    const TDevice* found = FindDevice(QStringLiteral("8515"));
     QVERIFY(found);
     QVERIFY(found->avrdudeOnly);
-    QCOMPARE(QString::fromUtf8(found->name), QStringLiteral("ATxmega128A1"));
-    QCOMPARE(found->flashBytes, 0x22000);
-    QCOMPARE(DeviceForSignature(0x1E974C), found);
-    QCOMPARE(DeviceNamed(QStringLiteral("ATxmega128A1")), found);
+    QCOMPARE(QString::fromUtf8(found->name), QStringLiteral("AT90S8515"));
+    QCOMPARE(found->flashBytes, 8192);
+    QCOMPARE(DeviceForSignature(0x1E9301), found);
+    QCOMPARE(DeviceNamed(QStringLiteral("AT90S8515")), found);
     QCOMPARE(AvrdudePartOf(*found)->fuses.size(), std::size_t(2));
     QCOMPARE(QString::fromUtf8(FindDevice(QStringLiteral("m328p"))->name), QStringLiteral("ATmega328P"));
     QVERIFY(!FindDevice(QStringLiteral("m328p"))->avrdudeOnly);
     QVERIFY(!AvrdudePartOf(*FindDevice(QStringLiteral("m328p"))));
 
     // The same part told again keeps its device; another avrdude without it takes it away.
-    SetAvrdudeParts({ xmega });
-    QCOMPARE(FindDevice(QStringLiteral("x128a1")), found);
+    SetAvrdudeParts({ old });
+    QCOMPARE(FindDevice(QStringLiteral("8515")), found);
     SetAvrdudeParts({});
-    QVERIFY(!FindDevice(QStringLiteral("x128a1")));
-    QCOMPARE(QString::fromUtf8(found->name), QStringLiteral("ATxmega128A1")); // still good
+    QVERIFY(!FindDevice(QStringLiteral("8515")));
+    QCOMPARE(QString::fromUtf8(found->name), QStringLiteral("AT90S8515")); // still good
 }
 
 QTEST_GUILESS_MAIN(TestAvrdudePartTable)

@@ -2,6 +2,7 @@
 #include "base/Devices.h"
 #include "fuses/DeviceFacts.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 // Every chip of the device list against the part table of the avrdude installed on this machine
@@ -196,7 +197,7 @@ void TestAvrdudeParts::namedDevice_data()
     }
 }
 
-// A UPDI or TPI chip: its facts (from avr-libc 2.2.1's header) name the part, signature and sizes
+// A UPDI, TPI or PDI chip: its facts (from avr-libc 2.2.1's header) name the part, signature and sizes
 // avrdude's table has, and every named byte is a memory avrdude reads and writes, of the byte's
 // size and at the byte's address.
 void TestAvrdudeParts::namedDevice()
@@ -218,7 +219,9 @@ void TestAvrdudeParts::namedDevice()
     const QStringList signature = part.value(QStringLiteral("signature")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QCOMPARE(signature.size(), 3);
     QCOMPARE((Number(signature[0]) << 16) | (Number(signature[1]) << 8) | Number(signature[2]), device.signature);
-    const QLatin1String mode(device.chipInterface == TChipInterface::Updi ? "PM_UPDI" : "PM_TPI");
+    const QLatin1String mode(device.chipInterface == TChipInterface::Updi ? "PM_UPDI"
+            : device.chipInterface == TChipInterface::Pdi                ? "PM_PDI"
+                                                                          : "PM_TPI");
     QVERIFY2(part.value(QStringLiteral("prog_modes")).contains(mode), "not programmed over the chip's interface");
 
     QCOMPARE(Number(part.value(QStringLiteral("flash/size"))), quint32(facts->flashBytes));
@@ -243,19 +246,36 @@ void TestAvrdudeParts::namedDevice()
         if (byte.address >= 0)
             QCOMPARE(Number(part.value(memory + QStringLiteral("/offset"))), quint32(byte.address));
         // A fuse byte's memory is avrdude's fuseN, N its place among the fuse bytes.
-        if (byte.name != QLatin1String("LOCK") && device.chipInterface == TChipInterface::Updi)
+        if (byte.name != QLatin1String("LOCK") && device.chipInterface != TChipInterface::Tpi)
             QCOMPARE(memory, QStringLiteral("fuse%1").arg(byte.offset));
+    }
+    // An XMEGA chip's facts name every fuse and lock memory avrdude's part has, and no other: a fuse
+    // read reads them all.
+    if (device.chipInterface == TChipInterface::Pdi) {
+        QStringList theirs;
+        static const QRegularExpression fuseMemory(QStringLiteral("^(fuse\\d|lock)/size$"));
+        for (auto key = part.cbegin(); key != part.cend(); ++key) {
+            if (fuseMemory.match(key.key()).hasMatch())
+                theirs << key.key().section(QLatin1Char('/'), 0, 0);
+        }
+        QStringList ours;
+        for (const TNamedFuseByte& byte : facts->namedFuses)
+            ours << byte.memory;
+        theirs.sort();
+        ours.sort();
+        QCOMPARE(ours, theirs);
     }
 }
 
-// avrdude 7.1 has no UPDI or TPI part the device list leaves out.
+// avrdude 7.1 has no UPDI, TPI or PDI (XMEGA) part the device list leaves out.
 void TestAvrdudeParts::everyUpdiAndTpiPartListed()
 {
     int count = 0;
     for (auto code = m_partOfCode.cbegin(); code != m_partOfCode.cend(); ++code) {
         const QString modes = m_parts[code.value()].value(QStringLiteral("prog_modes"));
         if (code.key().startsWith(QLatin1Char('.'))
-            || !(modes.contains(QLatin1String("PM_UPDI")) || modes.contains(QLatin1String("PM_TPI"))))
+            || !(modes.contains(QLatin1String("PM_UPDI")) || modes.contains(QLatin1String("PM_TPI"))
+                || modes.contains(QLatin1String("PM_PDI"))))
             continue;
         ++count;
         const int index = DeviceIndexForCode(code.key());
@@ -263,7 +283,7 @@ void TestAvrdudeParts::everyUpdiAndTpiPartListed()
     }
     int listed = 0;
     for (const TDevice& device : Devices())
-        listed += device.chipInterface == TChipInterface::Updi || device.chipInterface == TChipInterface::Tpi ? 1 : 0;
+        listed += device.chipInterface != TChipInterface::Isp ? 1 : 0;
     QCOMPARE(count, listed);
 }
 

@@ -777,6 +777,12 @@ void TestFuseMeaning::valueWords_data()
     QTest::newRow("1kHz sampling") << "ATtiny1614" << "BODCFG" << "SAMPFREQ" << "1KHZ" << "采样频率 1kHz（1KHZ）";
     QTest::newRow("sample frequency is 32 Hz") << "AVR64EA48" << "BODCFG" << "SAMPFREQ" << "32HZ" << "采样频率 32 Hz（32HZ）";
     QTest::newRow("EEPROM preserved") << "AVR64EA48" << "SYSCFG0" << "EESAVE" << "ENABLE" << "芯片擦除时保留 EEPROM（ENABLE）";
+    QTest::newRow("XMEGA watchdog at 3.3 V") << "ATxmega128A4U" << "FUSEBYTE1" << "WDP" << "1KCLK"
+                                             << "1K 个周期，3.3 V 时 1 s（1KCLK）";
+    QTest::newRow("XMEGA lock") << "ATxmega128A4U" << "LOCK" << "LB" << "WLOCK" << "禁止写（WLOCK）";
+    QTest::newRow("XMEGA BOD continuous") << "ATxmega128A4U" << "FUSEBYTE5" << "BODACT" << "CONTINUOUS"
+                                          << "掉电检测持续开启（CONTINUOUS）";
+    QTest::newRow("XMEGA A BOD level from its name") << "ATxmega128A3" << "FUSEBYTE5" << "BODLVL" << "1V9" << "1.9 V";
     QTest::newRow("a frequency stays") << "ATtiny1614" << "OSCCFG" << "FREQSEL" << "20MHZ" << "20 MHz";
     QTest::newRow("a level stays") << "ATtiny1614" << "BODCFG" << "LVL" << "BODLEVEL7" << "4.2 V";
 }
@@ -816,6 +822,11 @@ void TestFuseMeaning::flagWords_data()
         << "ATtiny10" << "CONFIG" << 0xFE << "RSTDISBL 外部复位关闭：RESET 引脚用作普通 I/O，要再编程须在 RESET 上加 12 V";
     QTest::newRow("ATtiny10 WDTON programmed") << "ATtiny10" << "CONFIG" << 0xFD << "WDTON 看门狗始终开启，程序不能关闭";
     QTest::newRow("ATtiny10 WDTON unprogrammed") << "ATtiny10" << "CONFIG" << 0xFF << "WDTON 看门狗由程序控制";
+    QTest::newRow("XMEGA EESAVE programmed") << "ATxmega128A4U" << "FUSEBYTE5" << 0xF7 << "EESAVE 芯片擦除时保留 EEPROM";
+    QTest::newRow("XMEGA EESAVE unprogrammed") << "ATxmega128A4U" << "FUSEBYTE5" << 0xFF << "EESAVE 芯片擦除时清除 EEPROM";
+    QTest::newRow("XMEGA WDLOCK unprogrammed") << "ATxmega128A4U" << "FUSEBYTE4" << 0xFE << "WDLOCK 看门狗由程序设置";
+    QTest::newRow("XMEGA RSTDISBL programmed")
+        << "ATxmega128A4U" << "FUSEBYTE4" << 0xEE << "RSTDISBL 外部复位关闭：拉低 RESET 引脚不再复位芯片";
     QTest::newRow("ATtiny102 SELFPROGEN programmed")
         << "ATtiny102" << "CONFIG" << 0xF7 << "SELFPROGEN 允许自编程（SPM 指令）";
 }
@@ -832,7 +843,7 @@ void TestFuseMeaning::flagWords()
     QVERIFY2(line.contains(words), qPrintable(line));
 }
 
-// Every single bit of every UPDI and TPI chip has words for both its states.
+// Every single bit of every UPDI, TPI and XMEGA chip has words for both its states.
 void TestFuseMeaning::everyNamedFlagSaysWhatItMeans()
 {
     int flags = 0;

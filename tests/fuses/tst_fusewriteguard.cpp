@@ -403,6 +403,28 @@ void TestFuseWriteGuard::namedRisks_data()
         << QStringList { "LOCK" };
     QTest::newRow("AVR EA key RWLOCK") << "AVR16EA28" << TNamed { { "LOCK", 0xA33A3AA3 } } << TNamed {}
                                        << QStringList { "LOCK" };
+    // XMEGA FUSEBYTE4: RSTDISBL bit 4, SUT bits 3..2, WDLOCK bit 1, programmed at 0; LOCK: BLBB 7..6, BLBA 5..4,
+    // BLBAT 3..2, LB 1..0, 11 for no lock.
+    QTest::newRow("XMEGA factory bytes")
+        << "ATxmega128A4U"
+        << TNamed { { "FUSEBYTE1", 0x00 }, { "FUSEBYTE2", 0xFF }, { "FUSEBYTE4", 0xFE }, { "FUSEBYTE5", 0xFF }, { "LOCK", 0xFF } }
+        << TNamed {} << QStringList {};
+    QTest::newRow("XMEGA RSTDISBL programmed") << "ATxmega128A4U" << TNamed { { "FUSEBYTE4", 0xEE } } << TNamed {}
+                                               << QStringList { "RSTDISBL" };
+    QTest::newRow("XMEGA RSTDISBL as read") << "ATxmega128A4U" << TNamed { { "FUSEBYTE4", 0xEE } }
+                                            << TNamed { { "FUSEBYTE4", 0xEE } } << QStringList {};
+    QTest::newRow("XMEGA A: RSTDISBL the header leaves out")
+        << "ATxmega128A3" << TNamed { { "FUSEBYTE4", 0xEE } } << TNamed {} << QStringList { "RSTDISBL" };
+    QTest::newRow("XMEGA WDLOCK programmed") << "ATxmega32E5" << TNamed { { "FUSEBYTE4", 0xFD } } << TNamed {}
+                                             << QStringList { "WDLOCK" };
+    QTest::newRow("XMEGA E both, in order") << "ATxmega8E5" << TNamed { { "FUSEBYTE4", 0xED } } << TNamed {}
+                                            << QStringList { "RSTDISBL", "WDLOCK" };
+    QTest::newRow("XMEGA start-up time alone") << "ATxmega128A4U" << TNamed { { "FUSEBYTE4", 0xF2 } } << TNamed {}
+                                               << QStringList {};
+    QTest::newRow("XMEGA lock bits read and write locked")
+        << "ATxmega128A1" << TNamed { { "LOCK", 0xFC } } << TNamed {} << QStringList { "LOCK" };
+    QTest::newRow("XMEGA boot section write locked")
+        << "ATxmega256A3BU" << TNamed { { "LOCK", 0xBF } } << TNamed {} << QStringList { "LOCK" };
     QTest::newRow("everything at once, in order")
         << "ATtiny1614" << TNamed { { "SYSCFG0", 0x32 }, { "LOCK", 0x3A }, { "BODCFG", 0xE4 } } << TNamed {}
         << QStringList { "UPDIPIN", "CRCSRC", "LOCK", "BODLEVEL" };

@@ -62,6 +62,39 @@ void TestNamedFuseFacts::field_data()
     QTest::newRow("AVR64EA48 UPDIPINCFG") << "AVR64EA48" << "SYSCFG0" << "UPDIPINCFG" << 0x10
                                           << QStringList { "0=GPIO=PF7 Configured as GPIO pin",
                                                  "1=UPDI=PF7 Configured as UPDI pin" };
+    // XMEGA: iox128a3u.h's BOD_enum, written for BODPD at bit 0, gives BODPD its values; BODACT has an enum of
+    // its own at bit 4. Both hold the same numbers, each relative to its field.
+    QTest::newRow("ATxmega128A3U BODPD") << "ATxmega128A3U" << "FUSEBYTE2" << "BODPD" << 0x03
+                                         << QStringList { "1=SAMPLED=BOD enabled in sampled mode",
+                                                "2=CONTINUOUS=BOD enabled continuously", "3=DISABLED=BOD Disabled" };
+    QTest::newRow("ATxmega128A3U BODACT") << "ATxmega128A3U" << "FUSEBYTE5" << "BODACT" << 0x30
+                                          << QStringList { "1=SAMPLED=BOD enabled in sampled mode",
+                                                 "2=CONTINUOUS=BOD enabled continuously", "3=DISABLED=BOD Disabled" };
+    // The older iox128a3.h has one BOD_enum at bit 0 for BODPD and BODACT (bits 5..4), and one WD_enum at bit 4
+    // for WDWP and WDP (bits 3..0).
+    QTest::newRow("ATxmega128A3 BODACT from the BOD enum")
+        << "ATxmega128A3" << "FUSEBYTE5" << "BODACT" << 0x30
+        << QStringList { "1=INSAMPLEDMODE=BOD enabled in sampled mode", "2=CONTINOUSLY=BOD enabled continuously",
+               "3=DISABLED=BOD Disabled" };
+    QTest::newRow("ATxmega128A3 WDP from the WD enum")
+        << "ATxmega128A3" << "FUSEBYTE1" << "WDP" << 0x0F
+        << QStringList { "0=8CLK=8 cycles (8ms @ 3.3V)", "1=16CLK=16 cycles (16ms @ 3.3V)",
+               "2=32CLK=32 cycles (32ms @ 3.3V)", "3=64CLK=64 cycles (64ms @ 3.3V)",
+               "4=128CLK=128 cycles (0.125s @ 3.3V)", "5=256CLK=256 cycles (0.25s @ 3.3V)",
+               "6=512CLK=512 cycles (0.5s @ 3.3V)", "7=1KCLK=1K cycles (1s @ 3.3V)", "8=2KCLK=2K cycles (2s @ 3.3V)",
+               "9=4KCLK=4K cycles (4s @ 3.3V)", "10=8KCLK=8K cycles (8s @ 3.3V)" };
+    QTest::newRow("ATxmega32E5 lock bits") << "ATxmega32E5" << "LOCK" << "LB" << 0x03
+                                           << QStringList { "0=RWLOCK=Read and write not allowed",
+                                                  "2=WLOCK=Write not allowed", "3=NOLOCK=No locks" };
+    QTest::newRow("ATxmega32E5 boot section lock")
+        << "ATxmega32E5" << "LOCK" << "BLBB" << 0xC0
+        << QStringList { "0=RWLOCK=Read and write not allowed", "1=RLOCK=Read not allowed", "2=WLOCK=Write not allowed",
+               "3=NOLOCK=No locks" };
+    // XMEGA A manual 8077I Table 9-2: the older headers' names are right and their captions wrong; 000 is 3.4 V.
+    QTest::newRow("ATxmega128A3 BOD level")
+        << "ATxmega128A3" << "FUSEBYTE5" << "BODLVL" << 0x07
+        << QStringList { "0=3V4=3.4 V", "1=3V2=3.2 V", "2=2V9=2.9 V", "3=2V6=2.6 V", "4=2V4=2.4 V", "5=2V1=2.1 V",
+               "6=1V9=1.9 V", "7=1V6=1.6 V" };
     // The lock key of the AVR Dx and Ex: four bytes.
     QTest::newRow("AVR64EA48 lock key") << "AVR64EA48" << "LOCK" << "KEY" << int(0xFFFFFFFF)
                                         << QStringList { QStringLiteral("%1=NOLOCK=No locks").arg(0x5CC5C55Cu),
@@ -119,6 +152,21 @@ void TestNamedFuseFacts::fieldsTheHeadersGetWrong_data()
                                        << "High-frequency Oscillator Frequency" << "OSCHFFRQ";
     QTest::newRow("AVR8EA28 FREQSEL") << "AVR8EA28" << "OSCCFG" << "FREQSEL" << 0x08
                                       << "High-frequency Oscillator Frequency" << "OSCHFFRQ";
+    // XMEGA A (older headers): RSTDISBL inside avrdude 8.2's bitmask, named as in the AU headers; DVSDON outside it.
+    QTest::newRow("ATxmega128A3 RSTDISBL")
+        << "ATxmega128A3" << "FUSEBYTE4" << "RSTDISBL" << 0x10 << "External Reset Disable" << "";
+    QTest::newRow("ATxmega128A3 no DVSDON")
+        << "ATxmega128A3" << "FUSEBYTE2" << "BOOTRST" << 0x40 << "Boot Loader Section Reset Vector" << "DVSDON";
+    // iox128a1.h puts BODACT at bits 3..2 of FUSEBYTE2, outside avrdude 8.2's bitmask 0x43; it is FUSEBYTE5's.
+    QTest::newRow("ATxmega128A1 BODACT in FUSEBYTE5")
+        << "ATxmega128A1" << "FUSEBYTE5" << "BODACT" << 0x30 << "BOD Operation in Active Mode" << "";
+    QTest::newRow("ATxmega128A1 no BODACT in FUSEBYTE2")
+        << "ATxmega128A1" << "FUSEBYTE2" << "BODPD" << 0x03 << "BOD Operation in Power-Down Mode" << "BODACT";
+    // XMEGA D (older headers): TOSCSEL and RSTDISBL as in iox32d3.h.
+    QTest::newRow("ATxmega64D3 TOSCSEL")
+        << "ATxmega64D3" << "FUSEBYTE2" << "TOSCSEL" << 0x20 << "32.768kHz Timer Oscillator Pin Selection" << "DVSDON";
+    QTest::newRow("ATxmega64D3 RSTDISBL")
+        << "ATxmega64D3" << "FUSEBYTE4" << "RSTDISBL" << 0x10 << "External Reset Disable" << "";
 }
 
 void TestNamedFuseFacts::fieldsTheHeadersGetWrong()
@@ -158,6 +206,18 @@ void TestNamedFuseFacts::bytes_data()
                                      "SYSCFG0@5=syscfg0:d0", "SYSCFG1@6=syscfg1:7", "CODESIZE@7=codesize:0",
                                      "BOOTSIZE@8=bootsize:0", "LOCK@0=lock:5cc5c55c" };
     QTest::newRow("ATtiny10") << "ATtiny10" << QStringList { "CONFIG@0=fuse:ff", "LOCK@0=lockbits:ff" };
+    // XMEGA: avrdude 8.2's initval per byte; no FUSEBYTE3; the A chips' JTAGEN programmed at the factory.
+    QTest::newRow("ATxmega128A3") << "ATxmega128A3"
+                                  << QStringList { "FUSEBYTE0@0=fuse0:ff", "FUSEBYTE1@1=fuse1:0", "FUSEBYTE2@2=fuse2:ff",
+                                         "FUSEBYTE4@4=fuse4:fe", "FUSEBYTE5@5=fuse5:ff", "LOCK@0=lock:ff" };
+    // No FUSEBYTE0 (no JTAG), and no FUSEBYTE6 on the E5: avrdude 7.1 has no fuse6.
+    QTest::newRow("ATxmega32E5") << "ATxmega32E5"
+                                 << QStringList { "FUSEBYTE1@1=fuse1:0", "FUSEBYTE2@2=fuse2:ff", "FUSEBYTE4@4=fuse4:ff",
+                                        "FUSEBYTE5@5=fuse5:ff", "LOCK@0=lock:ff" };
+    // No header: the ATxmega32E5's bytes (its sources say so).
+    QTest::newRow("ATxmega16E5") << "ATxmega16E5"
+                                 << QStringList { "FUSEBYTE1@1=fuse1:0", "FUSEBYTE2@2=fuse2:ff", "FUSEBYTE4@4=fuse4:ff",
+                                        "FUSEBYTE5@5=fuse5:ff", "LOCK@0=lock:ff" };
 }
 
 void TestNamedFuseFacts::bytes()

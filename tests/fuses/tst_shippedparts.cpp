@@ -20,6 +20,7 @@ private slots:
     void everyDevice();
     void factsWithoutDescriptionsAreRead();
     void filesMatchTheGenerator();
+    void namedFactsMatchTheGenerator();
     void generatorRefusesABadList_data();
     void generatorRefusesABadList();
 
@@ -266,6 +267,48 @@ void TestShippedParts::filesMatchTheGenerator()
         QVERIFY2(mine.readAll() == fresh.readAll(),
             qPrintable(QStringLiteral("src/base/%1 differs: run tools/gen_parts.py").arg(QLatin1String(name))));
     }
+}
+
+// The UPDI, TPI and XMEGA chips' facts, which need avr-libc 2.2.1's headers: the generator downloads them
+// itself (tools/README.md); this test takes an extracted include folder from QELTA_AVR_LIBC_221_INCLUDE.
+void TestShippedParts::namedFactsMatchTheGenerator()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString named = qEnvironmentVariable("QELTA_AVR_LIBC_221_INCLUDE");
+    const QString includeDir = QStringLiteral("/usr/lib/avr/include");
+    if (python.isEmpty() || !QFileInfo::exists(QStringLiteral("/etc/avrdude.conf"))
+        || !QFileInfo::exists(includeDir + QStringLiteral("/avr/iom8.h")))
+        QSKIP("python3, avrdude's part table or avr-libc's headers are not installed");
+    if (named.isEmpty() || !QFileInfo::exists(named + QStringLiteral("/avr/iox128a3u.h")))
+        QSKIP("QELTA_AVR_LIBC_221_INCLUDE names no avr-libc 2.2.1 include folder");
+
+    QTemporaryDir out;
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::MergedChannels);
+    generator.start(python,
+        { QStringLiteral(QELTA_SOURCE_DIR "/tools/gen_parts.py"), includeDir, QStringLiteral("--out"), out.filePath("part"),
+            QStringLiteral("--facts-out"), out.filePath("facts"), QStringLiteral("--table-out"),
+            out.filePath("DeviceTable.inc"), QStringLiteral("--list-out"), out.filePath("parts.cmake"),
+            QStringLiteral("--named-include"), named });
+    QVERIFY(generator.waitForFinished(-1));
+    QVERIFY2(
+        generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
+    int compared = 0;
+    for (int index = 0; index < DeviceCount; ++index) {
+        if (Devices()[index].chipInterface == TChipInterface::Isp)
+            continue;
+        const QString name = QLatin1String(Devices()[index].name) + QStringLiteral(".json");
+        QFile mine(FactsDir + name);
+        QFile fresh(out.filePath(QStringLiteral("facts/") + name));
+        QVERIFY2(mine.open(QIODevice::ReadOnly) && fresh.open(QIODevice::ReadOnly), qPrintable(name));
+        QVERIFY2(mine.readAll() == fresh.readAll(), qPrintable(name + QStringLiteral(" differs: run tools/gen_parts.py")));
+        ++compared;
+    }
+    QVERIFY(compared >= 146); // 98 UPDI and TPI chips, 48 XMEGA
+    QFile list(QStringLiteral(QELTA_SOURCE_DIR "/tools/parts.cmake"));
+    QFile freshList(out.filePath(QStringLiteral("parts.cmake")));
+    QVERIFY(list.open(QIODevice::ReadOnly) && freshList.open(QIODevice::ReadOnly));
+    QVERIFY2(list.readAll() == freshList.readAll(), "tools/parts.cmake differs: run tools/gen_parts.py");
 }
 
 // The device table is the list file joined with avrdude's part table: a chip the part table does not

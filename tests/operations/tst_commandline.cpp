@@ -448,7 +448,8 @@ void TestCommandLine::deviceCodes_data()
     QTest::newRow("ATmega328PB") << 67 << "m328pb";
     QTest::newRow("ATmega324PB, the last classic chip") << ClassicDeviceCount - 1 << "m324pb";
     QTest::newRow("ATtiny104") << 166 << "t104";
-    QTest::newRow("ATtiny828, the last") << DeviceCount - 1 << "t828";
+    QTest::newRow("ATtiny828") << 236 << "t828";
+    QTest::newRow("ATxmega256A3B, the last") << DeviceCount - 1 << "x256a3b";
     QTest::newRow("beyond the list") << DeviceCount << "m168";
     QTest::newRow("far negative") << -100 << "m168";
 }
@@ -484,6 +485,8 @@ void TestCommandLine::detectionPart_data()
     QTest::newRow("UPDI chip, USBasp") << "usbasp" << "t1614" << "m8";
     QTest::newRow("TPI chip, USBasp") << "usbasp" << "t10" << "t10";
     QTest::newRow("TPI chip, Atmel-ICE UPDI") << "atmelice_updi" << "t10" << "t202";
+    QTest::newRow("XMEGA chip, Atmel-ICE PDI") << "atmelice_pdi" << "x128a4u" << "x128a4u";
+    QTest::newRow("ISP chip, Atmel-ICE PDI") << "atmelice_pdi" << "m328p" << "x16a4u";
     QTest::newRow("another avrdude programmer") << "dragon_isp" << "t1614" << "t1614";
 }
 

@@ -248,17 +248,17 @@ private slots:
     void partsOfAnOlderAvrdude()
     {
         m_folder->write(QStringLiteral("avrdude.conf"),
-            "part\n  id = \"x128a1\";\n  desc = \"ATxmega128A1\";\n  has_pdi = yes;\n"
-            "  signature = 0x1e 0x97 0x4c;\n  memory \"fuse0\"\n    size = 1;\n  ;\n;\n"
-            "part\n  id = \"x64a1\";\n  desc = \"ATxmega64A1\";\n  has_pdi = yes;\n;\n");
+            "part\n  id = \"t15\";\n  desc = \"ATtiny15\";\n"
+            "  signature = 0x1e 0x90 0x06;\n  memory \"fuse\"\n    size = 1;\n  ;\n;\n"
+            "part\n  id = \"t12\";\n  desc = \"ATtiny12\";\n;\n");
         qputenv("FAKE_AVRDUDE_CONF", m_folder->path(QStringLiteral("avrdude.conf")).toLocal8Bit());
-        qputenv("FAKE_AVRDUDE_PART_IDS", "m328p,x128a1"); // x64a1 is in the file but not listed
+        qputenv("FAKE_AVRDUDE_PART_IDS", "m328p,t15"); // t12 is in the file but not listed
         QSignalSpy known(m_session.get(), &TSession::avrdudePartsKnown);
         m_session->versionProbe().start();
         QVERIFY(known.wait(20000));
-        QVERIFY(FindDevice(QStringLiteral("x128a1")));
-        QCOMPARE(FindDevice(QStringLiteral("x128a1"))->chipInterface, TChipInterface::Pdi);
-        QVERIFY(!FindDevice(QStringLiteral("x64a1")));
+        QVERIFY(FindDevice(QStringLiteral("t15")));
+        QCOMPARE(FindDevice(QStringLiteral("t15"))->chipInterface, TChipInterface::Isp);
+        QVERIFY(!FindDevice(QStringLiteral("t12")));
     }
 
     // "No chip" is resolved once, when the options are made: the command line never sees an empty part.

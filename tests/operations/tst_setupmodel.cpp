@@ -3,6 +3,7 @@
 
 #include "base/Error.h"
 #include "fuses/FuseWriteGuard.h"
+#include "operations/CommandLine.h"
 #include "operations/ElfHexFiles.h"
 #include "operations/FuseReadback.h"
 #include "operations/IntelHex.h"
@@ -205,6 +206,34 @@ private slots:
         QCOMPARE(model.fuseByteCount(), FuseGroupCount);
         QCOMPARE(model.fuseByte(fgLow), 0x62);
         QVERIFY(model.commandOptions().namedFuses.empty());
+    }
+
+    // An XMEGA chip's bytes are FUSEBYTE0..5 as avrdude's fuse0..fuse5 (no FUSEBYTE3), the lock last, with
+    // avrdude 8.2's factory values; a fuse read reads each of them into a file of its own.
+    void namedBytesOfAnXmegaChip()
+    {
+        TSetupModel model;
+        model.setPart(QStringLiteral("x128a3"));
+        QVERIFY(model.loadFuseDefaults());
+        QVERIFY(model.hasNamedFuses());
+        QStringList names;
+        for (int i = 0; i < model.fuseByteCount(); ++i)
+            names << model.fuseByteState(i).name;
+        QCOMPARE(names, (QStringList { "FUSEBYTE0", "FUSEBYTE1", "FUSEBYTE2", "FUSEBYTE4", "FUSEBYTE5", "LOCK" }));
+        const TCommandOptions options = model.commandOptions();
+        QCOMPARE(options.namedFuses,
+            (std::vector<TNamedFuse> { { "fuse0", 0xFF, true, false }, { "fuse1", 0x00, true, false },
+                { "fuse2", 0xFF, true, false }, { "fuse4", 0xFE, true, false }, { "fuse5", 0xFF, true, false },
+                { "lock", 0xFF, true, true } }));
+        TCommandOptions read = options;
+        read.appDir = QStringLiteral("/app/");
+        const QStringList arguments = BuildCommandLine(read, TOperationKind::opFuseRead).arguments;
+        QStringList memories;
+        for (int i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == QLatin1String("-U"))
+                memories << arguments[i + 1].section(QLatin1Char(':'), 0, 1);
+        }
+        QCOMPARE(memories, (QStringList { "fuse0:r", "fuse1:r", "fuse2:r", "fuse4:r", "fuse5:r", "lock:r" }));
     }
 
     // A named chip's fuse settings file: its bytes present with their values, the rest left out;
