@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "base/AvrdudePartTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -31,13 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     if (const std::optional<std::vector<TAvrdudePart>> listed = PartsOfDeveloperTable(bytes)) {
         CheckParts(*listed);
         // What the program keeps between starts reads back as the parts it was made of.
+        // (The device table takes the first part of an id, as avrdude does.)
         std::vector<TAvrdudePart> kept;
         for (const TAvrdudePart& part : *listed) {
-            if (part.chipInterface && !part.desc.contains(QLatin1Char('\t')) && !part.desc.contains(QLatin1Char('\n')))
+            const bool seen = std::any_of(kept.begin(), kept.end(), [&](const TAvrdudePart& p) { return p.id == part.id; });
+            if (part.chipInterface && !seen)
                 kept.push_back(part);
         }
         const std::optional<std::vector<TAvrdudePart>> back = PartsOfDeveloperTable(DeveloperTableOf(kept));
-        FUZZ_CHECK(kept.empty() || (back && back->size() == kept.size()), QStringLiteral("kept parts read back otherwise"));
+        FUZZ_CHECK(kept.empty() || (back && *back == kept), QStringLiteral("kept parts read back otherwise"));
     }
     (void)PartIdsOfList(bytes);
     (void)ConfigFilesOfVerboseOutput(bytes);

@@ -367,12 +367,14 @@ QByteArray DeveloperTableOf(const std::vector<TAvrdudePart>& parts)
     for (const TAvrdudePart& part : parts) {
         if (!part.chipInterface)
             continue;
+        // avrdude keys its lines by the part's name; the id is as good and cannot be another part's.
         const QByteArray desc = part.desc.toUtf8();
-        const auto line = [&](const QByteArray& key, const QByteArray& value) {
-            text += ".pt\t" + desc + '\t' + key + '\t' + value + '\n';
+        const QByteArray key = part.id.toUtf8();
+        const auto line = [&](const QByteArray& name, const QByteArray& value) {
+            text += ".pt\t" + key + '\t' + name + '\t' + value + '\n';
         };
-        const auto memoryLine = [&](const QString& memory, const QByteArray& key, const QByteArray& value) {
-            text += ".ptmm\t" + desc + '\t' + memory.toUtf8() + '\t' + key + '\t' + value + '\n';
+        const auto memoryLine = [&](const QString& memory, const QByteArray& name, const QByteArray& value) {
+            text += ".ptmm\t" + key + '\t' + memory.toUtf8() + '\t' + name + '\t' + value + '\n';
         };
         static const char* const kModes[] = { "PM_ISP", "PM_UPDI", "PM_TPI", "PM_PDI", "PM_HVPP" };
         const int mode = *part.chipInterface == TChipInterface::Isp ? 0
