@@ -1587,11 +1587,15 @@
     </message>
     <message>
         <source>FUSEBYTE4 的 RSTDISBL 将被编程：拉低 RESET 引脚不再复位芯片。PDI 编程器用这个引脚作时钟（PDI_CLK）；电路上的复位按钮和靠外部复位进入引导程序的做法从此失效。</source>
-        <translation>FUSEBYTE4's RSTDISBL will be programmed: pulling RESET low no longer resets the chip. PDI programmers take their clock on this pin (PDI_CLK); a reset button on the board, and entering a bootloader through an external reset, stop working.</translation>
+        <translation>FUSEBYTE4&apos;s RSTDISBL will be programmed: pulling RESET low no longer resets the chip. PDI programmers take their clock on this pin (PDI_CLK); a reset button on the board, and entering a bootloader through an external reset, stop working.</translation>
     </message>
     <message>
         <source>FUSEBYTE4 的 WDLOCK 将被编程：看门狗的设置被锁定，程序不能关闭看门狗，也不能改它的超时（XMEGA AU 手册 §11.6）。程序没有按时清看门狗时芯片会一再复位。</source>
-        <translation>FUSEBYTE4's WDLOCK will be programmed: the watchdog's settings are locked, and the program can neither stop the watchdog nor change its timeout (XMEGA AU manual §11.6). A program that does not reset the watchdog in time makes the chip reset again and again.</translation>
+        <translation>FUSEBYTE4&apos;s WDLOCK will be programmed: the watchdog&apos;s settings are locked, and the program can neither stop the watchdog nor change its timeout (XMEGA AU manual §11.6). A program that does not reset the watchdog in time makes the chip reset again and again.</translation>
+    </message>
+    <message>
+        <source>加密字节将设为 %1（不加密是 %2）：引导锁位限制芯片上的程序自己用 SPM 写、用 (E)LPM 读应用区、应用表区或引导区，编程器仍能读写；这些位只有整片擦除（会擦掉闪存和 EEPROM）才能复原。</source>
+        <translation>The lock byte will be set to %1 (no lock is %2): the boot lock bits stop the chip's own program from writing (SPM) or reading ((E)LPM) the application, application table or boot section; a programmer can still read and write it. Only a chip erase (which erases flash and EEPROM) resets these bits.</translation>
     </message>
 </context>
 <context>

@@ -231,6 +231,23 @@ QList<TFuseWriteGuard::TRisk> TFuseWriteGuard::NamedRisks(
                 tr("锁定密钥将设为 %1（不锁定是 %2）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；"
                    "只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。")
                     .arg(TLockKey::Hex(written), TLockKey::Hex(TLockKey::Open(*lock))) });
+    } else if (const std::optional<TField> external = field(QStringLiteral("LOCK"), QStringLiteral("LB"));
+               external && facts.chipInterface == TChipInterface::Pdi) {
+        // XMEGA LOCKBITS (XMEGA AU manual 8331B §4.16.6): LB locks the flash and EEPROM against
+        // the programming interface; BLBB, BLBA and BLBAT only restrict the chip's own SPM and
+        // (E)LPM access to its sections. A chip erase alone resets either.
+        const std::uint32_t written = toWrite.value(lock->name);
+        const bool wasRead = lastRead.contains(lock->name) && lastRead.value(lock->name) == written;
+        if (changes(*external))
+            risks.append({ QStringLiteral("LOCK"),
+                tr("加密字节将设为 %1（不加密是 %2）：之后闪存和 EEPROM 无法读出也无法写入，"
+                   "只有整片擦除（会擦掉闪存和 EEPROM 的全部内容）才能解除。")
+                    .arg(ByteText(written), ByteText(int(lock->factory))) });
+        else if (written != lock->factory && !wasRead)
+            risks.append({ QStringLiteral("LOCK"),
+                tr("加密字节将设为 %1（不加密是 %2）：引导锁位限制芯片上的程序自己用 SPM 写、用 (E)LPM 读"
+                   "应用区、应用表区或引导区，编程器仍能读写；这些位只有整片擦除（会擦掉闪存和 EEPROM）才能复原。")
+                    .arg(ByteText(written), ByteText(int(lock->factory))) });
     } else if (lock && toWrite.contains(lock->name)) {
         const std::uint32_t written = toWrite.value(lock->name);
         const bool wasRead = lastRead.contains(lock->name) && lastRead.value(lock->name) == written;

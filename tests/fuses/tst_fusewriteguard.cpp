@@ -20,6 +20,8 @@ private slots:
     void namedReadsCountPerDevice();
     void lockSentenceNamesBothBytes();
     void lockKeySentenceSaysWhatUndoesIt();
+    void xmegaLockSentenceSaysWhatIsLocked_data();
+    void xmegaLockSentenceSaysWhatIsLocked();
 };
 
 namespace {
@@ -478,6 +480,42 @@ void TestFuseWriteGuard::lockKeySentenceSaysWhatUndoesIt()
     QCOMPARE(risks[0].sentence,
         QStringLiteral("锁定密钥将设为 0xA33A3AA3（不锁定是 0x5CC5C55C）：芯片将被锁定，之后编程器不能再读写闪存、EEPROM 和熔丝位；"
                        "只有整片擦除能解除锁定，而整片擦除会擦掉闪存和 EEPROM 的全部内容。"));
+}
+
+// XMEGA: LB locks the memories against the programmer; the boot lock bits only against the
+// chip's own program. A boot-lock change must not be said as a lock-out.
+void TestFuseWriteGuard::xmegaLockSentenceSaysWhatIsLocked_data()
+{
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<int>("read"); // -1: not read
+    QTest::addColumn<QString>("said"); // a piece of the one sentence; empty: nothing asked
+
+    QTest::newRow("LB read and write locked") << 0xFC << -1 << "无法读出也无法写入";
+    QTest::newRow("LB write locked, boot locks too") << 0x3E << -1 << "无法读出也无法写入";
+    QTest::newRow("boot section write locked") << 0xBF << -1 << "编程器仍能读写";
+    QTest::newRow("application table read locked") << 0xF7 << -1 << "编程器仍能读写";
+    QTest::newRow("boot lock as read") << 0xBF << 0xBF << "";
+    QTest::newRow("LB as read, boot lock added") << 0xBC << 0xFC << "编程器仍能读写";
+    QTest::newRow("no lock") << 0xFF << -1 << "";
+}
+
+void TestFuseWriteGuard::xmegaLockSentenceSaysWhatIsLocked()
+{
+    QFETCH(int, lock);
+    QFETCH(int, read);
+    QFETCH(QString, said);
+    TFuseWriteGuard::TNamedBytes lastRead;
+    if (read >= 0)
+        lastRead.insert(QStringLiteral("LOCK"), std::uint32_t(read));
+    const QList<TFuseWriteGuard::TRisk> risks = TFuseWriteGuard::NamedRisks(
+        *DeviceFactsForDevice("ATxmega128A4U"), { { "LOCK", std::uint32_t(lock) } }, lastRead);
+    if (said.isEmpty()) {
+        QVERIFY(risks.isEmpty());
+        return;
+    }
+    QCOMPARE(risks.size(), 1);
+    QCOMPARE(risks[0].id, QStringLiteral("LOCK"));
+    QVERIFY2(risks[0].sentence.contains(said), qPrintable(risks[0].sentence));
 }
 
 QTEST_GUILESS_MAIN(TestFuseWriteGuard)
