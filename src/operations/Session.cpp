@@ -419,6 +419,17 @@ std::optional<TRunAgain> TSession::finishRun()
 
 void TSession::learnFromRun(const TChipVerdict& verdict)
 {
+    // A lock key a passed run wrote is the chip's now: the same key is not written (nor asked
+    // about) again.
+    if (verdict.passed() && (verdict.kind == TOperationKind::opFuseWrite || verdict.kind == TOperationKind::opProgram)
+        && m_operation->options().part == m_model->part()) {
+        for (const TNamedFuse& fuse : WrittenNamedFuses(m_operation->options(), verdict.kind)) {
+            for (int index = 0; fuse.size > 1 && index < m_model->fuseByteCount(); ++index) {
+                if (m_model->fuseByteState(index).memory == fuse.memory)
+                    m_model->takeNamedRead(index, fuse.value, true);
+            }
+        }
+    }
     // Which chip a run found locked, until an erase passes.
     const QString part = m_operation->options().part;
     if (verdict.followUp.kind == TRunFollowUp::fuEraseLocked)

@@ -244,6 +244,29 @@ private slots:
         QVERIFY(chosen >= 314 - 2); // avrdude 7.1: 314 parts, two of them AVR32
     }
 
+    // A lock key a passed write put into the chip is the chip's: writing the same key again is
+    // neither asked about nor passed to avrdude.
+    void writtenLockKeyIsTheChips()
+    {
+        m_session->chooseAdapter(QStringLiteral("serialupdi"));
+        QVERIFY(m_session->choosePart(QStringLiteral("avr128da28")));
+        TSetupModel& model = m_session->model();
+        const int lock = model.namedIndex(QStringLiteral("LOCK"));
+        QVERIFY(lock >= 0);
+        model.setNamedValue(lock, 0xA33A3AA3);
+        m_questions.answers.enqueue(true);
+        QVERIFY(run(TOperationKind::opFuseWrite));
+        QCOMPARE(m_questions.asked, QList { TSessionQuestions::sqFuseWrite });
+        QVERIFY2(m_session->operation().commandLine().display.contains(QLatin1String("lock:w:")),
+            qPrintable(m_session->operation().commandLine().display));
+        m_session->finishRun();
+
+        QVERIFY(run(TOperationKind::opFuseWrite));
+        QCOMPARE(m_questions.asked.size(), 1);
+        QVERIFY2(!m_session->operation().commandLine().display.contains(QLatin1String("lock:w:")),
+            qPrintable(m_session->operation().commandLine().display));
+    }
+
     // An avrdude before 7.1 lists its parts and names its configuration file, which holds them.
     void partsOfAnOlderAvrdude()
     {
