@@ -110,23 +110,34 @@ def masks(text, module):
     return result
 
 
+def field_mask(header, register, name, entry, groups, group_bit, width_mask):
+    """A field's (mask, shift) from its bit mask entry; None for an entry without one, or for one
+    bit of a group field (its name matching group_bit, the group's name first). Refuses a mask that
+    is no run of bits starting at its position or does not fit the register's width."""
+    if "gm" in entry:
+        mask, shift = entry["gm"], entry.get("gp")
+    elif "bm" in entry:
+        bit = re.fullmatch(group_bit, name)
+        if bit and bit.group(1) in groups:
+            return None
+        mask, shift = entry["bm"], entry.get("bp")
+    else:
+        return None
+    if shift is None or mask == 0 or mask & ~width_mask or (mask >> shift) << shift != mask or not (mask >> shift) & 1:
+        raise HeaderError(f"{header}: {register}.{name}: mask 0x{mask:X} and position {shift} do not fit")
+    return mask, shift
+
+
 def fields_of(header, register, entries, register_enums, width_mask):
     """The fields of one register from its bit mask section and the module's enums."""
     groups = {name for name, entry in entries.items() if "gm" in entry}
     fields = []
     used = 0
     for name, entry in entries.items():
-        if "gm" in entry:
-            mask, shift = entry["gm"], entry.get("gp")
-        elif "bm" in entry:
-            group_bit = re.fullmatch(r"(\w+)_(\d+)", name)
-            if group_bit and group_bit.group(1) in groups:
-                continue
-            mask, shift = entry["bm"], entry.get("bp")
-        else:
+        found = field_mask(header, register, name, entry, groups, r"(\w+)_(\d+)", width_mask)
+        if found is None:
             continue
-        if shift is None or mask == 0 or mask & ~width_mask or (mask >> shift) << shift != mask or not (mask >> shift) & 1:
-            raise HeaderError(f"{header}: {register}.{name}: mask 0x{mask:X} and position {shift} do not fit")
+        mask, shift = found
         if mask & used:
             raise HeaderError(f"{header}: {register}.{name} shares bits with another field")
         used |= mask

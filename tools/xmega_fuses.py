@@ -103,17 +103,11 @@ def byte_fields(header, register, entries, enums, taken, used_shifts, enum_names
     used = 0
     groups = {name for name, entry in entries.items() if "gm" in entry}
     for name, entry in entries.items():
-        if "gm" in entry:
-            mask, shift = entry["gm"], entry.get("gp")
-        elif "bm" in entry:
-            group_bit = re.fullmatch(r"(\w+?)(\d+)", name)
-            if group_bit and group_bit.group(1) in groups:
-                continue
-            mask, shift = entry["bm"], entry.get("bp")
-        else:
+        # XMEGA headers name a group's bits without an underscore: BODLVL0 of BODLVL.
+        found = named_fuses.field_mask(header, register, name, entry, groups, r"(\w+?)(\d+)", 0xFF)
+        if found is None:
             continue
-        if shift is None or mask == 0 or mask & ~0xFF or (mask >> shift) << shift != mask or not (mask >> shift) & 1:
-            raise HeaderError(f"{header}: {register}.{name}: mask 0x{mask:X} and position {shift} do not fit")
+        mask, shift = found
         if mask & used:
             raise HeaderError(f"{header}: {register}.{name} shares bits with another field")
         used |= mask
